@@ -1,0 +1,176 @@
+#include "convert/start_phase.h"
+
+#include <string_view>
+
+#include "convert/statement.h"
+#include "services/channels.h"
+#include "services/run.h"
+#include "services/text.h"
+
+namespace kolmaker::convert {
+namespace {
+
+constexpr int kScreen = 1;
+constexpr int kConsole = 2;
+constexpr int kHighlight = 3;
+constexpr int kNormal = 7;
+
+constexpr std::string_view kVersion = "<2 Mar 1995>";
+constexpr std::string_view kBannerStart = "kolumnmakr: kolmaker.exe ";
+// The maker's contact address closes the banner line.
+constexpr std::string_view kBannerEnd = " by kolmaker-devel@example.org";
+
+// The texts of the help screen and of the console notice, in Shift-JIS.
+// " テキストファイルから tabular 環境を作成するものです (C++ 版)"
+constexpr std::string_view kHelpPurpose =
+    " \x83"
+    "e\x83L\x83X\x83g\x83t\x83@\x83"
+    "C\x83\x8B\x82\xA9\x82\xE7 tabular "
+    "\x8A\xC2\x8B\xAB\x82\xF0\x8D\xEC\x90\xAC\x82\xB7\x82\xE9\x82\xE0\x82\xCC"
+    "\x82\xC5\x82\xB7 (C++ \x94\xC5)";
+// "  使い方：  A> kolmaker [?] [/help] [/noline] 入力ファイル名"
+constexpr std::string_view kHelpUsage =
+    "  \x8Eg\x82\xA2\x95\xFB\x81"
+    "F  A> kolmaker [?] [/help] [/noline] \x93\xFC\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC";
+// "            A> kolmaker [/noline] 入力ファイル名 > 出力ファイル名"
+constexpr std::string_view kHelpFileToFile =
+    "            A> kolmaker [/noline] \x93\xFC\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC > \x8Fo\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC";
+// "            A> kolmaker [/noline] < 入力ファイル名 > 出力ファイル名"
+constexpr std::string_view kHelpRedirected =
+    "            A> kolmaker [/noline] < \x93\xFC\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC > \x8Fo\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC";
+// "            A> kolmaker [/noline] > 出力ファイル名"
+constexpr std::string_view kHelpConsole =
+    "            A> kolmaker [/noline] > \x8Fo\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC";
+// "                   最後の例はデータをコンソールから入力する場合"
+constexpr std::string_view kHelpConsoleNote =
+    "                   \x8D\xC5\x8C\xE3\x82\xCC\x97\xE1\x82\xCD\x83"
+    "f\x81[\x83^\x82\xF0\x83R\x83\x93\x83\\\x81["
+    "\x83\x8B\x82\xA9\x82\xE7\x93\xFC\x97\xCD\x82\xB7\x82\xE9\x8F\xEA\x8D\x87";
+// "                   最後の２例は入力文字なども出力されてしまう？"
+constexpr std::string_view kHelpEchoNote =
+    "                   "
+    "\x8D\xC5\x8C\xE3\x82\xCC\x82Q\x97\xE1\x82\xCD\x93\xFC\x97\xCD\x95\xB6\x8E"
+    "\x9A\x82\xC8\x82\xC7\x82\xE0\x8Fo\x97\xCD\x82\xB3\x82\xEA\x82\xC4\x82\xB5"
+    "\x82\xDC\x82\xA4\x81H";
+// "                                   あとで編集してください (^^;)"
+constexpr std::string_view kHelpEditNote =
+    "                                   "
+    "\x82\xA0\x82\xC6\x82\xC5\x95\xD2\x8FW\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82"
+    "\xB3\x82\xA2 (^^;)";
+// "   [OPTIONS]:"
+constexpr std::string_view kHelpOptions = "   [OPTIONS]:";
+// "                /noline : もし罫線が必要無ければ"
+constexpr std::string_view kHelpNoline =
+    "                /noline : "
+    "\x82\xE0\x82\xB5\x8Cr\x90\xFC\x82\xAA\x95K\x97v\x96\xB3\x82\xAF\x82\xEA"
+    "\x82\xCE";
+// "                ? or /help : この画面を出すには"
+constexpr std::string_view kHelpHelp =
+    "                ? or /help : "
+    "\x82\xB1\x82\xCC\x89\xE6\x96\xCA\x82\xF0\x8Fo\x82\xB7\x82\xC9\x82\xCD";
+// "  使い方：  A> kolmaker [?] [/help]"
+constexpr std::string_view kNoticeUsage =
+    "  \x8Eg\x82\xA2\x95\xFB\x81"
+    "F  A> kolmaker [?] [/help]";
+// "    入力ファイル名が与えられていないので，コンソールから入力"
+constexpr std::string_view kNoticeConsole =
+    "    \x93\xFC\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC\x82\xAA\x97^"
+    "\x82\xA6\x82\xE7\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x82\xCC\x82\xC5"
+    "\x81"
+    "C\x83R\x83\x93\x83\\\x81[\x83\x8B\x82\xA9\x82\xE7\x93\xFC\x97\xCD";
+
+void show_banner(const ConversionState& state) {
+  print_part(kScreen, kBannerStart);
+  print_part(kScreen, state.version_text);
+  print_line(kScreen, kBannerEnd);
+}
+
+void show_help(const ConversionState& state) {
+  statement(Phase::start, 0x0041);
+  print_line(kScreen, "");
+  statement(Phase::start, 0x0042);
+  show_banner(state);
+  statement(Phase::start, 0x0043);
+  set_colour(kHighlight);
+  statement(Phase::start, 0x0044);
+  print_line(kScreen, kHelpPurpose);
+  statement(Phase::start, 0x0045);
+  set_colour(kNormal);
+  std::uint16_t number = 0x0046;
+  for (std::string_view line :
+       {kHelpUsage, kHelpFileToFile, kHelpRedirected, kHelpConsole,
+        kHelpConsoleNote, kHelpEchoNote, kHelpEditNote, kHelpOptions,
+        kHelpNoline, kHelpHelp}) {
+    statement(Phase::start, number++);
+    print_line(kScreen, line);
+  }
+}
+
+void show_console_notice(const ConversionState& state) {
+  statement(Phase::start, 0x0071);
+  print_line(kScreen, "");
+  statement(Phase::start, 0x0072);
+  show_banner(state);
+  statement(Phase::start, 0x0073);
+  print_line(kScreen, kNoticeUsage);
+  statement(Phase::start, 0x0074);
+  print_line(kScreen, "");
+  statement(Phase::start, 0x0075);
+  set_colour(kHighlight);
+  statement(Phase::start, 0x0076);
+  print_line(kScreen, kNoticeConsole);
+  statement(Phase::start, 0x0077);
+  set_colour(kNormal);
+  statement(Phase::start, 0x0078);
+  print_line(kScreen, "");
+}
+
+}  // namespace
+
+void start_phase(ConversionState& state,
+                 std::span<const std::string> arguments) {
+  statement(Phase::start, 0x0001);
+  state.version_text = Text(kVersion);
+  statement(Phase::start, 0x0002);
+  open_output(kScreen, "SCRN:");
+  open_output(kConsole, "CONS:");
+  statement(Phase::start, 0x0003);
+  state.line_text = join_text(upper_case(command_tail(arguments)), " ");
+
+  // Only a tail that begins with /HELP (so /HELPME too) or ? asks for help.
+  statement(Phase::start, 0x0004);
+  if (find_text(state.line_text, "/HELP") == 1 ||
+      find_text(state.line_text, "?") == 1) {
+    show_help(state);
+    end_program();
+  }
+
+  // /NOLINE counts only as the first thing in the tail, with or without a
+  // blank after it.
+  statement(Phase::start, 0x0005);
+  state.rules_enabled = 1;
+  if (find_text(state.line_text, "/NOLINE") == 1) {
+    state.rules_enabled = 0;
+    state.line_text = mid_of(state.line_text, 8);
+  }
+
+  // What is left, blanks inside included, names the input file.
+  statement(Phase::start, 0x0006);
+  state.line_text = trim_blanks_left(trim_blanks_right(state.line_text));
+
+  statement(Phase::start, 0x0007);
+  state.input_mode = kFileMode;
+  if (state.line_text.empty()) {
+    show_console_notice(state);
+    state.input_mode = kConsoleMode;
+  }
+}
+
+}  // namespace kolmaker::convert

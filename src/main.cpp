@@ -1,0 +1,23 @@
+// Runs a conversion: the start of the run, then the phases in order. A
+// failure anywhere is caught here, once, and reported.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/conversion_state.h"
+#include "convert/start_phase.h"
+#include "services/run.h"
+
+int main(int argc, char** argv) {
+  using namespace kolmaker;
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0),
+                                           argv + argc);
+  try {
+    start_run();
+    auto state = std::make_unique<convert::ConversionState>();
+    convert::start_phase(*state, arguments);
+    end_program();
+  } catch (const RunTimeError& failure) {
+    report_failure(failure);
+  }
+}

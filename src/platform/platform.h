@@ -1,0 +1,93 @@
+// The only door to the operating system: the terminal that shows the display,
+// standard input and output, and the process itself. Services reach it
+// through these narrow interfaces so that tests can stand in for it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "services/failure.h"
+
+namespace kolmaker::platform {
+
+struct CursorPosition {
+  int row = 1;
+  int column = 1;
+};
+
+// How one character of Shift-JIS text is shown on the terminal: the bytes in
+// the terminal's own encoding and the columns they take there. Empty bytes
+// mean the terminal cannot show it.
+struct Glyph {
+  std::string bytes;
+  int width = 0;
+};
+
+// The controlling terminal, where the display is shown and keys are typed.
+// Nothing written to it can fail; without a terminal it is dropped.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  virtual bool available() = 0;
+  virtual int rows() = 0;
+  // Where the terminal's cursor stands, when the terminal tells.
+  virtual std::optional<CursorPosition> cursor() = 0;
+  virtual Glyph glyph(std::string_view sjis_character) = 0;
+  virtual void write(std::string_view bytes) = 0;
+  virtual void discard_typeahead() = 0;
+  // Waits for one keystroke, which is neither echoed nor kept.
+  virtual void wait_for_key() = 0;
+  // Puts back every setting of the terminal that the program changed.
+  virtual void restore() = 0;
+};
+
+// Standard input and output of the process.
+class StandardStreams {
+ public:
+  virtual ~StandardStreams() = default;
+
+  // True when the handle is the controlling terminal itself; anything else,
+  // another terminal included, counts as redirected.
+  virtual bool input_is_console() = 0;
+  virtual bool output_is_console() = 0;
+  // Hands the bytes to standard output whole; a device failure is raised.
+  virtual void write_output(std::string_view bytes) = 0;
+  // The same, with no failure raised: what cannot be written is lost.
+  virtual void write_output_unchecked(std::string_view bytes) = 0;
+  // Closes standard output, raising a failure that the close reports.
+  virtual void close_output() = 0;
+};
+
+class Process {
+ public:
+  virtual ~Process() = default;
+
+  // Sets up the signal handling a run needs.
+  virtual void prepare() = 0;
+  // True when the memory the program's data needs can be had.
+  virtual bool memory_suffices() = 0;
+  // The short wait before a key is awaited at the end of a run.
+  virtual void pause_briefly() = 0;
+  [[noreturn]] virtual void exit(int status) = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual Terminal& terminal() = 0;
+  virtual StandardStreams& streams() = 0;
+  virtual Process& process() = 0;
+};
+
+// Leaves the process through the platform in use; never returns.
+[[noreturn]] void exit_process(int status);
+
+// The platform in use: the operating system's unless a test put its own.
+Platform& current();
+// Puts a platform in use (nullptr: the operating system's) and gives back
+// the one that was.
+Platform* use(Platform* platform);
+
+}  // namespace kolmaker::platform

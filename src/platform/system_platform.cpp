@@ -1,0 +1,121 @@
+#include "platform/system_platform.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/terminal.h"
+
+namespace kolmaker::platform {
+namespace {
+
+// The data space the program needs besides its code: the text store and
+// its working room.
+constexpr std::size_t kDataSpace = 64 * 1024;
+constexpr long kPauseNanoseconds = 500'000'000;
+
+// A standard handle is the console only when it is the controlling terminal.
+bool is_console(int fd) { return isatty(fd) == 1 && tcgetsid(fd) == getsid(0); }
+
+DeviceKind device_kind(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) == 0 &&
+      (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))) {
+    return DeviceKind::disk;
+  }
+  return DeviceKind::character;
+}
+
+// Writes every byte, going on after interruptions and short writes; gives
+// the errno of a failed write, or 0.
+int write_fully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A handle left non-blocking by the caller: wait until it takes more.
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, -1);
+    } else {
+      return n < 0 ? errno : EIO;
+    }
+  }
+  return 0;
+}
+
+class SystemStreams : public StandardStreams {
+ public:
+  bool input_is_console() override { return is_console(STDIN_FILENO); }
+  bool output_is_console() override { return is_console(STDOUT_FILENO); }
+
+  void write_output(std::string_view bytes) override {
+    if (const int error = write_fully(STDOUT_FILENO, bytes); error != 0) {
+      translate_device_error(device_kind(STDOUT_FILENO), error);
+    }
+  }
+
+  void write_output_unchecked(std::string_view bytes) override {
+    write_fully(STDOUT_FILENO, bytes);
+  }
+
+  void close_output() override {
+    const DeviceKind kind = device_kind(STDOUT_FILENO);
+    if (close(STDOUT_FILENO) != 0 && errno != EINTR) {
+      translate_device_error(kind, errno);
+    }
+  }
+};
+
+class SystemProcess : public Process {
+ public:
+  void prepare() override {
+    // A reader that goes away is a failure to report, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    restore_terminal_on_signals();
+  }
+
+  bool memory_suffices() override {
+    void* volatile space = std::malloc(kDataSpace);
+    const bool had = space != nullptr;
+    std::free(space);
+    return had;
+  }
+
+  void pause_briefly() override {
+    timespec pause{0, kPauseNanoseconds};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+  }
+
+  [[noreturn]] void exit(int status) override { std::_Exit(status); }
+};
+
+class SystemPlatform : public Platform {
+ public:
+  Terminal& terminal() override { return terminal_; }
+  StandardStreams& streams() override { return streams_; }
+  Process& process() override { return process_; }
+
+ private:
+  SystemTerminal terminal_;
+  SystemStreams streams_;
+  SystemProcess process_;
+};
+
+}  // namespace
+
+Platform& system_platform() {
+  static SystemPlatform platform;
+  return platform;
+}
+
+}  // namespace kolmaker::platform

@@ -1,0 +1,203 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+
+namespace kolmaker::platform {
+namespace {
+
+constexpr int kDefaultRows = 25;
+// How long a terminal is given to say where its cursor stands.
+constexpr auto kCursorReplyWait = std::chrono::milliseconds(300);
+
+// The settings found on the terminal, kept where a signal handler can put
+// them back while they are changed.
+struct termios found_settings;
+volatile std::sig_atomic_t settings_changed = 0;
+volatile int changed_fd = -1;
+
+void put_settings_back() {
+  if (settings_changed != 0) {
+    tcsetattr(changed_fd, TCSANOW, &found_settings);
+    settings_changed = 0;
+  }
+}
+
+void on_ending_signal(int signal_number) {
+  put_settings_back();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, -1);
+    } else {
+      return;  // a write on the display cannot fail: what is left is lost
+    }
+  }
+}
+
+// Finds a cursor position report, ESC [ row ; column R, in the bytes.
+std::optional<CursorPosition> parse_reply(const std::string& bytes,
+                                          std::size_t& begin,
+                                          std::size_t& end) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    std::size_t i = at + 2;
+    int numbers[2] = {0, 0};
+    int which = 0;
+    bool digits = false;
+    for (; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c >= '0' && c <= '9') {
+        numbers[which] = numbers[which] * 10 + (c - '0');
+        if (numbers[which] > 9999) break;
+        digits = true;
+      } else if (c == ';' && which == 0 && digits) {
+        which = 1;
+        digits = false;
+      } else {
+        break;
+      }
+    }
+    if (i < bytes.size() && bytes[i] == 'R' && which == 1 && digits) {
+      begin = at;
+      end = i + 1;
+      return CursorPosition{numbers[0], numbers[1]};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+SystemTerminal::~SystemTerminal() {
+  restore();
+  if (fd_ >= 0) close(fd_);
+}
+
+bool SystemTerminal::available() {
+  if (!opened_) {
+    opened_ = true;
+    fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  return fd_ >= 0;
+}
+
+bool SystemTerminal::in_foreground() {
+  return available() && tcgetpgrp(fd_) == getpgrp();
+}
+
+int SystemTerminal::rows() {
+  winsize size{};
+  if (available() && ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row >= 2) {
+    return size.ws_row;
+  }
+  return kDefaultRows;
+}
+
+void SystemTerminal::enter_key_mode(bool with_signals, int minimum_bytes) {
+  if (settings_changed == 0) {
+    if (tcgetattr(fd_, &found_settings) != 0) return;
+    changed_fd = fd_;
+  }
+  struct termios keys = found_settings;
+  keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+  if (!with_signals) keys.c_lflag &= static_cast<tcflag_t>(~ISIG);
+  keys.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+  keys.c_cc[VMIN] = static_cast<cc_t>(minimum_bytes);
+  keys.c_cc[VTIME] = 0;
+  settings_changed = 1;
+  tcsetattr(fd_, TCSANOW, &keys);
+}
+
+std::optional<CursorPosition> SystemTerminal::cursor() {
+  if (!in_foreground()) return std::nullopt;
+  enter_key_mode(/*with_signals=*/true, /*minimum_bytes=*/0);
+  write("\x1b[6n");
+  std::string received;
+  std::optional<CursorPosition> position;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kCursorReplyWait;
+  while (!position) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[64];
+    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(n));
+    position = parse_reply(received, begin, end);
+  }
+  put_settings_back();
+  // Whatever else arrived was typed by the user and stays theirs.
+  if (position) received.erase(begin, end - begin);
+  typeahead_ += received;
+  return position;
+}
+
+Glyph SystemTerminal::glyph(std::string_view sjis_character) {
+  if (!encoder_)
+    encoder_ = std::make_unique<Encoder>(Encoder::locale_codeset());
+  return encoder_->glyph(sjis_character);
+}
+
+void SystemTerminal::write(std::string_view bytes) {
+  if (available()) write_all(fd_, bytes);
+}
+
+void SystemTerminal::discard_typeahead() {
+  typeahead_.clear();
+  if (available()) tcflush(fd_, TCIFLUSH);
+}
+
+void SystemTerminal::wait_for_key() {
+  if (!in_foreground()) return;
+  enter_key_mode(/*with_signals=*/false, /*minimum_bytes=*/1);
+  char buffer[64];
+  ssize_t n;
+  do {
+    n = read(fd_, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  put_settings_back();
+}
+
+void SystemTerminal::restore() { put_settings_back(); }
+
+void restore_terminal_on_signals() {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction found {};
+    // A signal that the caller set to be ignored stays ignored.
+    if (sigaction(signal_number, nullptr, &found) == 0 &&
+        found.sa_handler == SIG_IGN) {
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = on_ending_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+}  // namespace kolmaker::platform

@@ -1,0 +1,46 @@
+// The controlling terminal on a POSIX system: opened on /dev/tty when first
+// needed, its settings changed only for a moment and always put back.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/encoding.h"
+#include "platform/platform.h"
+
+namespace kolmaker::platform {
+
+class SystemTerminal : public Terminal {
+ public:
+  SystemTerminal() = default;
+  SystemTerminal(const SystemTerminal&) = delete;
+  SystemTerminal& operator=(const SystemTerminal&) = delete;
+  ~SystemTerminal() override;
+
+  bool available() override;
+  int rows() override;
+  std::optional<CursorPosition> cursor() override;
+  Glyph glyph(std::string_view sjis_character) override;
+  void write(std::string_view bytes) override;
+  void discard_typeahead() override;
+  void wait_for_key() override;
+  void restore() override;
+
+ private:
+  bool in_foreground();
+  // Switches to character-at-a-time input without echo; with_signals keeps
+  // the keys that send signals working.
+  void enter_key_mode(bool with_signals, int minimum_bytes);
+
+  bool opened_ = false;
+  int fd_ = -1;
+  // Keys that arrived while the terminal was asked where its cursor is.
+  std::string typeahead_;
+  std::unique_ptr<Encoder> encoder_;
+};
+
+// Makes the signals that end a run put the terminal's settings back first.
+void restore_terminal_on_signals();
+
+}  // namespace kolmaker::platform

@@ -1,0 +1,134 @@
+#include "services/channels.h"
+
+#include "services/failure.h"
+#include "services/screen.h"
+#include "services/standard_output.h"
+
+namespace kolmaker {
+namespace {
+
+constexpr int kBadArgument = 5;
+constexpr int kNoMemory = 7;
+constexpr int kBadChannel = 52;
+constexpr int kBadMode = 54;
+constexpr int kAlreadyOpen = 55;
+
+constexpr int kDisplayWidth = 80;
+// The record of an output channel in the text store.
+constexpr int kOutputRecordRoom = 40;
+
+bool in_channel_range(Int16 number) {
+  return number >= 1 && number <= ChannelTable::kHighest;
+}
+
+std::size_t slot(Int16 number) {
+  return static_cast<std::size_t>(number.value());
+}
+
+Channel& output_channel(Int16 number) {
+  Channel* channel =
+      in_channel_range(number) ? channel_table().find(number) : nullptr;
+  if (channel == nullptr) throw RunTimeError(kBadChannel);
+  if (channel->direction() != Direction::output) throw RunTimeError(kBadMode);
+  return *channel;
+}
+
+}  // namespace
+
+std::optional<std::string> device_of(std::string_view name) {
+  if (name.size() < 5 || name[4] != ':') return std::nullopt;
+  std::string device(name.substr(0, 4));
+  for (char& c : device) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  return device;
+}
+
+Channel::Channel(Direction direction, int width, int record_room)
+    : direction_(direction), width_(width), record_(record_room, kNoMemory) {}
+
+void Channel::print(std::string_view, bool) { throw RunTimeError(kBadMode); }
+
+ScreenChannel::ScreenChannel()
+    : Channel(Direction::output, kDisplayWidth, kOutputRecordRoom) {}
+
+void ScreenChannel::print(std::string_view text, bool line_end) {
+  screen().print(text, line_end);
+}
+
+ConsoleChannel::ConsoleChannel()
+    : Channel(Direction::output, 0, kOutputRecordRoom) {}
+
+void ConsoleChannel::print(std::string_view text, bool line_end) {
+  std::string bytes;
+  bytes.reserve(text.size() + 2);
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) != 0xFF) bytes += c;
+  }
+  if (line_end) bytes += "\r\n";
+  standard_output().collect(bytes);
+}
+
+Channel* ChannelTable::find(Int16 number) {
+  return in_channel_range(number) ? channels_[slot(number)].get() : nullptr;
+}
+
+void ChannelTable::add(Int16 number, std::unique_ptr<Channel> channel) {
+  channels_[slot(number)] = std::move(channel);
+}
+
+void ChannelTable::remove(Int16 number) {
+  if (in_channel_range(number)) channels_[slot(number)].reset();
+}
+
+void ChannelTable::remove_all() {
+  for (auto& channel : channels_) channel.reset();
+}
+
+ChannelTable& channel_table() {
+  static ChannelTable table;
+  return table;
+}
+
+void check_new_channel(Int16 channel, std::string_view device_name) {
+  if (device_name.empty()) throw RunTimeError(kBadChannel);
+  if (channel == -1) throw RunTimeError(kBadArgument);
+  if (!in_channel_range(channel)) throw RunTimeError(kBadChannel);
+  if (channel_table().find(channel) != nullptr) {
+    throw RunTimeError(kAlreadyOpen);
+  }
+}
+
+void open_output(Int16 channel, Operand device_name) {
+  check_new_channel(channel, device_name.bytes());
+  // Only the display and standard output take output.
+  const std::optional<std::string> device = device_of(device_name.bytes());
+  std::unique_ptr<Channel> record;
+  if (device == "SCRN") {
+    record = std::make_unique<ScreenChannel>();
+  } else if (device == "CONS") {
+    record = std::make_unique<ConsoleChannel>();
+  } else {
+    throw RunTimeError(kBadMode);
+  }
+  channel_table().add(channel, std::move(record));
+}
+
+void print_part(Int16 channel, Operand text) {
+  output_channel(channel).print(text.bytes(), false);
+}
+
+void print_line(Int16 channel, Operand text) {
+  output_channel(channel).print(text.bytes(), true);
+}
+
+void set_colour(Int16 colour) {
+  if (colour < 0 || colour > 31) throw RunTimeError(kBadArgument);
+  screen().set_colour(colour.value());
+}
+
+void close_channel(Int16 channel) { channel_table().remove(channel); }
+
+void close_all_channels() { channel_table().remove_all(); }
+
+}  // namespace kolmaker

@@ -1,0 +1,88 @@
+// The numbered channels everything is written through. Channel 1 is the
+// display ("SCRN:"), seen even when standard output is redirected; channel 2
+// is standard output ("CONS:"), which carries the document; the input file
+// joins them as channel 3.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "services/int16.h"
+#include "services/text.h"
+#include "services/text_store.h"
+
+namespace kolmaker {
+
+enum class Direction { input, output };
+
+// A device named by four bytes and a colon, such as "SCRN:": its name in
+// capitals, or nothing for any other name.
+std::optional<std::string> device_of(std::string_view name);
+
+class Channel {
+ public:
+  // record_room: what the channel's record takes from the text store while
+  // the channel is open; no room is failure 7.
+  Channel(Direction direction, int width, int record_room);
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+  virtual ~Channel() = default;
+
+  Direction direction() const { return direction_; }
+  // The column limit the device puts on prints; 0 for none.
+  int width() const { return width_; }
+
+  // Only output channels are printed to.
+  virtual void print(std::string_view text, bool line_end);
+
+ private:
+  Direction direction_;
+  int width_;
+  StoreRoom record_;
+};
+
+// Writes straight onto the display.
+class ScreenChannel : public Channel {
+ public:
+  ScreenChannel();
+  void print(std::string_view text, bool line_end) override;
+};
+
+// Writes to standard output, which keeps no column and inserts no line end.
+// The byte 0xFF is never written.
+class ConsoleChannel : public Channel {
+ public:
+  ConsoleChannel();
+  void print(std::string_view text, bool line_end) override;
+};
+
+class ChannelTable {
+ public:
+  static constexpr int kHighest = 255;
+
+  // The open channel of that number, or nothing.
+  Channel* find(Int16 number);
+  void add(Int16 number, std::unique_ptr<Channel> channel);
+  void remove(Int16 number);
+  void remove_all();
+
+ private:
+  std::array<std::unique_ptr<Channel>, kHighest + 1> channels_;
+};
+
+ChannelTable& channel_table();
+
+// The checks shared by every channel that is opened: number and name.
+void check_new_channel(Int16 channel, std::string_view device_name);
+
+void open_output(Int16 channel, Operand device_name);
+void print_part(Int16 channel, Operand text);
+void print_line(Int16 channel, Operand text);
+void set_colour(Int16 colour);
+void close_channel(Int16 channel);
+void close_all_channels();
+
+}  // namespace kolmaker

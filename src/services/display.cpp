@@ -1,0 +1,152 @@
+#include "services/display.h"
+
+#include <algorithm>
+
+#include "services/text.h"
+
+namespace kolmaker {
+namespace {
+constexpr int kWrapColumn = DisplayState::kColumns + 1;
+constexpr int kTabStop = 8;
+}  // namespace
+
+DisplayState::DisplayState(int rows, int cursor_row, int cursor_column,
+                           ScreenSink* sink)
+    : rows_(std::max(rows, 2)),
+      row_(std::clamp(cursor_row, 1, rows_)),
+      column_(std::clamp(cursor_column, 1, kWrapColumn)),
+      cells_(static_cast<std::size_t>(rows_ * kColumns)),
+      sink_(sink) {}
+
+DisplayCell& DisplayState::at(int row, int column) {
+  return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+}
+
+const DisplayCell& DisplayState::cell(int row, int column) const {
+  return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+}
+
+std::string DisplayState::row_text(int row) const {
+  std::string out;
+  for (int column = 1; column <= kColumns; ++column) {
+    const DisplayCell& c = cell(row, column);
+    if (c.second_half) continue;
+    out += c.character.empty() ? std::string(" ") : c.character;
+  }
+  return out;
+}
+
+void DisplayState::print(std::string_view text, bool with_line_end) {
+  if (column_ == kWrapColumn) line_end();
+  for (char c : text) take_byte(static_cast<unsigned char>(c));
+  // A double-byte character is never joined across two prints.
+  finish_held_byte();
+  if (with_line_end) line_end();
+  show_cursor();
+}
+
+void DisplayState::write_console(std::string_view bytes) {
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    switch (b) {
+      case 0x0D:
+        finish_held_byte();
+        column_ = 1;
+        break;
+      case 0x0A:
+        finish_held_byte();
+        line_end();
+        break;
+      case 0x07:
+        finish_held_byte();
+        if (sink_ != nullptr) sink_->beep();
+        break;
+      case 0x09: {
+        finish_held_byte();
+        const int blanks =
+            kTabStop - (std::min(column_, kColumns) - 1) % kTabStop;
+        for (int i = 0; i < blanks; ++i) put_character(" ");
+        break;
+      }
+      default:
+        take_byte(b);
+    }
+  }
+  finish_held_byte();
+  show_cursor();
+}
+
+void DisplayState::take_byte(unsigned char b) {
+  if (held_) {
+    const char pair[2] = {static_cast<char>(*held_), static_cast<char>(b)};
+    held_.reset();
+    put_character(std::string_view(pair, 2));
+  } else if (is_lead_byte(b)) {
+    held_ = b;
+  } else {
+    const char single = static_cast<char>(b);
+    put_character(std::string_view(&single, 1));
+  }
+}
+
+void DisplayState::finish_held_byte() {
+  if (!held_) return;
+  const char single = static_cast<char>(*held_);
+  held_.reset();
+  put_character(std::string_view(&single, 1));
+}
+
+void DisplayState::clear_cell(int row, int column) {
+  DisplayCell& c = at(row, column);
+  c = DisplayCell{};
+  c.colour = colour_;
+  if (sink_ != nullptr) sink_->put(row, column, " ", 1, colour_);
+}
+
+void DisplayState::put_character(std::string_view character) {
+  const int width = static_cast<int>(character.size());
+  // A character that does not fit the row starts the next one; so a
+  // double-byte character never straddles the edge.
+  if (column_ + width - 1 > kColumns) line_end();
+  // A double-byte character partly overwritten loses its other half.
+  if (at(row_, column_).second_half) clear_cell(row_, column_ - 1);
+  const int last = column_ + width - 1;
+  if (last < kColumns && at(row_, last + 1).second_half) {
+    clear_cell(row_, last + 1);
+  }
+  DisplayCell& first = at(row_, column_);
+  first.character = std::string(character);
+  first.colour = colour_;
+  first.second_half = false;
+  if (width == 2) {
+    DisplayCell& second = at(row_, column_ + 1);
+    second = DisplayCell{};
+    second.colour = colour_;
+    second.second_half = true;
+  }
+  if (sink_ != nullptr) sink_->put(row_, column_, character, width, colour_);
+  column_ += width;
+}
+
+void DisplayState::line_end() {
+  column_ = 1;
+  if (row_ < window_rows()) {
+    ++row_;
+    return;
+  }
+  // On the window's bottom row, or below it on the display's last row, the
+  // window scrolls: its top row is lost and a blank row comes in below.
+  const auto row_cells = static_cast<std::ptrdiff_t>(kColumns);
+  std::move(cells_.begin() + row_cells,
+            cells_.begin() + row_cells * window_rows(), cells_.begin());
+  std::fill(cells_.begin() + row_cells * (window_rows() - 1),
+            cells_.begin() + row_cells * window_rows(), DisplayCell{});
+  row_ = window_rows();
+  if (sink_ != nullptr) sink_->scroll_window(window_rows());
+}
+
+void DisplayState::show_cursor() {
+  if (sink_ != nullptr) sink_->show_cursor(row_, column_);
+}
+
+}  // namespace kolmaker

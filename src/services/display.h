@@ -1,0 +1,83 @@
+// The display as a model: 80 columns, a window of every row but the bottom
+// one that scrolls, a cursor whose column 81 means "row full, wrap at the next
+// character", colours 0 to 31, and double-byte characters never split across
+// rows. A ScreenSink shows what changes; tests read the model itself.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kolmaker {
+
+// Receives every change of the display model, to show it on a real screen.
+class ScreenSink {
+ public:
+  virtual ~ScreenSink() = default;
+  // A character written at row, column (both from 1), taking width columns.
+  virtual void put(int row, int column, std::string_view character, int width,
+                   int colour) = 0;
+  // The window, rows 1 to window_rows, scrolled up by one row.
+  virtual void scroll_window(int window_rows) = 0;
+  virtual void beep() = 0;
+  // The end of one change: the cursor is to be seen at row, column.
+  virtual void show_cursor(int row, int column) = 0;
+};
+
+struct DisplayCell {
+  // The bytes of the character that starts in this cell; empty for a blank
+  // cell and for the second column of a double-byte character.
+  std::string character;
+  int colour = 7;
+  bool second_half = false;
+};
+
+class DisplayState {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kStartColour = 7;
+
+  // rows: the whole display, bottom row included. The cursor starts where the
+  // terminal's own cursor stands.
+  DisplayState(int rows, int cursor_row, int cursor_column,
+               ScreenSink* sink = nullptr);
+
+  // A print on the display channel, with a line end after it when asked.
+  void print(std::string_view text, bool line_end);
+  // Bytes of standard output shown on the display, as a console shows them:
+  // carriage return, line feed, bell and tab act; other control bytes are
+  // characters like any other.
+  void write_console(std::string_view bytes);
+  // The caller has checked that the colour lies in 0 to 31.
+  void set_colour(int colour) { colour_ = colour; }
+
+  int rows() const { return rows_; }
+  int window_rows() const { return rows_ - 1; }
+  int cursor_row() const { return row_; }
+  int cursor_column() const { return column_; }
+  int colour() const { return colour_; }
+  const DisplayCell& cell(int row, int column) const;
+  // The characters of a row, a blank for each empty cell.
+  std::string row_text(int row) const;
+
+ private:
+  void line_end();
+  void put_character(std::string_view character);
+  // A lead byte left without its second byte is a character of its own.
+  void finish_held_byte();
+  void take_byte(unsigned char b);
+  void show_cursor();
+  DisplayCell& at(int row, int column);
+  void clear_cell(int row, int column);
+
+  int rows_;
+  int row_;
+  int column_;
+  int colour_ = kStartColour;
+  std::optional<unsigned char> held_;
+  std::vector<DisplayCell> cells_;
+  ScreenSink* sink_;
+};
+
+}  // namespace kolmaker

@@ -1,0 +1,42 @@
+// The start and every end of a run: the console flags, the failure report,
+// the key wait after a failure at the console, and the exit status.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "services/failure.h"
+
+namespace kolmaker {
+
+// Fixed at the start of the run: a standard handle that is not the console
+// (a file, a pipe, another device) counts as redirected.
+struct ConsoleFlags {
+  bool input_redirected = false;
+  bool output_redirected = false;
+};
+const ConsoleFlags& console_flags();
+
+// The pending end code: 0 while running and at a normal end, else the code
+// of the failure or of the break.
+std::uint16_t end_state();
+
+// Before the conversion: signal handling, the memory check (raising the
+// start-up memory failure) and the console flags.
+void start_run();
+
+// The normal end: every channel closed, standard output handed over and
+// closed (a failure there is raised like any other), exit status 0.
+[[noreturn]] void end_program();
+
+// Writes the report of the failure, or "*Break*" for a break, to standard
+// output and ends the run.
+[[noreturn]] void report_failure(const RunTimeError& failure);
+
+// The report of a numbered failure, byte for byte.
+std::string failure_report(std::uint16_t number, CallSite site);
+
+// Forgets everything the services hold, for a fresh run in the same process.
+void reset_services();
+
+}  // namespace kolmaker

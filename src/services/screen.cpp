@@ -1,0 +1,46 @@
+#include "services/screen.h"
+
+#include <memory>
+
+#include "platform/platform.h"
+#include "services/terminal_renderer.h"
+
+namespace kolmaker {
+namespace {
+
+constexpr int kRowsWithoutTerminal = 25;
+
+std::unique_ptr<TerminalRenderer> renderer;
+std::unique_ptr<DisplayState> state;
+
+}  // namespace
+
+DisplayState& screen() {
+  if (state) return *state;
+  platform::Terminal& terminal = platform::current().terminal();
+  if (!terminal.available()) {
+    state = std::make_unique<DisplayState>(kRowsWithoutTerminal,
+                                           kRowsWithoutTerminal, 1, nullptr);
+    return *state;
+  }
+  const int rows = terminal.rows();
+  // A terminal that does not say where its cursor is gets the display's
+  // output from its last row on.
+  const platform::CursorPosition at =
+      terminal.cursor().value_or(platform::CursorPosition{rows, 1});
+  renderer = std::make_unique<TerminalRenderer>(terminal);
+  state =
+      std::make_unique<DisplayState>(rows, at.row, at.column, renderer.get());
+  return *state;
+}
+
+void finish_screen() {
+  if (renderer) renderer->finish();
+}
+
+void reset_screen() {
+  state.reset();
+  renderer.reset();
+}
+
+}  // namespace kolmaker

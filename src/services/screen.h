@@ -1,0 +1,18 @@
+// The display of this run: one model for the whole program, shown on the
+// controlling terminal when there is one and kept without showing otherwise.
+#pragma once
+
+#include "services/display.h"
+
+namespace kolmaker {
+
+// Set up on first use, with the cursor where the terminal's own stands.
+DisplayState& screen();
+
+// At the end of a run: the terminal's colours are put back.
+void finish_screen();
+
+// Forgets the display, so that the next use sets it up afresh.
+void reset_screen();
+
+}  // namespace kolmaker

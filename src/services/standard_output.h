@@ -1,0 +1,40 @@
+// Standard output. The document is collected and handed over in large writes;
+// whatever else reaches standard output (a failure report, the transcript of
+// console input, a beep) and the end of a run first hand over what was
+// collected, so no byte is lost or reordered. When standard output is the
+// terminal, its bytes are shown through the display instead.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kolmaker {
+
+class StandardOutput {
+ public:
+  // The console channel's bytes.
+  void collect(std::string_view bytes);
+  // Output the user is to see at once; a device failure is raised.
+  void write_now(std::string_view bytes);
+  // The failure report: written at once, its result not tested.
+  void write_report(std::string_view bytes);
+  // Hands over what was collected; a device failure is raised.
+  void flush();
+  // The end of a normal run: everything handed over and the handle closed,
+  // with a failure raised when the system reports one.
+  void close();
+
+ private:
+  bool shown_on_display();
+
+  std::string collected_;
+  int shown_on_display_ = -1;  // not yet asked
+  bool failed_ = false;
+  bool closed_ = false;
+};
+
+StandardOutput& standard_output();
+// A fresh standard output for a new run.
+void reset_standard_output();
+
+}  // namespace kolmaker

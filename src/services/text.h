@@ -1,0 +1,104 @@
+// Texts are byte strings of Shift-JIS text, and every command tail, line,
+// cell and row of the conversion is one. The operations here decide bytes of
+// the output and the moments at which a run fails, so their edge behaviour is
+// exact: positions count bytes from 1, and a search that finds nothing gives 0.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "services/int16.h"
+
+namespace kolmaker {
+
+class Operand;
+
+// True for the first byte of a Shift-JIS double-byte character.
+constexpr bool is_lead_byte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// A byte string of 0 to 32,767 bytes whose room is held in the text store for
+// as long as the value lives. Copies take room of their own.
+class Text {
+ public:
+  static constexpr int kMaxLength = 32767;
+
+  Text() = default;
+  // Raises failure 14 when the store has no room for the bytes.
+  explicit Text(std::string_view bytes);
+  Text(const Text& other);
+  Text(Text&& other) noexcept;
+  // The copy is placed first and the old bytes released after, so a failure
+  // leaves the variable as it was.
+  Text& operator=(const Text& other);
+  Text& operator=(Text&& other) noexcept;
+  ~Text();
+
+  std::string_view bytes() const { return bytes_; }
+  Int16 length() const { return Int16::from_size(bytes_.size()); }
+  bool empty() const { return bytes_.empty(); }
+
+  // Gives the room back at once and leaves the text empty.
+  void release() noexcept;
+
+ private:
+  friend Text adopt_bytes(std::string&& bytes);
+  friend void replace_mid(Text& target, Int16 start, Int16 count,
+                          Operand replacement);
+  struct Adopt {};
+  Text(Adopt, std::string&& bytes);
+
+  std::string bytes_;
+};
+
+// An operand of a text operation: a text variable, a literal or other bytes
+// outside the store (which take no room), or an intermediate result. An
+// intermediate result keeps its room until the operation that consumes it has
+// placed its own result.
+class Operand {
+ public:
+  Operand(const Text& text) : view_(text.bytes()) {}  // NOLINT
+  Operand(Text&& result)
+      : owned_(std::move(result)), view_(owned_.bytes()) {}  // NOLINT
+  Operand(std::string_view literal) : view_(literal) {}      // NOLINT
+  Operand(const char* literal) : view_(literal) {}           // NOLINT
+  Operand(const std::string& literal) : view_(literal) {}    // NOLINT
+  Operand(const Operand&) = delete;
+  Operand& operator=(const Operand&) = delete;
+
+  std::string_view bytes() const { return view_; }
+  // Called by the consuming operation once its own result is placed.
+  void release() noexcept {
+    view_ = {};
+    owned_.release();
+  }
+
+ private:
+  Text owned_;
+  std::string_view view_;
+};
+
+// Makes a text of the bytes, taking room for them (failure 14 when there is
+// none).
+Text adopt_bytes(std::string&& bytes);
+
+Text upper_case(Operand t);
+Text trim_blanks_left(Operand t);
+Text trim_blanks_right(Operand t);
+Int16 find_text(Operand t, Operand pattern, Int16 start = 1);
+Text left_of(Operand t, Int16 count);
+Text mid_of(Operand t, Int16 start, Int16 count = 32767);
+void replace_mid(Text& target, Int16 start, Int16 count, Operand replacement);
+Text char_of(Int16 code);
+Text number_image(Int16 n);
+Text join_text(Operand a, Operand b);
+bool same_text(Operand a, Operand b);
+
+// The command tail as a command interpreter hands it over, made from the
+// program's arguments joined with single blanks: leading blanks skipped, cut at
+// a carriage return or NUL, single-byte letters upper-cased.
+Text command_tail(std::span<const std::string> arguments);
+
+}  // namespace kolmaker

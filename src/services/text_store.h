@@ -1,0 +1,57 @@
+// Every text alive at one time shares one bounded pool of room, and so do the
+// records of open channels; running out of it (failure 14) is what bounds the
+// size of a table. The bytes live in ordinary strings: only room is counted.
+#pragma once
+
+#include <cstddef>
+
+namespace kolmaker {
+
+class TextStore {
+ public:
+  static constexpr int kCapacity = 49994;
+
+  // A text of n bytes takes n + 2 bytes of room, one more when n is odd; an
+  // empty text takes none.
+  static constexpr int room_for_text(std::size_t length) {
+    if (length == 0) return 0;
+    return static_cast<int>(length + 2 + (length & 1));
+  }
+
+  // Raises the failure (14 unless told otherwise) when the room is not free.
+  // Free room is always counted as one block, so only the total of what is
+  // held matters.
+  void take(int room, int failure_when_full = 14);
+  void give_back(int room) noexcept;
+
+  int used() const { return used_; }
+  int free_room() const { return kCapacity - used_; }
+
+  // Empties the store for a fresh run.
+  void reset() { used_ = 0; }
+
+ private:
+  int used_ = 0;
+};
+
+TextStore& text_store();
+
+// Room held in the store by something other than a text, such as the record
+// of an open channel, for as long as it lives.
+class StoreRoom {
+ public:
+  // Raises the failure when there is no room.
+  StoreRoom(int room, int failure_when_full) : room_(room) {
+    text_store().take(room, failure_when_full);
+  }
+  StoreRoom(const StoreRoom&) = delete;
+  StoreRoom& operator=(const StoreRoom&) = delete;
+  ~StoreRoom() { text_store().give_back(room_); }
+
+  int room() const { return room_; }
+
+ private:
+  int room_;
+};
+
+}  // namespace kolmaker

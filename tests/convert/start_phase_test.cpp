@@ -1,0 +1,193 @@
+#include "convert/start_phase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/run.h"
+#include "services/screen.h"
+#include "support/fake_platform.h"
+#include "support/sjis.h"
+
+namespace kolmaker::convert {
+namespace {
+
+using testing::Exited;
+using testing::sjis;
+using testing::utf8;
+
+const char* const kBanner =
+    "kolumnmakr: kolmaker.exe <2 Mar 1995> by kolmaker-devel@example.org";
+
+class StartPhaseTest : public ::testing::Test {
+ protected:
+  StartPhaseTest() {
+    os.terminal_fake.position = platform::CursorPosition{1, 1};
+    start_run();
+  }
+
+  // Runs the start phase; true when it ended the run (with status 0).
+  bool run(const std::vector<std::string>& arguments) {
+    try {
+      start_phase(*state, arguments);
+    } catch (const Exited& exited) {
+      EXPECT_EQ(exited.status, 0);
+      return true;
+    }
+    return false;
+  }
+
+  // The display's rows from the first one, as UTF-8 without trailing blanks.
+  std::vector<std::string> shown_rows(int count) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= count; ++r) {
+      std::string row = screen().row_text(r);
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(utf8(row));
+    }
+    return rows;
+  }
+
+  testing::FakePlatform os;
+  std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
+};
+
+TEST_F(StartPhaseTest, HelpIsAskedForOnlyAtTheStartOfTheTail) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool help;
+  };
+  const std::vector<Case> cases = {
+      {"question mark", {"?"}, true},
+      {"/help", {"/help"}, true},
+      {"/HELPME", {"/HELPME"}, true},
+      {"/Help and more", {"/Help", "x"}, true},
+      {"question mark and more", {"?x"}, true},
+      {"blanks before /help", {"  /help"}, true},
+      {"a name and a question mark", {"x", "?"}, false},
+      {"a tab before /help", {"\t/help"}, false},
+      {"/hel", {"/hel"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform fresh;
+    start_run();
+    auto fresh_state = std::make_unique<ConversionState>();
+    bool ended = false;
+    try {
+      start_phase(*fresh_state, c.arguments);
+    } catch (const Exited& exited) {
+      EXPECT_EQ(exited.status, 0);
+      ended = true;
+    }
+    EXPECT_EQ(ended, c.help);
+    EXPECT_EQ(fresh.streams_fake.output, "");
+    fresh_state.reset();
+  }
+}
+
+TEST_F(StartPhaseTest, TheHelpScreenLineByLine) {
+  ASSERT_TRUE(run({"/help"}));
+  const std::vector<std::string> expected = {
+      "",
+      kBanner,
+      " テキストファイルから tabular 環境を作成するものです (C++ 版)",
+      "  使い方：  A> kolmaker [?] [/help] [/noline] 入力ファイル名",
+      "            A> kolmaker [/noline] 入力ファイル名 > 出力ファイル名",
+      "            A> kolmaker [/noline] < 入力ファイル名 > 出力ファイル名",
+      "            A> kolmaker [/noline] > 出力ファイル名",
+      "                   最後の例はデータをコンソールから入力する場合",
+      "                   最後の２例は入力文字なども出力されてしまう？",
+      "                                   あとで編集してください (^^;)",
+      "   [OPTIONS]:",
+      "                /noline : もし罫線が必要無ければ",
+      "                ? or /help : この画面を出すには",
+      "",
+  };
+  EXPECT_EQ(shown_rows(14), expected);
+  EXPECT_EQ(screen().cursor_row(), 14);
+  // Line 4 is cyan; everything else is white.
+  for (int r = 1; r <= 13; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(screen().cell(r, 2).colour, r == 3 ? 3 : 7);
+  }
+  EXPECT_EQ(screen().colour(), 7);
+  EXPECT_EQ(os.streams_fake.output, "");
+  EXPECT_TRUE(os.streams_fake.closed);
+}
+
+TEST_F(StartPhaseTest, TheConsoleNoticeWithoutAFileName) {
+  ASSERT_FALSE(run({}));
+  const std::vector<std::string> expected = {
+      "",
+      kBanner,
+      "  使い方：  A> kolmaker [?] [/help]",
+      "",
+      "    入力ファイル名が与えられていないので，コンソールから入力",
+      "",
+      "",
+  };
+  EXPECT_EQ(shown_rows(7), expected);
+  EXPECT_EQ(screen().cell(5, 5).colour, 3);
+  EXPECT_EQ(screen().cell(3, 5).colour, 7);
+  EXPECT_EQ(screen().colour(), 7);
+  EXPECT_EQ(screen().cursor_row(), 7);
+  EXPECT_EQ(state->input_mode, kConsoleMode);
+  EXPECT_EQ(os.streams_fake.output, "");
+}
+
+TEST_F(StartPhaseTest, OptionAndFileName) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int rules;
+    int mode;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"a file", {"table.txt"}, 1, kFileMode, "TABLE.TXT"},
+      {"/noline and a file", {"/noline", "data.txt"}, 0, kFileMode, "DATA.TXT"},
+      {"/noline right before the name",
+       {"/NOLINEdata.txt"},
+       0,
+       kFileMode,
+       "DATA.TXT"},
+      {"/noline after the name is part of it",
+       {"data.txt", "/noline"},
+       1,
+       kFileMode,
+       "DATA.TXT /NOLINE"},
+      {"/noline alone", {"/noline"}, 0, kConsoleMode, ""},
+      {"only blanks", {"   "}, 1, kConsoleMode, ""},
+      {"blanks inside the name stay",
+       {"my", " table"},
+       1,
+       kFileMode,
+       "MY  TABLE"},
+      {"a leading tab makes a name", {"\t/help"}, 1, kFileMode, "\t/HELP"},
+      {"a full-width small letter becomes a capital",
+       {sjis("ａ.txt")},
+       1,
+       kFileMode,
+       sjis("Ａ.TXT")},
+      {"ideographic spaces around the name", {sjis("x　")}, 1, kFileMode, "X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform fresh;
+    start_run();
+    auto fresh_state = std::make_unique<ConversionState>();
+    start_phase(*fresh_state, c.arguments);
+    EXPECT_EQ(fresh_state->rules_enabled, c.rules);
+    EXPECT_EQ(fresh_state->input_mode, c.mode);
+    EXPECT_EQ(fresh_state->line_text.bytes(), c.file);
+    EXPECT_EQ(fresh_state->version_text.bytes(), "<2 Mar 1995>");
+    fresh_state.reset();
+  }
+}
+
+}  // namespace
+}  // namespace kolmaker::convert

@@ -1,0 +1,169 @@
+#include "services/channels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/screen.h"
+#include "services/standard_output.h"
+#include "support/failure_of.h"
+#include "support/fake_platform.h"
+
+namespace kolmaker {
+namespace {
+
+using testing::failure_of;
+
+class ChannelsTest : public ::testing::Test {
+ protected:
+  // What has reached standard output, once everything collected is out.
+  std::string output() {
+    standard_output().flush();
+    return os.streams_fake.output;
+  }
+
+  testing::FakePlatform os;
+};
+
+TEST_F(ChannelsTest, OpeningChecksInOrder) {
+  struct Case {
+    const char* name;
+    int channel;
+    std::string device;
+    int failure;
+  };
+  const std::vector<Case> cases = {
+      {"empty name before a bad number", -1, "", 52},
+      {"channel -1", -1, "SCRN:", 5},
+      {"channel 0", 0, "SCRN:", 52},
+      {"channel 256", 256, "SCRN:", 52},
+      {"already open", 2, "SCRN:", 55},
+      {"already open, whatever the device", 2, "KYBD:", 55},
+      {"the keyboard takes no output", 3, "KYBD:", 54},
+      {"a printer", 3, "LPT1:", 54},
+      {"a name that is no device", 3, "TABLE.TXT", 54},
+      {"the display in small letters", 3, "scrn:", 0},
+      {"a device named by its first four bytes", 4, "CONS:X", 0},
+      {"the highest number", 255, "SCRN:", 0},
+  };
+  open_output(2, "CONS:");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failure_of([&] { open_output(c.channel, c.device); }), c.failure);
+  }
+}
+
+TEST_F(ChannelsTest, PrintingOnAChannelThatIsNotOpen) {
+  open_output(1, "SCRN:");
+  struct Case {
+    int channel;
+    int failure;
+  };
+  for (const Case& c : {Case{1, 0}, Case{2, 52}, Case{0, 52}, Case{-1, 52},
+                        Case{256, 52}, Case{300, 52}}) {
+    SCOPED_TRACE(c.channel);
+    EXPECT_EQ(failure_of([&] { print_line(c.channel, "x"); }), c.failure);
+    EXPECT_EQ(failure_of([&] { print_part(c.channel, "x"); }), c.failure);
+  }
+}
+
+TEST_F(ChannelsTest, PrintingOnAnInputChannelIsFailure54) {
+  class InputChannel : public Channel {
+   public:
+    InputChannel() : Channel(Direction::input, 0, 0) {}
+  };
+  channel_table().add(3, std::make_unique<InputChannel>());
+  EXPECT_EQ(failure_of([] { print_line(3, "x"); }), 54);
+}
+
+TEST_F(ChannelsTest, TheConsoleWritesBytesAsTheyAre) {
+  open_output(2, "CONS:");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool line_end;
+    std::string expected;
+  };
+  const std::string row(600, 'r');
+  const std::vector<Case> cases = {
+      {"a long row has no line end inside", row, true, row + "\r\n"},
+      {"an empty line", "", true, "\r\n"},
+      {"no line end for a part", "ab", false, "ab"},
+      {"0xFF is never written",
+       "a\xFF"
+       "b\xFF",
+       true, "ab\r\n"},
+      {"tabs, control bytes and Shift-JIS pass", "\t\x1b\x95\x5C\x82\xA0",
+       false, "\t\x1b\x95\x5C\x82\xA0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    os.streams_fake.output.clear();
+    if (c.line_end) {
+      print_line(2, c.text);
+    } else {
+      print_part(2, c.text);
+    }
+    EXPECT_EQ(output(), c.expected);
+  }
+}
+
+TEST_F(ChannelsTest, ClosingWritesNothing) {
+  open_output(2, "CONS:");
+  print_line(2, "last");
+  const std::string before = output();
+  close_channel(2);
+  EXPECT_EQ(output(), before);
+  EXPECT_EQ(channel_table().find(2), nullptr);
+  // Closing a channel that is not open does nothing.
+  close_channel(2);
+  close_channel(77);
+  close_channel(0);
+  EXPECT_EQ(failure_of([] { print_line(2, "x"); }), 52);
+}
+
+TEST_F(ChannelsTest, TheDisplayChannelNeverReachesStandardOutput) {
+  os.terminal_fake.position = platform::CursorPosition{1, 1};
+  open_output(1, "SCRN:");
+  open_output(2, "CONS:");
+  print_line(1, "message");
+  print_line(2, "document");
+  EXPECT_EQ(output(), "document\r\n");
+  EXPECT_EQ(screen().row_text(1).substr(0, 7), "message");
+  EXPECT_NE(os.terminal_fake.written.find("message"), std::string::npos);
+  EXPECT_EQ(os.terminal_fake.written.find("document"), std::string::npos);
+}
+
+TEST_F(ChannelsTest, ColoursAreZeroToThirtyOne) {
+  struct Case {
+    int colour;
+    int failure;
+  };
+  for (const Case& c : {Case{0, 0}, Case{31, 0}, Case{32, 5}, Case{-1, 5}}) {
+    SCOPED_TRACE(c.colour);
+    set_colour(4);
+    EXPECT_EQ(failure_of([&] { set_colour(c.colour); }), c.failure);
+    EXPECT_EQ(screen().colour(), c.failure == 0 ? c.colour : 4);
+  }
+}
+
+TEST_F(ChannelsTest, ColourAppliesToTheDisplayOnly) {
+  open_output(1, "SCRN:");
+  open_output(2, "CONS:");
+  set_colour(3);
+  print_line(2, "x");
+  EXPECT_EQ(output(), "x\r\n");
+}
+
+TEST_F(ChannelsTest, WithoutATerminalTheDisplayIsDroppedQuietly) {
+  os.terminal_fake.present = false;
+  open_output(1, "SCRN:");
+  print_line(1, "nobody sees this");
+  set_colour(3);
+  EXPECT_EQ(os.terminal_fake.written, "");
+  EXPECT_EQ(output(), "");
+}
+
+}  // namespace
+}  // namespace kolmaker

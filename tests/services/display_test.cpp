@@ -1,0 +1,223 @@
+#include "services/display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kolmaker {
+namespace {
+
+// A screen that applies what the model reports, so that the tests can check
+// that what a real screen is told matches the model.
+class FakeScreen : public ScreenSink {
+ public:
+  explicit FakeScreen(int rows)
+      : rows_(rows),
+        text_(static_cast<std::size_t>(rows), std::string(80, '.')) {}
+
+  void put(int row, int column, std::string_view character, int width,
+           int colour) override {
+    std::string shown =
+        character.size() == 1 ? std::string(character) : std::string("WW");
+    text_[static_cast<std::size_t>(row - 1)].replace(
+        static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width),
+        shown);
+    last_colour = colour;
+  }
+  void scroll_window(int window_rows) override {
+    ++scrolls;
+    for (int r = 1; r < window_rows; ++r) {
+      text_[static_cast<std::size_t>(r - 1)] =
+          text_[static_cast<std::size_t>(r)];
+    }
+    text_[static_cast<std::size_t>(window_rows - 1)] = std::string(80, '.');
+  }
+  void beep() override { ++beeps; }
+  void show_cursor(int row, int column) override {
+    cursor_row = row;
+    cursor_column = column;
+  }
+
+  const std::string& row(int r) const {
+    return text_[static_cast<std::size_t>(r - 1)];
+  }
+
+  int scrolls = 0;
+  int beeps = 0;
+  int cursor_row = 0;
+  int cursor_column = 0;
+  int last_colour = -1;
+
+ private:
+  int rows_;
+  std::vector<std::string> text_;
+};
+
+// The model's row as the fake screen shows it.
+std::string shown(const DisplayState& d, int row) {
+  std::string out;
+  for (int c = 1; c <= 80; ++c) {
+    const DisplayCell& cell = d.cell(row, c);
+    if (cell.second_half) {
+      out += "W";
+    } else if (cell.character.size() == 2) {
+      out += "W";
+    } else {
+      out += cell.character.empty() ? "." : cell.character;
+    }
+  }
+  return out;
+}
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  // Every row of the model and of the fake screen agree.
+  void expect_screen_matches_model(const DisplayState& d) {
+    for (int r = 1; r <= d.rows(); ++r) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(screen.row(r), shown(d, r));
+    }
+    EXPECT_EQ(screen.cursor_row, d.cursor_row());
+    EXPECT_EQ(screen.cursor_column, d.cursor_column());
+  }
+
+  FakeScreen screen{25};
+};
+
+TEST_F(DisplayTest, AnEightyColumnLineAndItsLineEndLeaveNoEmptyRow) {
+  DisplayState d(25, 3, 1, &screen);
+  d.print(std::string(80, 'x'), true);
+  EXPECT_EQ(d.cursor_row(), 4);
+  EXPECT_EQ(d.cursor_column(), 1);
+  EXPECT_EQ(d.row_text(3), std::string(80, 'x'));
+  d.print("y", true);
+  EXPECT_EQ(d.row_text(4).substr(0, 1), "y");
+  expect_screen_matches_model(d);
+}
+
+TEST_F(DisplayTest, TheEightyFirstCharacterStartsTheNextRow) {
+  DisplayState d(25, 3, 1, &screen);
+  d.print(std::string(80, 'x') + "z", false);
+  EXPECT_EQ(d.row_text(3), std::string(80, 'x'));
+  EXPECT_EQ(d.cell(4, 1).character, "z");
+  EXPECT_EQ(d.cursor_row(), 4);
+  EXPECT_EQ(d.cursor_column(), 2);
+  expect_screen_matches_model(d);
+}
+
+TEST_F(DisplayTest, AFullRowDefersTheWrapToColumnEightyOne) {
+  DisplayState d(25, 3, 1, &screen);
+  d.print(std::string(80, 'x'), false);
+  EXPECT_EQ(d.cursor_row(), 3);
+  EXPECT_EQ(d.cursor_column(), 81);
+  // The next print starts with a line end, so an empty print_line leaves
+  // one empty row.
+  d.print("", true);
+  EXPECT_EQ(d.cursor_row(), 5);
+  EXPECT_EQ(d.row_text(4), std::string(80, ' '));
+}
+
+TEST_F(DisplayTest, ADoubleByteCharacterNeverStraddlesTheEdge) {
+  DisplayState d(25, 3, 1, &screen);
+  d.print(std::string(79, 'x') + "\x82\xA0", false);
+  EXPECT_TRUE(d.cell(3, 80).character.empty());
+  EXPECT_FALSE(d.cell(3, 80).second_half);
+  EXPECT_EQ(d.cell(4, 1).character, "\x82\xA0");
+  EXPECT_TRUE(d.cell(4, 2).second_half);
+  EXPECT_EQ(d.cursor_column(), 3);
+  expect_screen_matches_model(d);
+}
+
+TEST_F(DisplayTest, ADoubleByteCharacterFitsColumnsSeventyNineAndEighty) {
+  DisplayState d(25, 3, 1, &screen);
+  d.print(std::string(78, 'x') + "\x82\xA0", false);
+  EXPECT_EQ(d.cell(3, 79).character, "\x82\xA0");
+  EXPECT_EQ(d.cursor_column(), 81);
+  EXPECT_EQ(d.cursor_row(), 3);
+}
+
+TEST_F(DisplayTest, ALeadByteAtTheEndOfAPrintIsACharacterOfItsOwn) {
+  DisplayState d(25, 3, 1, &screen);
+  d.print("a\x82", false);
+  d.print("\xA0", false);
+  EXPECT_EQ(d.cell(3, 2).character, "\x82");
+  EXPECT_EQ(d.cell(3, 3).character, "\xA0");
+  EXPECT_EQ(d.cursor_column(), 4);
+}
+
+TEST_F(DisplayTest, ALineEndOnTheWindowsBottomRowScrollsTheWindow) {
+  DisplayState d(25, 1, 1, &screen);
+  d.print("top", true);
+  for (int i = 2; i <= 24; ++i) d.print("row " + std::to_string(i), true);
+  EXPECT_EQ(screen.scrolls, 1);
+  EXPECT_EQ(d.row_text(1).substr(0, 5), "row 2");
+  EXPECT_EQ(d.row_text(23).substr(0, 6), "row 24");
+  EXPECT_EQ(d.row_text(24), std::string(80, ' '));
+  EXPECT_EQ(d.cursor_row(), 24);
+  EXPECT_EQ(d.cursor_column(), 1);
+  expect_screen_matches_model(d);
+}
+
+TEST_F(DisplayTest, TheBottomRowIsUsedOnlyWhereTheCursorStartsThere) {
+  DisplayState d(25, 25, 1, &screen);
+  d.print("prompt", true);
+  EXPECT_EQ(d.row_text(25).substr(0, 6), "prompt");
+  EXPECT_EQ(screen.scrolls, 1);
+  EXPECT_EQ(d.cursor_row(), 24);
+  d.print("next", true);
+  EXPECT_EQ(d.row_text(23).substr(0, 4), "next");
+  EXPECT_EQ(d.row_text(25).substr(0, 6), "prompt");
+  expect_screen_matches_model(d);
+}
+
+TEST_F(DisplayTest, EveryCellKeepsTheColourItWasWrittenIn) {
+  DisplayState d(25, 1, 1, &screen);
+  d.print("w", true);
+  d.set_colour(3);
+  d.print("c", true);
+  d.set_colour(7);
+  d.print("w", true);
+  EXPECT_EQ(d.cell(1, 1).colour, 7);
+  EXPECT_EQ(d.cell(2, 1).colour, 3);
+  EXPECT_EQ(d.cell(3, 1).colour, 7);
+  EXPECT_EQ(screen.last_colour, 7);
+}
+
+TEST_F(DisplayTest, OverwritingHalfADoubleByteCharacterBlanksTheOtherHalf) {
+  DisplayState d(25, 1, 1, &screen);
+  d.print("\x82\xA0\x82\xA2", false);
+  d.write_console("\r");
+  d.write_console(" x");  // over the two halves of the first character
+  EXPECT_EQ(d.cell(1, 1).character, " ");
+  EXPECT_EQ(d.cell(1, 2).character, "x");
+  EXPECT_FALSE(d.cell(1, 2).second_half);
+  EXPECT_EQ(d.cell(1, 3).character, "\x82\xA2");
+  expect_screen_matches_model(d);
+  d.write_console("\rab\x82\xA4");  // a wide character over 3 and 4
+  EXPECT_EQ(d.cell(1, 3).character, "\x82\xA4");
+  expect_screen_matches_model(d);
+}
+
+TEST_F(DisplayTest, StandardOutputShownAsAConsoleShowsIt) {
+  DisplayState d(25, 1, 1, &screen);
+  d.write_console("ab\r\ncd\r\n");
+  EXPECT_EQ(d.row_text(1).substr(0, 2), "ab");
+  EXPECT_EQ(d.row_text(2).substr(0, 2), "cd");
+  EXPECT_EQ(d.cursor_row(), 3);
+  d.write_console("\a");
+  EXPECT_EQ(screen.beeps, 1);
+  d.write_console("a\tb");
+  EXPECT_EQ(d.cell(3, 9).character, "b");
+  // A carriage return and line feed after a full row leave no empty row.
+  d.write_console("\r\n" + std::string(80, 'x') + "\r\n");
+  EXPECT_EQ(d.cursor_row(), 5);
+  EXPECT_EQ(d.row_text(4), std::string(80, 'x'));
+  // Other control bytes are characters, which a screen shows as it can.
+  d.write_console("\x1b");
+  EXPECT_EQ(d.cell(5, 1).character, "\x1b");
+  expect_screen_matches_model(d);
+}
+
+}  // namespace
+}  // namespace kolmaker

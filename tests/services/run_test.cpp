@@ -1,0 +1,191 @@
+#include "services/run.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/channels.h"
+#include "services/screen.h"
+#include "services/standard_output.h"
+#include "services/text_store.h"
+#include "support/fake_platform.h"
+#include "support/sjis.h"
+
+namespace kolmaker {
+namespace {
+
+using testing::Exited;
+using testing::sjis;
+
+// The exit status with which the action ends the run.
+int status_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunTimeError& failure) {
+    try {
+      report_failure(failure);
+    } catch (const Exited& exited) {
+      return exited.status;
+    }
+  } catch (const Exited& exited) {
+    return exited.status;
+  }
+  ADD_FAILURE() << "the run did not end";
+  return -1;
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  void start(bool input_console, bool output_console) {
+    os.streams_fake.input_console = input_console;
+    os.streams_fake.output_console = output_console;
+    start_run();
+    open_output(1, "SCRN:");
+    open_output(2, "CONS:");
+  }
+
+  testing::FakePlatform os;
+};
+
+TEST(FailureReportTest, TheReportByteForByte) {
+  EXPECT_EQ(failure_report(53, {0x1002, 0x0001}),
+            "\r\n" + sjis("ファイルが見つかりません(ERR=53)") +
+                "\r\nline=[No line number]  module=kolmaker at address "
+                "1002:0001\r\n");
+  EXPECT_EQ(failure_report(200, {0xABCD, 0x00EF}),
+            "\r\n" + sjis("未定義のエラーが発生しました(ERR=?\?)") +
+                "\r\nline=[No line number]  module=kolmaker at address "
+                "ABCD:00EF\r\n");
+}
+
+TEST_F(RunTest, AFailureWritesItsReportAndEndsWithItsNumber) {
+  start(true, false);
+  print_part(2, "partial ");
+  set_call_site({0x1002, 0x0003});
+  EXPECT_EQ(status_of([] { throw RunTimeError(53); }), 53);
+  EXPECT_EQ(os.streams_fake.output,
+            "partial " + failure_report(53, {0x1002, 0x0003}));
+  EXPECT_EQ(channel_table().find(1), nullptr);
+  EXPECT_EQ(channel_table().find(2), nullptr);
+  EXPECT_EQ(text_store().used(), 0);
+  EXPECT_EQ(os.terminal_fake.key_waits, 0);
+  EXPECT_GE(os.terminal_fake.restores, 1);
+}
+
+TEST_F(RunTest, AnUndefinedNumberEndsWithThatNumber) {
+  start(false, false);
+  EXPECT_EQ(status_of([] { throw RunTimeError(200); }), 200);
+  EXPECT_NE(os.streams_fake.output.find(sjis("未定義のエラー")),
+            std::string::npos);
+}
+
+TEST_F(RunTest, TheKeyWaitComesOnlyAfterAFailureAtTheConsoleBothWays) {
+  struct Case {
+    const char* name;
+    bool input_console, output_console;
+    bool failure;
+    bool waits;
+  };
+  const std::vector<Case> cases = {
+      {"failure at the console", true, true, true, true},
+      {"failure, input redirected", false, true, true, false},
+      {"failure, output redirected", true, false, true, false},
+      {"failure, both redirected", false, false, true, false},
+      {"normal end at the console", true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform fresh;
+    fresh.streams_fake.input_console = c.input_console;
+    fresh.streams_fake.output_console = c.output_console;
+    start_run();
+    const int status = status_of([&] {
+      if (c.failure) throw RunTimeError(53);
+      end_program();
+    });
+    EXPECT_EQ(status, c.failure ? 53 : 0);
+    EXPECT_EQ(fresh.terminal_fake.key_waits, c.waits ? 1 : 0);
+    EXPECT_EQ(fresh.terminal_fake.typeahead_discards, c.waits ? 1 : 0);
+    EXPECT_EQ(fresh.process_fake.pauses, c.waits ? 1 : 0);
+    const bool prompted =
+        fresh.terminal_fake.written.find("<89bd>") != std::string::npos;
+    EXPECT_EQ(prompted, c.waits);
+  }
+}
+
+TEST_F(RunTest, TheKeyWaitPromptFollowsTheReportOnStandardOutput) {
+  start(true, true);
+  os.terminal_fake.position = platform::CursorPosition{1, 1};
+  reset_screen();
+  EXPECT_EQ(status_of([] { throw RunTimeError(53); }), 53);
+  // Standard output is the terminal: the report, an empty line and the
+  // prompt are shown through the display, and the prompt's line is ended.
+  EXPECT_EQ(screen().row_text(2).substr(0, 2),
+            sjis("ファイルが見つかりません(ERR=53)").substr(0, 2));
+  EXPECT_EQ(screen().row_text(3).substr(0, 5), "line=");
+  EXPECT_EQ(screen().row_text(4), std::string(80, ' '));
+  EXPECT_EQ(screen().row_text(5).substr(0, 24),
+            sjis("何かキーを押してください"));
+  EXPECT_EQ(screen().cursor_row(), 6);
+  EXPECT_EQ(os.streams_fake.output, "");
+}
+
+TEST_F(RunTest, TheNormalEndClosesEverythingAndIsStatusZero) {
+  start(true, false);
+  print_line(2, "document");
+  EXPECT_EQ(status_of([] { end_program(); }), 0);
+  EXPECT_EQ(os.streams_fake.output, "document\r\n");
+  EXPECT_TRUE(os.streams_fake.closed);
+  EXPECT_EQ(channel_table().find(2), nullptr);
+  EXPECT_GE(os.terminal_fake.restores, 1);
+}
+
+TEST_F(RunTest, AFullDiskAtTheEndIsFailure61NotSuccess) {
+  start(true, false);
+  print_line(2, "document");
+  os.streams_fake.fail_writes_with = ENOSPC;
+  EXPECT_EQ(status_of([] { end_program(); }), 61);
+}
+
+TEST_F(RunTest, AFailedCloseOfStandardOutputIsNoSuccess) {
+  start(true, false);
+  os.streams_fake.fail_close_with = EIO;
+  EXPECT_EQ(status_of([] { end_program(); }), 25);
+}
+
+TEST_F(RunTest, TheStartUpMemoryFailure) {
+  os.process_fake.enough_memory = false;
+  EXPECT_EQ(status_of([] { start_run(); }), 7);
+  EXPECT_EQ(os.streams_fake.output,
+            "\r\n" + sjis("メモリが足りません") + "\r\n");
+  EXPECT_EQ(os.terminal_fake.key_waits, 0);
+}
+
+TEST_F(RunTest, ABreakWritesItsMarkWithNoLineEnd) {
+  start(false, false);
+  EXPECT_EQ(status_of([] { throw RunTimeError(kBreakCode); }), 130);
+  EXPECT_EQ(os.streams_fake.output, "*Break*");
+  EXPECT_EQ(os.terminal_fake.typeahead_discards, 1);
+}
+
+TEST_F(RunTest, TheConsoleFlagsComeFromTheStandardHandles) {
+  struct Case {
+    bool input_console, output_console;
+  };
+  for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true},
+                        Case{false, false}}) {
+    testing::FakePlatform fresh;
+    fresh.streams_fake.input_console = c.input_console;
+    fresh.streams_fake.output_console = c.output_console;
+    start_run();
+    EXPECT_TRUE(fresh.process_fake.prepared);
+    EXPECT_EQ(console_flags().input_redirected, !c.input_console);
+    EXPECT_EQ(console_flags().output_redirected, !c.output_console);
+  }
+}
+
+}  // namespace
+}  // namespace kolmaker

@@ -1,0 +1,91 @@
+#include "services/standard_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "services/screen.h"
+#include "support/failure_of.h"
+#include "support/fake_platform.h"
+
+namespace kolmaker {
+namespace {
+
+using testing::failure_of;
+
+class StandardOutputTest : public ::testing::Test {
+ protected:
+  testing::FakePlatform os;
+  StandardOutput& out = standard_output();
+};
+
+TEST_F(StandardOutputTest, TheDocumentIsHandedOverInLargeWrites) {
+  for (int i = 0; i < 1500; ++i) out.collect(" a & b \\\\\r\n");
+  EXPECT_LE(os.streams_fake.writes, 1);
+  out.close();
+  EXPECT_EQ(os.streams_fake.output.size(), 1500u * 11);
+  EXPECT_LE(os.streams_fake.writes, 2);
+  EXPECT_TRUE(os.streams_fake.closed);
+}
+
+TEST_F(StandardOutputTest, WhatIsCollectedGoesOutBeforeAnythingElse) {
+  out.collect("document ");
+  out.write_now("\a");
+  out.collect("more ");
+  out.write_report("report");
+  EXPECT_EQ(os.streams_fake.output, "document \amore report");
+}
+
+TEST_F(StandardOutputTest, AFailedWriteIsReportedWithItsNumber) {
+  struct Case {
+    int os_error;
+    int failure;
+  };
+  for (const Case& c :
+       {Case{ENOSPC, 61}, Case{EROFS, 70}, Case{EACCES, 70}, Case{EPERM, 70},
+        Case{ENXIO, 68}, Case{ENODEV, 68}, Case{EIO, 25}, Case{EPIPE, 57}}) {
+    SCOPED_TRACE(c.os_error);
+    reset_standard_output();
+    os.streams_fake.fail_writes_with = c.os_error;
+    out.collect("x");
+    EXPECT_EQ(failure_of([&] { out.close(); }), c.failure);
+  }
+}
+
+TEST_F(StandardOutputTest, AfterAFailedWriteOnlyTheReportIsTriedOnce) {
+  os.streams_fake.fail_writes_with = ENOSPC;
+  out.collect("document");
+  EXPECT_EQ(failure_of([&] { out.flush(); }), 61);
+  EXPECT_EQ(os.streams_fake.writes, 1);
+  out.write_report("report");
+  EXPECT_EQ(os.streams_fake.writes, 2);
+  // Had the disk room again, the report alone would be written.
+  os.streams_fake.fail_writes_with = 0;
+  out.write_report("second");
+  EXPECT_EQ(os.streams_fake.output, "second");
+}
+
+TEST_F(StandardOutputTest, AFailedCloseIsReported) {
+  os.streams_fake.fail_close_with = EIO;
+  out.collect("x");
+  EXPECT_EQ(failure_of([&] { out.close(); }), 25);
+  EXPECT_EQ(os.streams_fake.output, "x");
+}
+
+TEST_F(StandardOutputTest, OnTheTerminalItIsShownThroughTheDisplay) {
+  os.streams_fake.output_console = true;
+  os.terminal_fake.position = platform::CursorPosition{1, 1};
+  out.collect("ab\r\ncd");
+  out.write_report("\r\nreport\r\n");
+  EXPECT_EQ(os.streams_fake.output, "");
+  EXPECT_EQ(os.streams_fake.writes, 0);
+  EXPECT_EQ(screen().row_text(1).substr(0, 2), "ab");
+  EXPECT_EQ(screen().row_text(2).substr(0, 2), "cd");
+  EXPECT_EQ(screen().row_text(3).substr(0, 6), "report");
+  EXPECT_EQ(screen().cursor_row(), 4);
+}
+
+}  // namespace
+}  // namespace kolmaker

@@ -1,0 +1,298 @@
+#include "services/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/failure_of.h"
+#include "support/fake_platform.h"
+#include "support/sjis.h"
+
+namespace kolmaker {
+namespace {
+
+using testing::failure_of;
+using testing::sjis;
+
+class TextTest : public ::testing::Test {
+ protected:
+  testing::FakePlatform os;
+};
+
+std::string bytes(const Text& t) { return std::string(t.bytes()); }
+
+TEST_F(TextTest, FindText) {
+  struct Case {
+    const char* name;
+    std::string text, pattern;
+    int start;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty pattern finds the start", "abc", "", 1, 1},
+      {"empty pattern at a later start", "abc", "", 3, 3},
+      {"empty pattern past the end", "abc", "", 4, 0},
+      {"empty text, empty pattern", "", "", 1, 0},
+      {"empty text", "", "a", 1, 0},
+      {"from a start", "abcabc", "bc", 3, 5},
+      {"at the start itself", "abcabc", "bc", 2, 2},
+      {"pattern longer than text", "ab", "abc", 1, 0},
+      {"pattern longer than the rest", "abcab", "abc", 3, 0},
+      {"start past the end", "abc", "c", 9, 0},
+      {"match at the very end", "abc", "c", 3, 3},
+      {"not there", "abc", "d", 1, 0},
+      // A byte search ignores character boundaries: the second byte of 表
+      // (0x95 0x5C) and a backslash make a pair of backslashes.
+      {"inside a double-byte character", "\x95\x5C\\ x", "\\\\", 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text t(c.text);
+    EXPECT_EQ(find_text(t, c.pattern, c.start), c.expected);
+  }
+}
+
+TEST_F(TextTest, FindTextRefusesAStartBelowOne) {
+  for (int start : {0, -1, -32768}) {
+    SCOPED_TRACE(start);
+    EXPECT_EQ(failure_of([&] { find_text("abc", "a", start); }), 5);
+    EXPECT_EQ(failure_of([&] { find_text("", "", start); }), 5);
+  }
+}
+
+TEST_F(TextTest, LeftAndMid) {
+  struct Case {
+    const char* name;
+    std::function<Text()> operation;
+    std::string expected;
+  };
+  const Text abc("abc");
+  const std::vector<Case> cases = {
+      {"left of nothing", [&] { return left_of(abc, 0); }, ""},
+      {"left past the end", [&] { return left_of(abc, 5); }, "abc"},
+      {"left of empty", [&] { return left_of("", 3); }, ""},
+      {"left of two", [&] { return left_of(abc, 2); }, "ab"},
+      {"mid to the end", [&] { return mid_of(abc, 2); }, "bc"},
+      {"mid past the end", [&] { return mid_of(abc, 4); }, ""},
+      {"mid of no bytes", [&] { return mid_of(abc, 2, 0); }, ""},
+      {"mid running past the end", [&] { return mid_of(abc, 3, 5); }, "c"},
+      {"mid of one inside", [&] { return mid_of(abc, 2, 1); }, "b"},
+      {"mid from one equals left", [&] { return mid_of(abc, 1, 2); }, "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bytes(c.operation()), c.expected);
+  }
+}
+
+TEST_F(TextTest, LeftAndMidRefuseBadArguments) {
+  const Text abc("abc");
+  EXPECT_EQ(failure_of([&] { left_of(abc, -1); }), 5);
+  EXPECT_EQ(failure_of([&] { mid_of(abc, 0); }), 5);
+  EXPECT_EQ(failure_of([&] { mid_of(abc, 1, -1); }), 5);
+  EXPECT_EQ(failure_of([&] { mid_of("", 0); }), 5);
+}
+
+TEST_F(TextTest, ReplaceMid) {
+  struct Case {
+    const char* name;
+    std::string target;
+    int start, count;
+    std::string replacement;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"cut at the end of the target", "abc", 3, 5, "XYZ", "abX"},
+      {"shorter replacement overwrites its own length", "abc", 1, 5, "X",
+       "Xbc"},
+      {"count limits the bytes", "abcd", 2, 1, "XYZ", "aXcd"},
+      {"count of zero changes nothing", "abc", 2, 0, "XYZ", "abc"},
+      {"a blank over a tab", "a\tb", 2, 1, " ", "a b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text target(c.target);
+    replace_mid(target, c.start, c.count, c.replacement);
+    EXPECT_EQ(bytes(target), c.expected);
+  }
+}
+
+TEST_F(TextTest, ReplaceMidRefusesBadArgumentsAndKeepsTheTarget) {
+  struct Case {
+    const char* name;
+    std::string target;
+    int start, count;
+  };
+  const std::vector<Case> cases = {
+      {"start past the end", "abc", 4, 1},
+      {"start of zero", "abc", 0, 1},
+      {"negative count", "abc", 1, -1},
+      {"empty target", "", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text target(c.target);
+    EXPECT_EQ(failure_of([&] { replace_mid(target, c.start, c.count, "X"); }),
+              5);
+    EXPECT_EQ(bytes(target), c.target);
+  }
+}
+
+TEST_F(TextTest, ReplaceMidWithTheTargetItself) {
+  Text target("abcd");
+  replace_mid(target, 2, 3, target);
+  EXPECT_EQ(bytes(target), "aabc");
+}
+
+TEST_F(TextTest, Trims) {
+  const std::string wide = "\x81\x40";  // the ideographic space
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string left;
+    std::string right;
+  };
+  const std::vector<Case> cases = {
+      {"blanks on both sides", "  a b  ", "a b  ", "  a b"},
+      {"no blanks", "ab", "ab", "ab"},
+      {"blanks only", "   ", "", ""},
+      {"empty", "", "", ""},
+      {"ideographic spaces", wide + "a" + wide, "a" + wide, wide + "a"},
+      {"mixed runs", " " + wide + " a " + wide + wide + " ",
+       "a " + wide + wide + " ", " " + wide + " a"},
+      {"ideographic spaces only", wide + " " + wide, "", ""},
+      {"a leading tab stays", "\t a ", "\t a ", "\t a"},
+      {"a lone final 0x81 stays", " \x81", "\x81", " \x81"},
+      {"a lone leading 0x40 stays", "@ ", "@ ", "@"},
+      // The full-width equals sign (0x81 0x81) followed by "@" holds the
+      // bytes 0x81 0x40, but they are no ideographic space: the second byte
+      // of a character and the next character.
+      {"equals sign and at sign", "\x81\x81@", "\x81\x81@", "\x81\x81@"},
+      {"equals sign, at sign and blanks", "\x81\x81@ " + wide,
+       "\x81\x81@ " + wide, "\x81\x81@"},
+      {"a kanji ending in 0x81 before a blank", "\x88\x81 ", "\x88\x81 ",
+       "\x88\x81"},
+      {"a real ideographic space after a kanji", "\x88\x9F" + wide,
+       "\x88\x9F" + wide, "\x88\x9F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bytes(trim_blanks_left(c.text)), c.left);
+    EXPECT_EQ(bytes(trim_blanks_right(c.text)), c.right);
+  }
+}
+
+TEST_F(TextTest, UpperCase) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII letters", "ab/Noline.txt", "AB/NOLINE.TXT"},
+      {"full-width small letters", "ab" + sjis("ｘｙｚ"),
+       "AB" + sjis("ＸＹＺ")},
+      {"full-width a and z", sjis("ａｚ"), sjis("ＡＺ")},
+      {"kanji whose second byte is a letter", "\x8A\x61\x8A\x7A",
+       "\x8A\x61\x8A\x7A"},
+      {"half-width katakana", "\xB1\xB2x", "\xB1\xB2X"},
+      {"a final lead byte", "a\x82", "A\x82"},
+      {"full-width capitals stay", sjis("Ａ"), sjis("Ａ")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bytes(upper_case(c.text)), c.expected);
+  }
+}
+
+TEST_F(TextTest, NumberImage) {
+  struct Case {
+    int n;
+    std::string expected;
+  };
+  for (const Case& c : std::vector<Case>{{0, " 0"},
+                                         {3, " 3"},
+                                         {-5, "-5"},
+                                         {32767, " 32767"},
+                                         {-32768, "-32768"},
+                                         {10, " 10"}}) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(bytes(number_image(c.n)), c.expected);
+  }
+}
+
+TEST_F(TextTest, SameTextComparesBytesOnly) {
+  EXPECT_TRUE(same_text("", ""));
+  EXPECT_TRUE(same_text(Text("%"), "%"));
+  EXPECT_FALSE(same_text("%", "% "));
+  EXPECT_FALSE(same_text("a", "A"));
+}
+
+TEST_F(TextTest, CharOf) {
+  EXPECT_EQ(bytes(char_of(9)), "\t");
+  EXPECT_EQ(bytes(char_of(34)), "\"");
+  EXPECT_EQ(bytes(char_of(0)), std::string(1, '\0'));
+  EXPECT_EQ(failure_of([] { char_of(256); }), 5);
+  EXPECT_EQ(failure_of([] { char_of(-1); }), 5);
+}
+
+TEST_F(TextTest, JoinText) {
+  EXPECT_EQ(bytes(join_text("ab", "cd")), "abcd");
+  EXPECT_EQ(bytes(join_text("", "")), "");
+  const std::string long_text(20000, 'x');
+  EXPECT_EQ(failure_of([&] { join_text(long_text, std::string(12767, 'y')); }),
+            0);
+  EXPECT_EQ(failure_of([&] { join_text(long_text, std::string(12768, 'y')); }),
+            5);
+}
+
+TEST_F(TextTest, CommandTail) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"blanks around", {"  /noline", "data.txt  "}, "/NOLINE DATA.TXT  "},
+      {"no arguments", {}, ""},
+      {"blanks only", {"   "}, ""},
+      {"arguments joined by one blank", {"a", "b", "c"}, "A B C"},
+      {"an empty first argument", {"", "x"}, "X"},
+      {"a leading tab stays", {"\t/help"}, "\t/HELP"},
+      {"ends at a carriage return", {"ab\rcd"}, "AB"},
+      {"full-width letters pass unchanged",
+       {sjis("ａ") + "a"},
+       sjis("ａ") + "A"},
+      {"kanji whose second byte is a letter", {"\x8A\x61x"}, "\x8A\x61X"},
+      {"a lead byte before the carriage return", {"a\x82\rb"}, "A\x82"},
+      {"a leading ideographic space stays", {"\x81\x40x"}, "\x81\x40X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bytes(command_tail(c.arguments)), c.expected);
+  }
+}
+
+TEST_F(TextTest, LeadBytesAtTheEdgesOfTheirRanges) {
+  struct Case {
+    unsigned char byte;
+    bool lead;
+  };
+  for (const Case& c : std::vector<Case>{{0x80, false},
+                                         {0x81, true},
+                                         {0x9F, true},
+                                         {0xA0, false},
+                                         {0xA1, false},
+                                         {0xDF, false},
+                                         {0xE0, true},
+                                         {0xFC, true},
+                                         {0xFD, false},
+                                         {0x5C, false}}) {
+    SCOPED_TRACE(c.byte);
+    EXPECT_EQ(is_lead_byte(c.byte), c.lead);
+  }
+}
+
+}  // namespace
+}  // namespace kolmaker

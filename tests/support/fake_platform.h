@@ -1,0 +1,91 @@
+// A platform that records what the program hands to the terminal and to
+// standard output, and that ends a run by throwing Exited instead of leaving
+// the process. Installing one also gives the services a fresh start.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace kolmaker::testing {
+
+// Thrown where the program would leave the process.
+struct Exited {
+  int status;
+};
+
+class FakeTerminal : public platform::Terminal {
+ public:
+  bool present = true;
+  int screen_rows = 25;
+  std::optional<platform::CursorPosition> position{{25, 1}};
+  std::string written;
+  int typeahead_discards = 0;
+  int key_waits = 0;
+  int restores = 0;
+  // Shows plain ASCII as itself and any other character as "<hex>", taking
+  // the display's columns, unless a test sets its own.
+  std::function<platform::Glyph(std::string_view)> glyphs;
+
+  bool available() override { return present; }
+  int rows() override { return screen_rows; }
+  std::optional<platform::CursorPosition> cursor() override { return position; }
+  platform::Glyph glyph(std::string_view sjis_character) override;
+  void write(std::string_view bytes) override { written.append(bytes); }
+  void discard_typeahead() override { ++typeahead_discards; }
+  void wait_for_key() override { ++key_waits; }
+  void restore() override { ++restores; }
+};
+
+class FakeStreams : public platform::StandardStreams {
+ public:
+  bool input_console = false;
+  bool output_console = false;
+  std::string output;
+  int writes = 0;
+  // An errno for every write from the next one on; 0 for none.
+  int fail_writes_with = 0;
+  int fail_close_with = 0;
+  bool closed = false;
+
+  bool input_is_console() override { return input_console; }
+  bool output_is_console() override { return output_console; }
+  void write_output(std::string_view bytes) override;
+  void write_output_unchecked(std::string_view bytes) override;
+  void close_output() override;
+};
+
+class FakeProcess : public platform::Process {
+ public:
+  bool prepared = false;
+  bool enough_memory = true;
+  int pauses = 0;
+
+  void prepare() override { prepared = true; }
+  bool memory_suffices() override { return enough_memory; }
+  void pause_briefly() override { ++pauses; }
+  [[noreturn]] void exit(int status) override { throw Exited{status}; }
+};
+
+class FakePlatform : public platform::Platform {
+ public:
+  FakePlatform();
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
+  ~FakePlatform() override;
+
+  platform::Terminal& terminal() override { return terminal_fake; }
+  platform::StandardStreams& streams() override { return streams_fake; }
+  platform::Process& process() override { return process_fake; }
+
+  FakeTerminal terminal_fake;
+  FakeStreams streams_fake;
+  FakeProcess process_fake;
+
+ private:
+  platform::Platform* previous_;
+};
+
+}  // namespace kolmaker::testing

@@ -1,0 +1,78 @@
+#include "support/run_binary.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+namespace kolmaker::testing {
+namespace {
+
+constexpr auto kLongestRun = std::chrono::seconds(30);
+
+std::string temporary_path(const char* stem) {
+  std::string pattern = std::string("/tmp/kolmaker-") + stem + "-XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) throw std::runtime_error("no temporary file");
+  close(fd);
+  return pattern;
+}
+
+}  // namespace
+
+const char* kolmaker_binary() { return KOLMAKER_BINARY; }
+
+RunResult run_kolmaker(const std::vector<std::string>& arguments,
+                       const std::string& input, const char* stdout_path) {
+  const std::string in_path = temporary_path("in");
+  const std::string out_path = temporary_path("out");
+  std::ofstream(in_path, std::ios::binary) << input;
+
+  std::vector<char*> argv;
+  std::string program = kolmaker_binary();
+  argv.push_back(program.data());
+  std::vector<std::string> copies = arguments;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out =
+        open(stdout_path ? stdout_path : out_path.c_str(), O_WRONLY | O_TRUNC);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(null, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  RunResult result;
+  int wait_status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+  while (waitpid(child, &wait_status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &wait_status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+  std::ifstream out_file(out_path, std::ios::binary);
+  result.output.assign(std::istreambuf_iterator<char>(out_file), {});
+  unlink(in_path.c_str());
+  unlink(out_path.c_str());
+  return result;
+}
+
+}  // namespace kolmaker::testing

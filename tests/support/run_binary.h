@@ -1,0 +1,26 @@
+// Runs the built kolmaker as a user's shell would: standard input from given
+// bytes, standard output into a file, in a session of its own with no
+// controlling terminal, so that nothing reaches the tester's screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kolmaker::testing {
+
+struct RunResult {
+  std::string output;  // every byte that reached standard output
+  int status = -1;     // exit status, or -1 when ended by a signal
+  int signal = 0;
+};
+
+// stdout_path: where standard output goes instead of a file that is read
+// back (such as /dev/full).
+RunResult run_kolmaker(const std::vector<std::string>& arguments,
+                       const std::string& input = "",
+                       const char* stdout_path = nullptr);
+
+// The path of the built program.
+const char* kolmaker_binary();
+
+}  // namespace kolmaker::testing

@@ -1,0 +1,89 @@
+// The help screen as a user sees it in a real 80x25 terminal.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+#include "terminal/tmux.h"
+
+namespace kolmaker {
+namespace {
+
+using testing::Tmux;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Runs the script's command between two readings of the terminal's
+// settings, and waits until it has ended.
+std::string framed(const std::string& command) {
+  return "stty -g > before\n" + command + "\necho $? > status\n" +
+         "stty -g > after.tmp && mv after.tmp after\n";
+}
+
+const std::vector<std::string> kHelpScreen = {
+    "",
+    "kolumnmakr: kolmaker.exe <2 Mar 1995> by kolmaker-devel@example.org",
+    " テキストファイルから tabular 環境を作成するものです (C++ 版)",
+    "  使い方：  A> kolmaker [?] [/help] [/noline] 入力ファイル名",
+    "            A> kolmaker [/noline] 入力ファイル名 > 出力ファイル名",
+    "            A> kolmaker [/noline] < 入力ファイル名 > 出力ファイル名",
+    "            A> kolmaker [/noline] > 出力ファイル名",
+    "                   最後の例はデータをコンソールから入力する場合",
+    "                   最後の２例は入力文字なども出力されてしまう？",
+    "                                   あとで編集してください (^^;)",
+    "   [OPTIONS]:",
+    "                /noline : もし罫線が必要無ければ",
+    "                ? or /help : この画面を出すには",
+};
+
+class HelpScreenTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_P(HelpScreenTest, ShowsEveryLineWithTheCyanLine) {
+  Tmux tmux;
+  tmux.start(framed(std::string("'") + testing::kolmaker_binary() + "' " +
+                    GetParam()));
+  ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("after"); }))
+      << tmux.capture();
+  const std::vector<std::string> shown = lines_of(tmux.capture());
+  ASSERT_GE(shown.size(), kHelpScreen.size());
+  for (std::size_t i = 0; i < kHelpScreen.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(shown[i], kHelpScreen[i]);
+  }
+  const std::vector<std::string> coloured = lines_of(tmux.capture(true));
+  ASSERT_GE(coloured.size(), 4u);
+  EXPECT_NE(coloured[2].find("\x1b[36m"), std::string::npos) << coloured[2];
+  EXPECT_EQ(coloured[1].find("\x1b[36m"), std::string::npos) << coloured[1];
+  EXPECT_EQ(coloured[3].find("\x1b[36m"), std::string::npos) << coloured[3];
+  EXPECT_EQ(tmux.file("status"), "0\n");
+  EXPECT_EQ(tmux.file("before"), tmux.file("after"));
+  EXPECT_FALSE(tmux.file("before").empty());
+  if (tmux.has_file("out")) {
+    EXPECT_EQ(tmux.file("out"), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, HelpScreenTest,
+    ::testing::Values("/help > out", "'?' > out", "/help"),
+    [](const ::testing::TestParamInfo<const char*>& param) {
+      const std::string p = param.param;
+      if (p == "/help") return std::string("OutputOnTheTerminal");
+      return p[0] == '/' ? std::string("HelpRedirected")
+                         : std::string("QuestionMarkRedirected");
+    });
+
+}  // namespace
+}  // namespace kolmaker

@@ -1,0 +1,43 @@
+// A private tmux server with one 80x25 window in a UTF-8 locale: a real
+// terminal emulator in which the program is run, looked at and typed into.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace kolmaker::testing {
+
+class Tmux {
+ public:
+  Tmux();
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+  ~Tmux();
+
+  static bool installed();
+
+  // A folder for the test's files, removed with the server.
+  const std::string& folder() const { return folder_; }
+  // Starts the window running the shell script, in the folder.
+  void start(const std::string& script);
+  // The window's text; with escapes, with its colours as escape sequences.
+  std::string capture(bool escapes = false);
+  // Types the keys (tmux's key names) into the window.
+  void send_keys(const std::string& keys);
+  // Waits until the condition holds, checking again and again.
+  bool wait_until(
+      const std::function<bool()>& condition,
+      std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+  // The contents of a file in the folder, or "" while there is none.
+  std::string file(const std::string& name) const;
+  bool has_file(const std::string& name) const;
+
+ private:
+  std::string tmux(const std::string& arguments);
+
+  std::string folder_;
+  std::string socket_;
+};
+
+}  // namespace kolmaker::testing
