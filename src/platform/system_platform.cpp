@@ -1,6 +1,5 @@
 #include "platform/system_platform.h"
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/descriptors.h"
 #include "platform/terminal.h"
 
 namespace kolmaker::platform {
@@ -30,26 +30,6 @@ DeviceKind device_kind(int fd) {
     return DeviceKind::disk;
   }
   return DeviceKind::character;
-}
-
-// Writes every byte, going on after interruptions and short writes; gives
-// the errno of a failed write, or 0.
-int write_fully(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A handle left non-blocking by the caller: wait until it takes more.
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, -1);
-    } else {
-      return n < 0 ? errno : EIO;
-    }
-  }
-  return 0;
 }
 
 class SystemStreams : public StandardStreams {

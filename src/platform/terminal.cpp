@@ -10,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 
+#include "platform/descriptors.h"
+
 namespace kolmaker::platform {
 namespace {
 
@@ -34,22 +36,6 @@ void on_ending_signal(int signal_number) {
   put_settings_back();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
-}
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, -1);
-    } else {
-      return;  // a write on the display cannot fail: what is left is lost
-    }
-  }
 }
 
 // Finds a cursor position report, ESC [ row ; column R, in the bytes.
@@ -111,9 +97,9 @@ int SystemTerminal::rows() {
   return kDefaultRows;
 }
 
-void SystemTerminal::enter_key_mode(bool with_signals, int minimum_bytes) {
+bool SystemTerminal::enter_key_mode(bool with_signals, int minimum_bytes) {
   if (settings_changed == 0) {
-    if (tcgetattr(fd_, &found_settings) != 0) return;
+    if (tcgetattr(fd_, &found_settings) != 0) return false;
     changed_fd = fd_;
   }
   struct termios keys = found_settings;
@@ -123,12 +109,16 @@ void SystemTerminal::enter_key_mode(bool with_signals, int minimum_bytes) {
   keys.c_cc[VMIN] = static_cast<cc_t>(minimum_bytes);
   keys.c_cc[VTIME] = 0;
   settings_changed = 1;
-  tcsetattr(fd_, TCSANOW, &keys);
+  return tcsetattr(fd_, TCSANOW, &keys) == 0;
 }
 
 std::optional<CursorPosition> SystemTerminal::cursor() {
   if (!in_foreground()) return std::nullopt;
-  enter_key_mode(/*with_signals=*/true, /*minimum_bytes=*/0);
+  // The reply must be neither echoed nor held back for a whole line.
+  if (!enter_key_mode(/*with_signals=*/true, /*minimum_bytes=*/0)) {
+    put_settings_back();
+    return std::nullopt;
+  }
   write("\x1b[6n");
   std::string received;
   std::optional<CursorPosition> position;
@@ -164,7 +154,8 @@ Glyph SystemTerminal::glyph(std::string_view sjis_character) {
 }
 
 void SystemTerminal::write(std::string_view bytes) {
-  if (available()) write_all(fd_, bytes);
+  // A write on the display cannot fail: what cannot be written is lost.
+  if (available()) write_fully(fd_, bytes);
 }
 
 void SystemTerminal::discard_typeahead() {

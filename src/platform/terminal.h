@@ -30,8 +30,8 @@ class SystemTerminal : public Terminal {
  private:
   bool in_foreground();
   // Switches to character-at-a-time input without echo; with_signals keeps
-  // the keys that send signals working.
-  void enter_key_mode(bool with_signals, int minimum_bytes);
+  // the keys that send signals working. False when the terminal refused.
+  bool enter_key_mode(bool with_signals, int minimum_bytes);
 
   bool opened_ = false;
   int fd_ = -1;

@@ -9,6 +9,7 @@
 #include "services/run.h"
 #include "services/screen.h"
 #include "support/fake_platform.h"
+#include "support/help_screen.h"
 #include "support/sjis.h"
 
 namespace kolmaker::convert {
@@ -17,9 +18,6 @@ namespace {
 using testing::Exited;
 using testing::sjis;
 using testing::utf8;
-
-const char* const kBanner =
-    "kolumnmakr: kolmaker.exe <2 Mar 1995> by kolmaker-devel@example.org";
 
 class StartPhaseTest : public ::testing::Test {
  protected:
@@ -91,22 +89,9 @@ TEST_F(StartPhaseTest, HelpIsAskedForOnlyAtTheStartOfTheTail) {
 
 TEST_F(StartPhaseTest, TheHelpScreenLineByLine) {
   ASSERT_TRUE(run({"/help"}));
-  const std::vector<std::string> expected = {
-      "",
-      kBanner,
-      " テキストファイルから tabular 環境を作成するものです (C++ 版)",
-      "  使い方：  A> kolmaker [?] [/help] [/noline] 入力ファイル名",
-      "            A> kolmaker [/noline] 入力ファイル名 > 出力ファイル名",
-      "            A> kolmaker [/noline] < 入力ファイル名 > 出力ファイル名",
-      "            A> kolmaker [/noline] > 出力ファイル名",
-      "                   最後の例はデータをコンソールから入力する場合",
-      "                   最後の２例は入力文字なども出力されてしまう？",
-      "                                   あとで編集してください (^^;)",
-      "   [OPTIONS]:",
-      "                /noline : もし罫線が必要無ければ",
-      "                ? or /help : この画面を出すには",
-      "",
-  };
+  std::vector<std::string> expected = testing::kHelpScreen;
+  expected.push_back("");
+
   EXPECT_EQ(shown_rows(14), expected);
   EXPECT_EQ(screen().cursor_row(), 14);
   // Line 4 is cyan; everything else is white.
@@ -123,7 +108,7 @@ TEST_F(StartPhaseTest, TheConsoleNoticeWithoutAFileName) {
   ASSERT_FALSE(run({}));
   const std::vector<std::string> expected = {
       "",
-      kBanner,
+      testing::kBanner,
       "  使い方：  A> kolmaker [?] [/help]",
       "",
       "    入力ファイル名が与えられていないので，コンソールから入力",

@@ -1,4 +1,6 @@
 // The help screen as a user sees it in a real 80x25 terminal.
+#include "support/help_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -11,6 +13,7 @@
 namespace kolmaker {
 namespace {
 
+using testing::kHelpScreen;
 using testing::Tmux;
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -26,22 +29,6 @@ std::string framed(const std::string& command) {
   return "stty -g > before\n" + command + "\necho $? > status\n" +
          "stty -g > after.tmp && mv after.tmp after\n";
 }
-
-const std::vector<std::string> kHelpScreen = {
-    "",
-    "kolumnmakr: kolmaker.exe <2 Mar 1995> by kolmaker-devel@example.org",
-    " テキストファイルから tabular 環境を作成するものです (C++ 版)",
-    "  使い方：  A> kolmaker [?] [/help] [/noline] 入力ファイル名",
-    "            A> kolmaker [/noline] 入力ファイル名 > 出力ファイル名",
-    "            A> kolmaker [/noline] < 入力ファイル名 > 出力ファイル名",
-    "            A> kolmaker [/noline] > 出力ファイル名",
-    "                   最後の例はデータをコンソールから入力する場合",
-    "                   最後の２例は入力文字なども出力されてしまう？",
-    "                                   あとで編集してください (^^;)",
-    "   [OPTIONS]:",
-    "                /noline : もし罫線が必要無ければ",
-    "                ? or /help : この画面を出すには",
-};
 
 class HelpScreenTest : public ::testing::TestWithParam<const char*> {
  protected:

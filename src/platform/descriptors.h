@@ -1,0 +1,13 @@
+// Writing to a file descriptor as the program needs it everywhere: every
+// byte, going on after interruptions, short writes and a handle that the
+// caller left non-blocking.
+#pragma once
+
+#include <string_view>
+
+namespace kolmaker::platform {
+
+// Gives the errno of a failed write, or 0 once every byte is written.
+int write_fully(int fd, std::string_view bytes);
+
+}  // namespace kolmaker::platform
