@@ -79,7 +79,7 @@ Glyph Encoder::glyph(std::string_view sjis_character) {
 }
 
 Glyph Encoder::convert(std::string_view sjis_character) {
-  if (converter_ == kNoConverter) return {};
+  if (converter_ == kNoConverter || sjis_character.size() > 2) return {};
   char in_buffer[2];
   std::copy(sjis_character.begin(), sjis_character.end(), in_buffer);
   char out_buffer[16];
