@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "convert/conversion_state.h"
+#include "convert/reading_phase.h"
 #include "convert/start_phase.h"
+#include "convert/writing_phase.h"
 #include "services/run.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +18,10 @@ int main(int argc, char** argv) {
     start_run();
     auto state = std::make_unique<convert::ConversionState>();
     convert::start_phase(*state, arguments);
+    if (state->input_mode == convert::kFileMode) {
+      convert::reading_phase(*state);
+      convert::writing_phase(*state);
+    }
     end_program();
   } catch (const RunTimeError& failure) {
     report_failure(failure);

@@ -3,9 +3,13 @@
 // through these narrow interfaces so that tests can stand in for it.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/failure.h"
 
@@ -39,6 +43,9 @@ class Terminal {
   virtual void discard_typeahead() = 0;
   // Waits for one keystroke, which is neither echoed nor kept.
   virtual void wait_for_key() = 0;
+  // The next byte typed at the keyboard, neither echoed nor edited; nothing
+  // when there is no keyboard to read or it has gone away.
+  virtual std::optional<char> read_key() = 0;
   // Puts back every setting of the terminal that the program changed.
   virtual void restore() = 0;
 };
@@ -60,6 +67,41 @@ class StandardStreams {
   virtual void close_output() = 0;
 };
 
+// Bytes read from a file or device opened for input.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // One read of the system: at most buffer.size() bytes, 0 at the end of the
+  // data. A failure of the read is raised.
+  virtual std::size_t read(std::span<char> buffer) = 0;
+};
+
+struct OpenedFile {
+  std::unique_ptr<ByteSource> source;
+  // A disk file, or a device or pipe that is read as it delivers.
+  DeviceKind kind = DeviceKind::disk;
+};
+
+// The file system, where the input file is looked up and opened. Paths are
+// absolute and use "/".
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  // Nothing when the system cannot tell.
+  virtual std::optional<std::string> current_directory() = 0;
+  // The names of the entries, in no particular order; nothing when the
+  // directory may not be read. A missing directory is failure 76.
+  virtual std::optional<std::vector<std::string>> names_in(
+      const std::string& directory) = 0;
+  // Opens for reading only; a directory or a failed open is raised as the
+  // failure of opening an input file.
+  virtual OpenedFile open_for_input(const std::string& path) = 0;
+  // Opens a device of the system, such as a serial port, for reading; one
+  // that is not there is failure 68.
+  virtual OpenedFile open_device(const std::string& path) = 0;
+};
+
 class Process {
  public:
   virtual ~Process() = default;
@@ -79,6 +121,7 @@ class Platform {
   virtual Terminal& terminal() = 0;
   virtual StandardStreams& streams() = 0;
   virtual Process& process() = 0;
+  virtual Files& files() = 0;
 };
 
 // Leaves the process through the platform in use; never returns.

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/descriptors.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 
 namespace kolmaker::platform {
@@ -84,11 +85,13 @@ class SystemPlatform : public Platform {
   Terminal& terminal() override { return terminal_; }
   StandardStreams& streams() override { return streams_; }
   Process& process() override { return process_; }
+  Files& files() override { return files_; }
 
  private:
   SystemTerminal terminal_;
   SystemStreams streams_;
   SystemProcess process_;
+  SystemFiles files_;
 };
 
 }  // namespace

@@ -174,6 +174,29 @@ void SystemTerminal::wait_for_key() {
   put_settings_back();
 }
 
+std::optional<char> SystemTerminal::read_key() {
+  if (!typeahead_.empty()) {
+    const char key = typeahead_.front();
+    typeahead_.erase(0, 1);
+    return key;
+  }
+  if (!in_foreground()) return std::nullopt;
+  // Keys stay unechoed from the first one read until the run ends, so that
+  // nothing typed between two reads shows on the display.
+  if (settings_changed == 0 &&
+      !enter_key_mode(/*with_signals=*/true, /*minimum_bytes=*/1)) {
+    put_settings_back();
+    return std::nullopt;
+  }
+  char key;
+  ssize_t n;
+  do {
+    n = read(fd_, &key, 1);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return std::nullopt;
+  return key;
+}
+
 void SystemTerminal::restore() { put_settings_back(); }
 
 void restore_terminal_on_signals() {

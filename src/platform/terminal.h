@@ -25,6 +25,7 @@ class SystemTerminal : public Terminal {
   void write(std::string_view bytes) override;
   void discard_typeahead() override;
   void wait_for_key() override;
+  std::optional<char> read_key() override;
   void restore() override;
 
  private:

@@ -46,6 +46,53 @@ void translate_device_error(DeviceKind kind, int os_error) {
   throw RunTimeError(57);
 }
 
+void translate_open_error(int os_error) {
+  switch (os_error) {
+    case ENOENT:
+      throw RunTimeError(53);
+    case ENOTDIR:
+      throw RunTimeError(76);
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      throw RunTimeError(75);
+    case ENAMETOOLONG:
+      throw RunTimeError(64);
+    case ENXIO:
+    case ENODEV:
+      throw RunTimeError(68);
+    case ENOMEDIUM:
+      throw RunTimeError(71);
+    case EMEDIUMTYPE:
+      throw RunTimeError(72);
+    case EIO:
+      throw RunTimeError(57);
+    default:
+      // Too many open files, a loop of links and the like.
+      throw RunTimeError(53);
+  }
+}
+
+void translate_read_error(DeviceKind kind, int os_error) {
+  // Hardware first, as for any device error; what is left is the file's.
+  switch (os_error) {
+    case ENXIO:
+    case ENODEV:
+      throw RunTimeError(68);
+    case EIO:
+      throw RunTimeError(57);
+    default:
+      break;
+  }
+  if (kind == DeviceKind::disk) {
+    if (os_error == ENOMEDIUM) throw RunTimeError(71);
+    if (os_error == EMEDIUMTYPE) throw RunTimeError(72);
+    throw RunTimeError(75);
+  }
+  if (os_error == ETIMEDOUT) throw RunTimeError(24);
+  throw RunTimeError(57);
+}
+
 int exit_status_for(std::uint16_t end_code) {
   if (end_code == kBreakCode) return 130;
   if (end_code == kMemoryCode) return 7;

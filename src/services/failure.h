@@ -44,6 +44,14 @@ enum class DeviceKind { disk, character };
 // value) while a file or device was used.
 [[noreturn]] void translate_device_error(DeviceKind kind, int os_error);
 
+// Raises the failure for an input file that the system would not open: a
+// missing file 53, a missing directory 76, access denied 75.
+[[noreturn]] void translate_open_error(int os_error);
+
+// Raises the failure for a read of an input file that the system reported
+// as failed.
+[[noreturn]] void translate_read_error(DeviceKind kind, int os_error);
+
 // The exit status that tells a caller how the run ended: 0 for a normal end,
 // the failure number after a numbered failure, 7 after the start-up memory
 // failure and 130 after a break.

@@ -19,6 +19,13 @@ platform::Glyph FakeTerminal::glyph(std::string_view sjis_character) {
   return {shown, static_cast<int>(sjis_character.size())};
 }
 
+std::optional<char> FakeTerminal::read_key() {
+  if (keys.empty()) return std::nullopt;
+  const char key = keys.front();
+  keys.erase(0, 1);
+  return key;
+}
+
 void FakeStreams::write_output(std::string_view bytes) {
   ++writes;
   if (fail_writes_with != 0) {

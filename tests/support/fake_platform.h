@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace kolmaker::testing {
@@ -25,6 +26,8 @@ class FakeTerminal : public platform::Terminal {
   int typeahead_discards = 0;
   int key_waits = 0;
   int restores = 0;
+  // What the keyboard will deliver, byte by byte.
+  std::string keys;
   // Shows plain ASCII as itself and any other character as "<hex>", taking
   // the display's columns, unless a test sets its own.
   std::function<platform::Glyph(std::string_view)> glyphs;
@@ -37,6 +40,16 @@ class FakeTerminal : public platform::Terminal {
   void discard_typeahead() override { ++typeahead_discards; }
   void wait_for_key() override { ++key_waits; }
   void restore() override { ++restores; }
+  std::optional<char> read_key() override;
+};
+
+// The real file system, seen from a current directory that the test
+// chooses; nothing stands for a system that cannot tell it.
+class FakeFiles : public platform::SystemFiles {
+ public:
+  std::optional<std::string> directory = "/";
+
+  std::optional<std::string> current_directory() override { return directory; }
 };
 
 class FakeStreams : public platform::StandardStreams {
@@ -79,10 +92,12 @@ class FakePlatform : public platform::Platform {
   platform::Terminal& terminal() override { return terminal_fake; }
   platform::StandardStreams& streams() override { return streams_fake; }
   platform::Process& process() override { return process_fake; }
+  platform::Files& files() override { return files_fake; }
 
   FakeTerminal terminal_fake;
   FakeStreams streams_fake;
   FakeProcess process_fake;
+  FakeFiles files_fake;
 
  private:
   platform::Platform* previous_;

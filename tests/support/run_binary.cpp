@@ -30,7 +30,8 @@ std::string temporary_path(const char* stem) {
 const char* kolmaker_binary() { return KOLMAKER_BINARY; }
 
 RunResult run_kolmaker(const std::vector<std::string>& arguments,
-                       const std::string& input, const char* stdout_path) {
+                       const std::string& input, const char* stdout_path,
+                       const std::string& directory) {
   const std::string in_path = temporary_path("in");
   const std::string out_path = temporary_path("out");
   std::ofstream(in_path, std::ios::binary) << input;
@@ -45,6 +46,7 @@ RunResult run_kolmaker(const std::vector<std::string>& arguments,
   const pid_t child = fork();
   if (child == 0) {
     setsid();
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
     const int in = open(in_path.c_str(), O_RDONLY);
     const int out =
         open(stdout_path ? stdout_path : out_path.c_str(), O_WRONLY | O_TRUNC);

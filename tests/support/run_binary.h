@@ -15,10 +15,11 @@ struct RunResult {
 };
 
 // stdout_path: where standard output goes instead of a file that is read
-// back (such as /dev/full).
+// back (such as /dev/full); directory: where the program runs.
 RunResult run_kolmaker(const std::vector<std::string>& arguments,
                        const std::string& input = "",
-                       const char* stdout_path = nullptr);
+                       const char* stdout_path = nullptr,
+                       const std::string& directory = "");
 
 // The path of the built program.
 const char* kolmaker_binary();

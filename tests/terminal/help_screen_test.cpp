@@ -13,6 +13,7 @@
 namespace kolmaker {
 namespace {
 
+using testing::framed;
 using testing::kHelpScreen;
 using testing::Tmux;
 
@@ -21,13 +22,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-// Runs the script's command between two readings of the terminal's
-// settings, and waits until it has ended.
-std::string framed(const std::string& command) {
-  return "stty -g > before\n" + command + "\necho $? > status\n" +
-         "stty -g > after.tmp && mv after.tmp after\n";
 }
 
 class HelpScreenTest : public ::testing::TestWithParam<const char*> {

@@ -55,6 +55,13 @@ std::string Tmux::capture(bool escapes) {
   return tmux(std::string("capture-pane -p -t test") + (escapes ? " -e" : ""));
 }
 
+std::string Tmux::terminal_settings() {
+  std::string tty = tmux("display-message -p -t test '#{pane_tty}'");
+  while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  if (tty.empty()) return "";
+  return run("stty -a < '" + tty + "' 2>/dev/null");
+}
+
 void Tmux::send_keys(const std::string& keys) {
   tmux("send-keys -t test '" + keys + "'");
 }
@@ -77,6 +84,11 @@ bool Tmux::has_file(const std::string& name) const {
 std::string Tmux::file(const std::string& name) const {
   std::ifstream in(folder_ + "/" + name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string framed(const std::string& command) {
+  return "stty -g > before\n" + command + "\necho $? > status\n" +
+         "stty -g > after.tmp && mv after.tmp after\n";
 }
 
 }  // namespace kolmaker::testing

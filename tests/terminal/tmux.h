@@ -23,6 +23,8 @@ class Tmux {
   void start(const std::string& script);
   // The window's text; with escapes, with its colours as escape sequences.
   std::string capture(bool escapes = false);
+  // The settings of the window's terminal, as "stty -a" shows them.
+  std::string terminal_settings();
   // Types the keys (tmux's key names) into the window.
   void send_keys(const std::string& keys);
   // Waits until the condition holds, checking again and again.
@@ -39,5 +41,9 @@ class Tmux {
   std::string folder_;
   std::string socket_;
 };
+
+// A script that runs the command between two readings of the terminal's
+// settings (files before and after) and notes its exit status (file status).
+std::string framed(const std::string& command);
 
 }  // namespace kolmaker::testing

@@ -1,0 +1,17 @@
+// The reading phase takes the table one line at a time, drops comment lines,
+// cleans each row line and stores it as a finished row.
+#pragma once
+
+#include "convert/conversion_state.h"
+
+namespace kolmaker::convert {
+
+// In file mode the file named by line_text is opened as channel 3, read to
+// its end and closed.
+void reading_phase(ConversionState& state);
+
+// Splits one line read, already known to be a table row, into cells and
+// stores the row.
+void store_row(ConversionState& state);
+
+}  // namespace kolmaker::convert

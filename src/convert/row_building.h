@@ -1,0 +1,17 @@
+// The cells of one input line become one finished row of LaTeX text in the
+// row table. The first row of two or more cells fixes the number of columns:
+// shorter rows are filled up and longer ones are turned into comments.
+#pragma once
+
+#include "convert/conversion_state.h"
+
+namespace kolmaker::convert {
+
+// Appends cell_text as a cell that more cells follow.
+void add_cell(ConversionState& state);
+// Appends cell_text as the row's last cell.
+void add_final_cell(ConversionState& state);
+// Checks the columns, ends the row and moves on to the next slot.
+void finish_row(ConversionState& state);
+
+}  // namespace kolmaker::convert

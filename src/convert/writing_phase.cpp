@@ -1,0 +1,93 @@
+#include "convert/writing_phase.h"
+
+#include <string_view>
+
+#include "convert/statement.h"
+#include "services/channels.h"
+#include "services/run.h"
+
+namespace kolmaker::convert {
+namespace {
+
+constexpr int kScreen = 1;
+constexpr int kConsole = 2;
+
+// "なぁーんにも入力されんかった"
+constexpr std::string_view kNothingEntered =
+    "\x82\xC8\x82\x9F\x81[\x82\xF1\x82\xC9\x82\xE0\x93\xFC\x97\xCD\x82\xB3\x82"
+    "\xEA\x82\xF1\x82\xA9\x82\xC1\x82\xBD";
+// "以上が標準入力されたものです"
+constexpr std::string_view kTranscriptEnd =
+    "\x88\xC8\x8F\xE3\x82\xAA\x95W\x8F\x80\x93\xFC\x97\xCD\x82\xB3\x82\xEA\x82"
+    "\xBD\x82\xE0\x82\xCC\x82\xC5\x82\xB7";
+// "% ---------------- きりとり線 ---- 8< -----------------"
+constexpr std::string_view kCutLine =
+    "% ---------------- \x82\xAB\x82\xE8\x82\xC6\x82\xE8\x90\xFC ---- 8< "
+    "-----------------";
+
+}  // namespace
+
+void writing_phase(ConversionState& state) {
+  statement(Phase::writing, 0x0001);
+  if (state.row_count == 0) {
+    print_line(kScreen, kNothingEntered);
+    end_program();
+  }
+  // What was typed at the console stands above the document when standard
+  // output is redirected; these lines mark where the document starts.
+  statement(Phase::writing, 0x0002);
+  if (state.input_mode == kConsoleMode) {
+    print_line(kConsole, kTranscriptEnd);
+    print_line(kConsole, kCutLine);
+  }
+  statement(Phase::writing, 0x0003);
+  print_part(kConsole, "% Output by kolumnmaker ");
+  print_line(kConsole, state.version_text);
+  statement(Phase::writing, 0x0004);
+  print_line(kConsole, "% \\documentstyle{article}");
+  statement(Phase::writing, 0x0005);
+  print_line(kConsole, "% \\begin{document}");
+  statement(Phase::writing, 0x0006);
+  print_line(kConsole, "\\begin{center}");
+  statement(Phase::writing, 0x0007);
+  print_part(kConsole, "\\begin{tabular}{");
+  const Int16 columns = state.reference_separators + 1;
+  for (Int16 column = 1; column <= columns; ++column) {
+    statement(Phase::writing, 0x0008);
+    if (state.rules_enabled == 1) print_part(kConsole, "|");
+    print_part(kConsole, "c");
+  }
+  statement(Phase::writing, 0x0009);
+  if (state.rules_enabled == 1) {
+    print_line(kConsole, "|} \\hline % \\hline");
+  } else {
+    print_line(kConsole, "}");
+  }
+  const Int16 last = state.row_count - 1;
+  for (Int16 row = 0; row < last; ++row) {
+    statement(Phase::writing, 0x000A);
+    print_line(kConsole, state.rows[row]);
+  }
+  statement(Phase::writing, 0x000B);
+  if (state.rules_enabled == 1) {
+    print_line(kConsole, state.rows[last]);
+  } else {
+    // The last row goes without the row end " \\" that row building put on
+    // it, keeping the blank before it. Only that end is cut: a "\\" inside a
+    // cell, or a double-byte character ending in 0x5C before a "\", stays.
+    const Text& row = state.rows[last];
+    print_line(kConsole, left_of(row, row.length() - 2));
+  }
+  statement(Phase::writing, 0x000C);
+  print_line(kConsole, "\\end{tabular}");
+  statement(Phase::writing, 0x000D);
+  print_line(kConsole, "\\end{center}");
+  statement(Phase::writing, 0x000E);
+  print_line(kConsole, "% \\end{document}");
+  statement(Phase::writing, 0x000F);
+  close_channel(kConsole);
+  close_channel(kScreen);
+  end_program();
+}
+
+}  // namespace kolmaker::convert

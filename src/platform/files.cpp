@@ -1,0 +1,106 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kolmaker::platform {
+namespace {
+
+class DescriptorSource : public ByteSource {
+ public:
+  DescriptorSource(int fd, DeviceKind kind) : fd_(fd), kind_(kind) {}
+  DescriptorSource(const DescriptorSource&) = delete;
+  DescriptorSource& operator=(const DescriptorSource&) = delete;
+  ~DescriptorSource() override { close(fd_); }
+
+  std::size_t read(std::span<char> buffer) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A pipe handed over in non-blocking mode: wait for its writer.
+        pollfd p{fd_, POLLIN, 0};
+        poll(&p, 1, -1);
+        continue;
+      }
+      translate_read_error(kind_, errno);
+    }
+  }
+
+ private:
+  int fd_;
+  DeviceKind kind_;
+};
+
+}  // namespace
+
+std::optional<std::string> SystemFiles::current_directory() {
+  std::string path(256, '\0');
+  for (;;) {
+    if (getcwd(path.data(), path.size()) != nullptr) {
+      path.resize(path.find('\0'));
+      return path;
+    }
+    if (errno != ERANGE) return std::nullopt;
+    path.resize(path.size() * 2);
+  }
+}
+
+std::optional<std::vector<std::string>> SystemFiles::names_in(
+    const std::string& directory) {
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) {
+    if (errno == EACCES || errno == EPERM) return std::nullopt;
+    if (errno == ENOENT || errno == ENOTDIR) throw RunTimeError(76);
+    translate_open_error(errno);
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  return names;
+}
+
+OpenedFile SystemFiles::open_for_input(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) translate_open_error(errno);
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    const int error = errno;
+    close(fd);
+    translate_open_error(error);
+  }
+  // A directory opens for reading on this system, but holds no lines.
+  if (S_ISDIR(status.st_mode)) {
+    close(fd);
+    translate_open_error(EISDIR);
+  }
+  // Only files and block devices keep their bytes; anything else delivers
+  // them as they come.
+  const DeviceKind kind = S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)
+                              ? DeviceKind::disk
+                              : DeviceKind::character;
+  return {std::make_unique<DescriptorSource>(fd, kind), kind};
+}
+
+OpenedFile SystemFiles::open_device(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENXIO || errno == ENODEV) {
+      throw RunTimeError(68);
+    }
+    translate_open_error(errno);
+  }
+  return {std::make_unique<DescriptorSource>(fd, DeviceKind::character),
+          DeviceKind::character};
+}
+
+}  // namespace kolmaker::platform

@@ -1,0 +1,175 @@
+#include "services/input_file.h"
+
+#include <string>
+
+#include "services/failure.h"
+#include "services/input_name.h"
+
+namespace kolmaker {
+namespace {
+
+constexpr int kBadArgument = 5;
+constexpr int kBadChannel = 52;
+constexpr int kBadMode = 54;
+constexpr int kNotReady = 68;
+constexpr int kEndOfFile = 62;
+
+constexpr unsigned char kLineFeed = 0x0A;
+constexpr unsigned char kReturn = 0x0D;
+constexpr unsigned char kEndOfText = 0x1A;
+// A long line is gathered in runs of this many bytes.
+constexpr std::size_t kRun = 255;
+// The record counts a name of at most this many bytes.
+constexpr int kLongestCountedName = 129;
+
+// Keys typed at the terminal, one per read.
+class KeyboardSource : public platform::ByteSource {
+ public:
+  std::size_t read(std::span<char> buffer) override {
+    const std::optional<char> key = platform::current().terminal().read_key();
+    if (!key || buffer.empty()) return 0;
+    buffer[0] = *key;
+    return 1;
+  }
+};
+
+std::unique_ptr<InputFile> opened(const InputName& name) {
+  using Source = InputFile::Source;
+  switch (name.kind) {
+    case InputName::Kind::keyboard:
+    case InputName::Kind::terminal: {
+      if (!platform::current().terminal().available()) {
+        throw RunTimeError(kNotReady);
+      }
+      return std::make_unique<InputFile>(std::make_unique<KeyboardSource>(),
+                                         name.kind == InputName::Kind::keyboard
+                                             ? Source::keyboard
+                                             : Source::character,
+                                         name.length);
+    }
+    case InputName::Kind::serial: {
+      platform::OpenedFile port =
+          platform::current().files().open_device(name.path);
+      return std::make_unique<InputFile>(std::move(port.source), Source::serial,
+                                         name.length);
+    }
+    case InputName::Kind::path:
+      break;
+  }
+  platform::OpenedFile file =
+      platform::current().files().open_for_input(name.path);
+  return std::make_unique<InputFile>(
+      std::move(file.source),
+      file.kind == DeviceKind::disk ? Source::disk : Source::character,
+      name.length);
+}
+
+// The open input channel of that number; a channel open for output raises
+// the failure given.
+InputFile& input_channel(Int16 number, std::uint16_t failure_for_output) {
+  Channel* channel = channel_table().find(number);
+  if (channel == nullptr) throw RunTimeError(kBadChannel);
+  auto* file = dynamic_cast<InputFile*>(channel);
+  if (file == nullptr) throw RunTimeError(failure_for_output);
+  return *file;
+}
+
+}  // namespace
+
+InputFile::InputFile(std::unique_ptr<platform::ByteSource> source, Source kind,
+                     int name_length)
+    : Channel(Direction::input, 0, record_room(name_length)),
+      source_(std::move(source)),
+      kind_(kind) {}
+
+int InputFile::record_room(int name_length) {
+  const int counted = std::min(name_length, kLongestCountedName);
+  return ((counted + 541) & ~1) + 4;
+}
+
+std::optional<unsigned char> InputFile::take() {
+  if (!more_data_) return std::nullopt;
+  if (put_back_) {
+    const unsigned char byte = *put_back_;
+    put_back_.reset();
+    return byte;
+  }
+  if (position_ == fill_) {
+    const std::size_t wanted = kind_ == Source::disk ? buffer_.size() : 1;
+    fill_ = source_->read(std::span<char>(buffer_.data(), wanted));
+    position_ = 0;
+    if (fill_ == 0) {
+      more_data_ = false;
+      return std::nullopt;
+    }
+  }
+  const auto byte = static_cast<unsigned char>(buffer_[position_++]);
+  if (kind_ == Source::disk && byte == kEndOfText) {
+    // A 0x1A ends a disk file: nothing after it is read.
+    more_data_ = false;
+    return std::nullopt;
+  }
+  return byte;
+}
+
+Text InputFile::read_line() {
+  std::optional<unsigned char> byte = take();
+  if (!byte) throw RunTimeError(kEndOfFile);
+  char run[kRun + 1];
+  std::size_t in_run = 0;
+  std::size_t length = 0;
+  Text gathered;
+  bool long_line = false;
+  std::optional<unsigned char> previous;
+  for (; byte; previous = byte, byte = take()) {
+    const unsigned char b = *byte;
+    if (b == 0x00) continue;
+    if (b == kReturn && previous != kLineFeed) {
+      // A line feed with the return belongs to it. The keyboard and the
+      // serial ports are not asked for a byte after RETURN, which would wait
+      // for the next key.
+      if (kind_ != Source::keyboard && kind_ != Source::serial) {
+        const std::optional<unsigned char> next = take();
+        if (next && *next != kLineFeed) give_back(*next);
+      }
+      break;
+    }
+    run[in_run++] = static_cast<char>(b);
+    ++length;
+    if (in_run == kRun) {
+      gathered = join_text(std::move(gathered), std::string_view(run, in_run));
+      in_run = 0;
+      long_line = true;
+    }
+  }
+  if (!long_line) return Text(std::string_view(run, in_run));
+  // The last run carries one byte past the line, which the copy leaves out.
+  run[in_run++] = '\0';
+  return left_of(join_text(std::move(gathered), std::string_view(run, in_run)),
+                 Int16::from_size(length));
+}
+
+bool InputFile::at_end() {
+  if (kind_ == Source::keyboard) throw RunTimeError(kBadArgument);
+  const std::optional<unsigned char> byte = take();
+  if (!byte) return true;
+  give_back(*byte);
+  return false;
+}
+
+void open_input(Int16 channel, Operand name) {
+  if (name.bytes().empty()) throw RunTimeError(kBadChannel);
+  const InputName completed = complete_input_name(name.bytes());
+  check_new_channel(channel, name.bytes());
+  channel_table().add(channel, opened(completed));
+}
+
+Text read_line(Int16 channel) {
+  return input_channel(channel, kEndOfFile).read_line();
+}
+
+Int16 at_end(Int16 channel) {
+  return input_channel(channel, kBadMode).at_end() ? -1 : 0;
+}
+
+}  // namespace kolmaker

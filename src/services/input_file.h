@@ -1,0 +1,59 @@
+// The input file is read as the text files of the old systems are: lines
+// end with a carriage return, a line feed alone stays inside the line, and a
+// 0x1A ends a disk file. It is a channel, numbered like the output ones.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "platform/platform.h"
+#include "services/channels.h"
+#include "services/int16.h"
+#include "services/text.h"
+
+namespace kolmaker {
+
+class InputFile : public Channel {
+ public:
+  enum class Source {
+    disk,       // read 512 bytes at a time; 0x1A is the end of the text
+    character,  // read a byte at a time
+    keyboard,   // a byte at a time; RETURN ends a line, and no end is seen
+    serial,     // a byte at a time; RETURN ends a line
+  };
+
+  // name_length: the bytes of the completed name, which the record counts.
+  InputFile(std::unique_ptr<platform::ByteSource> source, Source kind,
+            int name_length);
+
+  // The room the record takes while the channel is open.
+  static int record_room(int name_length);
+
+  Text read_line();
+  bool at_end();
+
+ private:
+  std::optional<unsigned char> take();
+  void give_back(unsigned char byte) { put_back_ = byte; }
+
+  std::unique_ptr<platform::ByteSource> source_;
+  Source kind_;
+  std::array<char, 512> buffer_{};
+  std::size_t fill_ = 0;
+  std::size_t position_ = 0;
+  // Cleared for good at the end of the data or at a 0x1A.
+  bool more_data_ = true;
+  std::optional<unsigned char> put_back_;
+};
+
+// Raises the failures of complete_input_name, 52 and 55 for the channel,
+// the failures of the system's open, and 7 when the store has no room for
+// the record. Nothing is opened when it fails.
+void open_input(Int16 channel, Operand name);
+// The next line without its end; 62 when nothing is left.
+Text read_line(Int16 channel);
+// -1 when nothing is left to read, else 0; nothing is taken away.
+Int16 at_end(Int16 channel);
+
+}  // namespace kolmaker

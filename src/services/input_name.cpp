@@ -1,0 +1,239 @@
+#include "services/input_name.h"
+
+#include <linux/limits.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/platform.h"
+#include "services/channels.h"
+#include "services/failure.h"
+#include "services/text.h"
+
+namespace kolmaker {
+namespace {
+
+constexpr int kBadMode = 54;
+constexpr int kFileNotFound = 53;
+constexpr int kBadName = 64;
+constexpr int kNotReady = 68;
+constexpr int kPathNotFound = 76;
+
+// The longest path the system opens.
+constexpr std::size_t kLongestPath = PATH_MAX - 1;
+
+bool is_trail_byte(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// The bytes of the character that starts at i: two for a Shift-JIS
+// double-byte character, else one.
+std::size_t character_length(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (is_lead_byte(b) && i + 1 < s.size() &&
+      is_trail_byte(static_cast<unsigned char>(s[i + 1]))) {
+    return 2;
+  }
+  return 1;
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool is_refused(unsigned char b) {
+  return b < 0x20 || std::strchr("\"+,:;<=>[]|*?", b) != nullptr;
+}
+
+struct Component {
+  std::string name;
+  // Typed by the user, and so looked up without regard to case; the
+  // components of the current directory are the system's own.
+  bool typed = true;
+};
+
+std::vector<Component> components_of(const std::string& directory) {
+  std::vector<Component> out;
+  std::size_t at = 0;
+  while (at < directory.size()) {
+    std::size_t end = directory.find('/', at);
+    if (end == std::string::npos) end = directory.size();
+    if (end > at) out.push_back({directory.substr(at, end - at), false});
+    at = end + 1;
+  }
+  return out;
+}
+
+void add_component(std::vector<Component>& path, std::string&& name) {
+  if (name.empty() || name == ".") return;
+  if (name == "..") {
+    if (path.empty()) throw RunTimeError(kBadName);
+    path.pop_back();
+    return;
+  }
+  if (name.front() == '.') throw RunTimeError(kBadName);
+  path.push_back({std::move(name), true});
+}
+
+std::string joined(const std::vector<Component>& path, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += "/" + path[i].name;
+  return out.empty() ? "/" : out;
+}
+
+// The entry that the component names: the entry of exactly those bytes,
+// else the first in byte order that differs only in letter case.
+std::optional<std::string> entry_for(const std::vector<std::string>& names,
+                                     const std::string& wanted) {
+  std::optional<std::string> found;
+  for (const std::string& name : names) {
+    if (name == wanted) return name;
+    if ((!found || name < *found) && upper_cased(name) == wanted) found = name;
+  }
+  return found;
+}
+
+// The system's own devices, which a last component names in any directory.
+enum class SystemDevice { none, null, console };
+
+SystemDevice system_device(const Component& last) {
+  if (!last.typed) return SystemDevice::none;
+  const std::string stem = last.name.substr(0, last.name.find('.'));
+  if (stem == "NUL") return SystemDevice::null;
+  if (stem == "CON") return SystemDevice::console;
+  return SystemDevice::none;
+}
+
+// The devices of the channels, named by four letters and a colon.
+std::optional<InputName> named_device(std::string_view name) {
+  const std::optional<std::string> device = device_of(name);
+  if (!device) return std::nullopt;
+  const int length = static_cast<int>(name.size());
+  if (*device == "KYBD")
+    return InputName{InputName::Kind::keyboard, "", length};
+  if (*device == "COM1") {
+    return InputName{InputName::Kind::serial, "/dev/ttyS0", length};
+  }
+  if (*device == "COM2") {
+    return InputName{InputName::Kind::serial, "/dev/ttyS1", length};
+  }
+  if (*device == "PIPE") throw RunTimeError(kNotReady);
+  // These only take output.
+  for (const char* output : {"SCRN", "CONS", "LPT1", "LPT2", "LPT3"}) {
+    if (*device == output) throw RunTimeError(kBadMode);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> short_form(std::string_view component) {
+  std::string out;
+  std::size_t name_bytes = 0;
+  std::size_t extension_bytes = 0;
+  bool dotted = false;
+  bool extension_full = false;
+  for (std::size_t i = 0; i < component.size();) {
+    const std::size_t n = character_length(component, i);
+    const std::string_view c = component.substr(i, n);
+    i += n;
+    if (c == ".") {
+      if (dotted) return std::nullopt;
+      dotted = true;
+      out += '.';
+      continue;
+    }
+    if (!dotted) {
+      if (name_bytes + n <= 8) {
+        out += c;
+        name_bytes += n;
+        continue;
+      }
+      // The ninth byte starts the extension.
+      dotted = true;
+      out += '.';
+    }
+    if (!extension_full && extension_bytes + n <= 3) {
+      out += c;
+      extension_bytes += n;
+    } else {
+      extension_full = true;
+    }
+  }
+  return out;
+}
+
+InputName complete_input_name(std::string_view name) {
+  if (const auto device = named_device(name)) return *device;
+
+  // There are no drives: no current directory can be had for one.
+  if (name.size() >= 2 && name[1] == ':') throw RunTimeError(kNotReady);
+
+  platform::Files& files = platform::current().files();
+  std::vector<Component> path;
+  if (name.empty() || !is_separator(name.front())) {
+    const std::optional<std::string> directory = files.current_directory();
+    if (!directory) throw RunTimeError(kNotReady);
+    path = components_of(*directory);
+  }
+  std::string component;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t n = character_length(name, i);
+    const auto b = static_cast<unsigned char>(name[i]);
+    if (n == 2) {
+      component.append(name.substr(i, 2));
+    } else if (is_separator(name[i])) {
+      add_component(path, std::move(component));
+      component.clear();
+    } else if (is_refused(b)) {
+      throw RunTimeError(kBadName);
+    } else {
+      component += static_cast<char>(b >= 'a' && b <= 'z' ? b - 0x20 : b);
+    }
+    i += n;
+  }
+  add_component(path, std::move(component));
+
+  const std::string completed = joined(path, path.size());
+  if (completed.size() > kLongestPath) throw RunTimeError(kBadName);
+  const int length = static_cast<int>(completed.size());
+
+  const SystemDevice device =
+      path.empty() ? SystemDevice::none : system_device(path.back());
+  const std::size_t looked_up =
+      device == SystemDevice::none ? path.size() : path.size() - 1;
+  std::vector<Component> found(path.begin(), path.end());
+  for (std::size_t i = 0; i < looked_up; ++i) {
+    if (!found[i].typed) continue;
+    const auto names = files.names_in(joined(found, i));
+    // A directory that may not be read is entered by the name as typed.
+    if (!names) continue;
+    std::optional<std::string> entry = entry_for(*names, found[i].name);
+    if (!entry) {
+      const std::optional<std::string> shorter = short_form(found[i].name);
+      if (!shorter) throw RunTimeError(kBadName);
+      entry = entry_for(*names, *shorter);
+    }
+    if (!entry) {
+      // A name that breaks the naming rules further on is reported as
+      // such, whatever is missing before it.
+      for (std::size_t j = i + 1; j < path.size(); ++j) {
+        if (path[j].typed && !short_form(path[j].name)) {
+          throw RunTimeError(kBadName);
+        }
+      }
+      throw RunTimeError(i + 1 == path.size() ? kFileNotFound : kPathNotFound);
+    }
+    found[i].name = *entry;
+  }
+  if (device != SystemDevice::none) {
+    // The directory must be there, as for any file in it.
+    files.names_in(joined(found, looked_up));
+    if (device == SystemDevice::console) {
+      return {InputName::Kind::terminal, "", length};
+    }
+    return {InputName::Kind::path, "/dev/null", length};
+  }
+  return {InputName::Kind::path, joined(found, found.size()), length};
+}
+
+}  // namespace kolmaker

@@ -1,0 +1,131 @@
+#include "convert/row_building.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/reading_phase.h"
+#include "support/failure_of.h"
+#include "support/fake_platform.h"
+
+namespace kolmaker::convert {
+namespace {
+
+using testing::failure_of;
+
+class RowBuildingTest : public ::testing::Test {
+ protected:
+  // Stores each line as a table row and gives the rows built.
+  static std::vector<std::string> rows_of(
+      ConversionState& s, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      s.line_text = Text(line);
+      store_row(s);
+    }
+    std::vector<std::string> rows;
+    for (Int16 i = 0; i < s.row_count; ++i) {
+      rows.emplace_back(s.rows[i].bytes());
+    }
+    return rows;
+  }
+
+  testing::FakePlatform os;
+  std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
+};
+
+TEST_F(RowBuildingTest, RaggedTableWithRules) {
+  EXPECT_EQ(rows_of(*state, {"a b c", "d e", "f g h i", "j"}),
+            (std::vector<std::string>{
+                " a & b & c \\\\ \\hline % \\cline{1-3}",
+                " d & e & ??? \\\\ \\hline % \\cline{1-3}",
+                "% <<< Too many columns >>> %  f & g & h & i \\\\ \\hline % "
+                "\\cline{1-3}",
+                " j & ??? & ??? \\\\ \\hline % \\cline{1-3}",
+            }));
+  EXPECT_EQ(state->reference_separators, 2);
+}
+
+TEST_F(RowBuildingTest, RaggedTableWithoutRules) {
+  state->rules_enabled = 0;
+  EXPECT_EQ(rows_of(*state, {"a b c", "d e", "f g h i", "j"}),
+            (std::vector<std::string>{
+                " a & b & c \\\\",
+                " d & e & ??? \\\\",
+                "% <<< Too many columns >>> %  f & g & h & i \\\\",
+                " j & ??? & ??? \\\\",
+            }));
+}
+
+TEST_F(RowBuildingTest, ColumnsAreFixedByTheFirstRowOfTwoOrMoreCells) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {"FirstRowOfOneCell",
+       {"x", "a b", "c"},
+       {" x \\\\ \\hline % \\cline{1-1}", " a & b \\\\ \\hline % \\cline{1-2}",
+        " c & ??? \\\\ \\hline % \\cline{1-2}"}},
+      {"SingleColumn",
+       {"x", "y"},
+       {" x \\\\ \\hline % \\cline{1-1}", " y \\\\ \\hline % \\cline{1-1}"}},
+      {"EmptyRowInThreeColumns",
+       {"a b c", ""},
+       {" a & b & c \\\\ \\hline % \\cline{1-3}",
+        "  & ??? & ??? \\\\ \\hline % \\cline{1-3}"}},
+      {"BlankOnlyLine",
+       {"a b", " \t "},
+       {" a & b \\\\ \\hline % \\cline{1-2}",
+        "  & ??? \\\\ \\hline % \\cline{1-2}"}},
+      // Every tab is one blank, and runs of blanks are one separator.
+      {"Tabs",
+       {"a\tb", "a\t\tb", "\ta\t"},
+       {" a & b \\\\ \\hline % \\cline{1-2}",
+        " a & b \\\\ \\hline % \\cline{1-2}",
+        " a & ??? \\\\ \\hline % \\cline{1-2}"}},
+      {"MarkedRowKeepsAllItsCells",
+       {"a b", "c d e f g"},
+       {" a & b \\\\ \\hline % \\cline{1-2}",
+        "% <<< Too many columns >>> %  c & d & e & f & g \\\\ \\hline % "
+        "\\cline{1-2}"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform fresh;
+    auto local = std::make_unique<ConversionState>();
+    EXPECT_EQ(rows_of(*local, c.lines), c.rows);
+  }
+}
+
+TEST_F(RowBuildingTest, TheTableHolds2001Rows) {
+  state->rules_enabled = 0;
+  for (int i = 0; i < 2001; ++i) {
+    state->line_text = Text("x");
+    store_row(*state);
+  }
+  EXPECT_EQ(state->row_count, 2001);
+  EXPECT_EQ(state->rows[2000].bytes(), " x \\\\");
+  state->line_text = Text("x");
+  EXPECT_EQ(failure_of([&] { store_row(*state); }), 9);
+}
+
+TEST_F(RowBuildingTest, RowsWithRulesFillTheStoreFirst) {
+  int stored = 0;
+  const int failure = failure_of([&] {
+    for (; stored < 2001; ++stored) {
+      state->line_text = Text("a b");
+      store_row(*state);
+    }
+  });
+  EXPECT_EQ(failure, 14);
+  // Rows of 30 bytes take 32 bytes of room each.
+  EXPECT_EQ(state->rows[0].length(), 30);
+  EXPECT_GT(stored, 1500);
+  EXPECT_LT(stored, 1563);
+}
+
+}  // namespace
+}  // namespace kolmaker::convert

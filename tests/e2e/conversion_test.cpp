@@ -1,0 +1,231 @@
+// Tables converted by the built program, standard output in a file, compared
+// byte for byte.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/expected_document.h"
+#include "support/run_binary.h"
+#include "support/sjis.h"
+#include "support/temp_folder.h"
+
+namespace kolmaker {
+namespace {
+
+using testing::document;
+using testing::run_kolmaker;
+using testing::RunResult;
+using testing::sjis;
+using testing::TempFolder;
+
+std::string lines(int count, const std::string& line) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += line + "\r\n";
+  return out;
+}
+
+// Runs the program in a folder that holds the file.
+RunResult convert(const std::vector<std::string>& arguments,
+                  const std::string& file_name = "",
+                  const std::string& bytes = "") {
+  TempFolder folder;
+  if (!file_name.empty()) folder.write(file_name, bytes);
+  return run_kolmaker(arguments, "", nullptr, folder.path());
+}
+
+// Standard output holds the report of the failure and nothing else, and
+// the exit status is the failure's number.
+void expect_report(const RunResult& result, int number,
+                   const std::string& message) {
+  EXPECT_EQ(result.status, number);
+  EXPECT_EQ(result.signal, 0);
+  const std::string head = "\r\n" + sjis(message) +
+                           "\r\nline=[No line number]  module=kolmaker at "
+                           "address ";
+  ASSERT_EQ(result.output.substr(0, head.size()), head) << result.output;
+  EXPECT_TRUE(std::regex_match(result.output.substr(head.size()),
+                               std::regex("[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << result.output.substr(head.size());
+}
+
+const std::string kSample =
+    "% sample\r\nName Age \"Home town\"\r\nTaro 20 Sendai\r\nHanako -3\r\n";
+
+TEST(ConversionTest, TheSampleWithRules) {
+  const RunResult result = convert({"table.txt"}, "table.txt", kSample);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output,
+            document("\\begin{tabular}{|c|c|c|} \\hline % \\hline",
+                     " Name & Age & Home town \\\\ \\hline % \\cline{1-3}\r\n"
+                     " Taro & 20 & Sendai \\\\ \\hline % \\cline{1-3}\r\n"
+                     " Hanako & $-$3 & ??? \\\\ \\hline % \\cline{1-3}\r\n"));
+}
+
+TEST(ConversionTest, TheSampleWithoutRules) {
+  const RunResult result =
+      convert({"/noline", "table.txt"}, "table.txt", kSample);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, document("\\begin{tabular}{ccc}",
+                                    " Name & Age & Home town \\\\\r\n"
+                                    " Taro & 20 & Sendai \\\\\r\n"
+                                    " Hanako & $-$3 & ??? \r\n"));
+}
+
+TEST(ConversionTest, TheExamplesThatComeWithTheProgram) {
+  const std::string folder = KOLMAKER_EXAMPLES;
+  const RunResult sample = run_kolmaker({"sample.txt"}, "", nullptr, folder);
+  EXPECT_EQ(sample.status, 0);
+  EXPECT_EQ(sample.output,
+            document("\\begin{tabular}{|c|c|c|} \\hline % \\hline",
+                     " Name & Age & Home town \\\\ \\hline % \\cline{1-3}\r\n"
+                     " Taro & 20 & Sendai \\\\ \\hline % \\cline{1-3}\r\n"
+                     " Hanako & $-$3 & ??? \\\\ \\hline % \\cline{1-3}\r\n"));
+  const RunResult japanese =
+      run_kolmaker({"/noline", "japanese.txt"}, "", nullptr, folder);
+  EXPECT_EQ(japanese.status, 0);
+  EXPECT_EQ(japanese.output,
+            sjis(document("\\begin{tabular}{cccc}",
+                          " 名前 & 出身 地 & 点数 & 備考 \\\\\r\n"
+                          " 太郎 & 仙台 & $-$3 & 能力表 \\\\\r\n"
+                          " 花子 &   & 95 & ??? \\\\\r\n"
+                          " ソフト 表 & 東京 & 100 &   \r\n")));
+}
+
+TEST(ConversionTest, TheLastRowWithoutRulesKeepsEveryCell) {
+  // A LaTeX line break in a cell, and a character whose second byte is
+  // 0x5C before a backslash: only the row end is cut.
+  const RunResult result =
+      convert({"/noline", "t.txt"}, "t.txt", sjis("a b\r\nx\\\\y 表\\ z\r\n"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output,
+            sjis(document("\\begin{tabular}{cc}",
+                          " a & b \\\\\r\n"
+                          "% <<< Too many columns >>> %  x\\\\y & 表\\ & z "
+                          "\r\n")));
+}
+
+TEST(ConversionTest, BytesOfTheTable) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string columns;
+    std::string rows;
+  };
+  const std::vector<Case> cases = {
+      {"ByteFFIsDropped",
+       "a\xFF"
+       "b c\r\n",
+       "cc", " ab & c \\\\\r\n"},
+      // A line feed is no line end: the whole file is one line.
+      {"LineFeedsOnlyMakeOneLine", "a b\nc d\n", "ccc",
+       " a & b\nc & d\n \\\\\r\n"},
+      {"EndOfTextEndsTheTable",
+       "a b\r\n\x1A"
+       "c d\r\n",
+       "cc", " a & b \\\\\r\n"},
+      {"TabsAndBlanks", "\ta\t\tb \r\n", "cc", " a & b \\\\\r\n"},
+      {"CommentOnlyAtTheStart", "%x y\r\n %x y\r\n", "cc", " %x & y \\\\\r\n"},
+      {"EmptyLastLine", "a b\r\n\r\n", "cc", " a & b \\\\\r\n  & ??? \\\\\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult result = convert({"/noline", "t.txt"}, "t.txt", c.bytes);
+    EXPECT_EQ(result.status, 0);
+    std::string rows = c.rows;
+    // The last row goes without its row end.
+    rows.erase(rows.rfind(" \\\\\r\n") + 1, 2);
+    EXPECT_EQ(result.output,
+              document("\\begin{tabular}{" + c.columns + "}", rows));
+  }
+}
+
+TEST(ConversionTest, AFileOfCommentsOnlyWritesNothing) {
+  const RunResult result = convert({"t.txt"}, "t.txt", "% one\r\n%two\r\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "");
+}
+
+TEST(ConversionTest, NamesAreFoundWithoutRegardToLetterCase) {
+  TempFolder folder;
+  folder.write("Sub/Tables/abcdefgh.ij", "x\r\n");
+  for (const char* name : {"SUB/TABLES/ABCDEFGH.IJ", "sub\\tables\\ABCDEFGHIJ",
+                           "Sub/./Tables/../Tables/abcdefgh.ij"}) {
+    SCOPED_TRACE(name);
+    const RunResult result = run_kolmaker({name}, "", nullptr, folder.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, document("\\begin{tabular}{|c|} \\hline % \\hline",
+                                      " x \\\\ \\hline % \\cline{1-1}\r\n"));
+  }
+}
+
+TEST(ConversionTest, FailuresOfTheInputFile) {
+  TempFolder folder;
+  folder.write("empty.txt", "");
+  folder.write("eof.txt",
+               "\x1A"
+               "a b\r\n");
+  folder.write("long.txt", std::string(25000, 'x') + "\r\n");
+  folder.make_folder("sub");
+  struct Case {
+    std::string name;
+    int number;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"none.txt", 53, "ファイルが見つかりません(ERR=53)"},
+      {"nodir/t.txt", 76, "パス名が見つかりません(ERR=76)"},
+      {"sub", 75, "パス名が不適切です(ERR=75)"},
+      {"*.txt", 64, "ファイル名が不適切です(ERR=64)"},
+      {"a+b.txt", 64, "ファイル名が不適切です(ERR=64)"},
+      {"X ?", 64, "ファイル名が不適切です(ERR=64)"},
+      {"a.b.c", 64, "ファイル名が不適切です(ERR=64)"},
+      {"..", 75, "パス名が不適切です(ERR=75)"},
+      {"a:t.txt", 68, "デバイスが準備されていません(ERR=68)"},
+      {"PIPE:", 68, "デバイスが準備されていません(ERR=68)"},
+      {"scrn:", 54, "ファイルモードが不適切です(ERR=54)"},
+      {"CONS:", 54, "ファイルモードが不適切です(ERR=54)"},
+      {"LPT1:", 54, "ファイルモードが不適切です(ERR=54)"},
+      {"empty.txt", 62, "ファイルの終わりに達しました(ERR=62)"},
+      {"eof.txt", 62, "ファイルの終わりに達しました(ERR=62)"},
+      {"NUL", 62, "ファイルの終わりに達しました(ERR=62)"},
+      {"sub/nul.txt", 62, "ファイルの終わりに達しました(ERR=62)"},
+      {"long.txt", 14, "文字領域が足りません(ERR=14)"},
+      // The system refuses to read the start of the program's own memory.
+      {"/proc/self/mem", 57, "I/O デバイス に異常があります(ERR=57)"},
+      // Without a controlling terminal there is no keyboard.
+      {"KYBD:", 68, "デバイスが準備されていません(ERR=68)"},
+      {"CON", 68, "デバイスが準備されていません(ERR=68)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_report(run_kolmaker({c.name}, "", nullptr, folder.path()), c.number,
+                  c.message);
+  }
+  // A control byte in the name.
+  expect_report(run_kolmaker({"a\x01"}, "", nullptr, folder.path()), 64,
+                "ファイル名が不適切です(ERR=64)");
+}
+
+TEST(ConversionTest, TheLimitsOfTheTable) {
+  // Short rows reach the end of the row table.
+  expect_report(convert({"/noline", "t.txt"}, "t.txt", lines(2002, "a")), 9,
+                "配列の添字が許される範囲にありません(ERR=9)");
+  const RunResult most =
+      convert({"/noline", "t.txt"}, "t.txt", lines(2001, "a"));
+  EXPECT_EQ(most.status, 0);
+  EXPECT_EQ(most.output, document("\\begin{tabular}{c}",
+                                  lines(2000, " a \\\\") + " a \r\n"));
+  // Rows with rules fill the text store first.
+  expect_report(convert({"t.txt"}, "t.txt", lines(2001, "a b")), 14,
+                "文字領域が足りません(ERR=14)");
+  const RunResult fits = convert({"t.txt"}, "t.txt", lines(1500, "a b"));
+  EXPECT_EQ(fits.status, 0);
+  EXPECT_EQ(fits.output,
+            document("\\begin{tabular}{|c|c|} \\hline % \\hline",
+                     lines(1500, " a & b \\\\ \\hline % \\cline{1-2}")));
+}
+
+}  // namespace
+}  // namespace kolmaker

@@ -1,0 +1,344 @@
+#include "services/input_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/text_store.h"
+#include "support/failure_of.h"
+#include "support/fake_platform.h"
+#include "support/temp_folder.h"
+
+namespace kolmaker {
+namespace {
+
+using namespace std::string_literals;
+using testing::failure_of;
+
+// Bytes handed out as the system would, recording the size of every read.
+class ScriptedSource : public platform::ByteSource {
+ public:
+  ScriptedSource(std::string bytes, std::vector<std::size_t>* reads,
+                 int fail_with = 0)
+      : bytes_(std::move(bytes)), reads_(reads), fail_with_(fail_with) {}
+
+  std::size_t read(std::span<char> buffer) override {
+    if (reads_ != nullptr) reads_->push_back(buffer.size());
+    if (at_ == bytes_.size() && fail_with_ != 0) {
+      translate_read_error(DeviceKind::disk, fail_with_);
+    }
+    const std::size_t n = std::min(buffer.size(), bytes_.size() - at_);
+    bytes_.copy(buffer.data(), n, at_);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+  std::vector<std::size_t>* reads_;
+  int fail_with_;
+};
+
+InputFile file_of(const std::string& bytes,
+                  InputFile::Source kind = InputFile::Source::disk,
+                  std::vector<std::size_t>* reads = nullptr) {
+  return InputFile(std::make_unique<ScriptedSource>(bytes, reads), kind, 12);
+}
+
+// Every line until at_end says the file is done.
+std::vector<std::string> lines_of(InputFile& file) {
+  std::vector<std::string> lines;
+  do {
+    lines.emplace_back(file.read_line().bytes());
+  } while (!file.at_end() && lines.size() < 100);
+  return lines;
+}
+
+TEST(InputFileTest, LinesAndTheirEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"NoLineEnd", "AB", {"AB"}},
+      {"ReturnAndLineFeed", "A\r\n", {"A"}},
+      {"EmptyLineAtTheEnd", "A\r\n\r\n", {"A", ""}},
+      {"ReturnAlone", "A\rB", {"A", "B"}},
+      {"LineFeedsStayInside", "A\nB\n", {"A\nB\n"}},
+      {"ReturnAfterALineFeedStaysInside", "A\n\rB\r\n", {"A\n\rB"}},
+      {"ADroppedNulBetweenThemEndsTheLine", "A\n\0\rB"s, {"A\n", "B"}},
+      {"EndOfTextEndsTheFile", "A\r\n\x1A more\r\n", {"A"}},
+      {"EndOfTextInsideALine",
+       "A\x1A"
+       "B",
+       {"A"}},
+      {"NulIsDropped", "A\0B\r\n"s, {"AB"}},
+      {"ReturnReturnLineFeed", "A\r\r\nB", {"A", "", "B"}},
+      {"LineStartingWithReturn", "\rA", {"", "A"}},
+      {"DoubleByteTextIsCopied", "\x95\x5C\x83\x5C\r\n", {"\x95\x5C\x83\x5C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform os;
+    InputFile file = file_of(c.bytes);
+    EXPECT_EQ(lines_of(file), c.lines);
+    // Once ended, a file stays ended.
+    EXPECT_TRUE(file.at_end());
+    EXPECT_EQ(failure_of([&] { file.read_line(); }), 62);
+  }
+}
+
+TEST(InputFileTest, NothingToReadIsFailure62) {
+  for (const std::string& bytes : std::vector<std::string>{"",
+                                                           "\x1A"
+                                                           "A\r\n",
+                                                           "\0"s}) {
+    SCOPED_TRACE(bytes.size());
+    testing::FakePlatform os;
+    InputFile file = file_of(bytes);
+    if (bytes == "\0"s) {
+      // A lone NUL is taken and dropped: an empty line, then the end.
+      EXPECT_EQ(file.read_line().bytes(), "");
+      EXPECT_TRUE(file.at_end());
+    } else {
+      EXPECT_EQ(failure_of([&] { file.read_line(); }), 62);
+    }
+  }
+}
+
+TEST(InputFileTest, EndOfTextMeansNothingOnACharacterDevice) {
+  testing::FakePlatform os;
+  InputFile file = file_of(
+      "A\x1A"
+      "B\rC",
+      InputFile::Source::character);
+  EXPECT_EQ(lines_of(file), (std::vector<std::string>{"A\x1A"
+                                                      "B",
+                                                      "C"}));
+}
+
+TEST(InputFileTest, DisksAreRead512BytesAtATimeAndDevicesByteByByte) {
+  testing::FakePlatform os;
+  std::vector<std::size_t> reads;
+  InputFile disk =
+      file_of(std::string(600, 'a'), InputFile::Source::disk, &reads);
+  EXPECT_EQ(disk.read_line().length(), 600);
+  EXPECT_EQ(reads, (std::vector<std::size_t>{512, 512, 512}));
+  reads.clear();
+  InputFile device = file_of("ab\r\n", InputFile::Source::character, &reads);
+  EXPECT_EQ(device.read_line().bytes(), "ab");
+  EXPECT_EQ(reads, (std::vector<std::size_t>(4, 1)));
+}
+
+TEST(InputFileTest, TheKeyboardAndSerialPortsTakeNothingAfterReturn) {
+  for (const auto kind :
+       {InputFile::Source::keyboard, InputFile::Source::serial}) {
+    testing::FakePlatform os;
+    std::vector<std::size_t> reads;
+    InputFile file = file_of("ab\r\ncd\r", kind, &reads);
+    EXPECT_EQ(file.read_line().bytes(), "ab");
+    EXPECT_EQ(reads.size(), 3u);
+    // The line feed left behind starts the next line.
+    EXPECT_EQ(file.read_line().bytes(), "\ncd");
+  }
+}
+
+TEST(InputFileTest, AtEndOnTheKeyboardIsFailure5) {
+  testing::FakePlatform os;
+  InputFile file = file_of("ab\r", InputFile::Source::keyboard);
+  EXPECT_EQ(file.read_line().bytes(), "ab");
+  EXPECT_EQ(failure_of([&] { file.at_end(); }), 5);
+}
+
+TEST(InputFileTest, LongLinesAreReadWhole) {
+  for (const int length : {254, 255, 256, 510, 511, 20000}) {
+    SCOPED_TRACE(length);
+    testing::FakePlatform os;
+    std::string line;
+    for (int i = 0; i < length; ++i) line += static_cast<char>('a' + i % 26);
+    InputFile file = file_of(line + "\r\nz");
+    EXPECT_EQ(file.read_line().bytes(), line);
+    EXPECT_EQ(file.read_line().bytes(), "z");
+    // Nothing is left held in the store but the record.
+    EXPECT_EQ(text_store().used(), InputFile::record_room(12));
+  }
+}
+
+TEST(InputFileTest, ALineNeedsRoomForItselfAndOneByteMoreAtOnce) {
+  struct Case {
+    int length;
+    int room;  // what reading it needs besides the record
+  };
+  const std::vector<Case> cases = {
+      {254, TextStore::room_for_text(254)},
+      {255, TextStore::room_for_text(256) + TextStore::room_for_text(255)},
+      {300, TextStore::room_for_text(301) + TextStore::room_for_text(300)},
+  };
+  for (const Case& c : cases) {
+    for (const int spare : {0, -1}) {
+      SCOPED_TRACE(std::to_string(c.length) + " spare " +
+                   std::to_string(spare));
+      testing::FakePlatform os;
+      InputFile file =
+          file_of(std::string(static_cast<std::size_t>(c.length), 'x'));
+      StoreRoom rest(text_store().free_room() - c.room - spare, 14);
+      EXPECT_EQ(failure_of([&] { file.read_line(); }), spare < 0 ? 14 : 0);
+    }
+  }
+}
+
+TEST(InputFileTest, ALineOf25000BytesNeverFits) {
+  testing::FakePlatform os;
+  InputFile file = file_of(std::string(25000, 'x') + "\r\n");
+  EXPECT_EQ(failure_of([&] { file.read_line(); }), 14);
+}
+
+TEST(InputFileTest, ReadErrors) {
+  struct Case {
+    int os_error;
+    DeviceKind kind;
+    int failure;
+  };
+  const std::vector<Case> cases = {
+      {EISDIR, DeviceKind::disk, 75},
+      {EINVAL, DeviceKind::disk, 75},
+      {EIO, DeviceKind::disk, 57},
+      {ENOMEDIUM, DeviceKind::disk, 71},
+      {EINVAL, DeviceKind::character, 57},
+      {ETIMEDOUT, DeviceKind::character, 24},
+      {ENXIO, DeviceKind::character, 68},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.os_error);
+    EXPECT_EQ(failure_of([&] { translate_read_error(c.kind, c.os_error); }),
+              c.failure);
+  }
+  testing::FakePlatform os;
+  InputFile file(std::make_unique<ScriptedSource>("ab", nullptr, EISDIR),
+                 InputFile::Source::disk, 12);
+  EXPECT_EQ(failure_of([&] { file.read_line(); }), 75);
+}
+
+TEST(InputFileTest, TheRecordCountsANameOfAtMost129Bytes) {
+  EXPECT_EQ(InputFile::record_room(12), 556);
+  EXPECT_EQ(InputFile::record_room(13), 558);
+  EXPECT_EQ(InputFile::record_room(129), 674);
+  EXPECT_EQ(InputFile::record_room(3000), 674);
+}
+
+class InputChannelTest : public ::testing::Test {
+ protected:
+  InputChannelTest() { os.files_fake.directory = folder.path(); }
+
+  testing::TempFolder folder;
+  testing::FakePlatform os;
+};
+
+TEST_F(InputChannelTest, ReadsAFileThroughItsChannel) {
+  folder.write("table.txt", "a b\r\nc d\r\n");
+  open_input(3, "TABLE.TXT");
+  EXPECT_EQ(read_line(3).bytes(), "a b");
+  EXPECT_EQ(at_end(3), 0);
+  EXPECT_EQ(read_line(3).bytes(), "c d");
+  EXPECT_EQ(at_end(3), -1);
+  const int room =
+      InputFile::record_room(static_cast<int>(folder.path().size() + 10));
+  EXPECT_EQ(text_store().used(), room);
+  close_channel(3);
+  EXPECT_EQ(text_store().used(), 0);
+  EXPECT_EQ(failure_of([] { read_line(3); }), 52);
+}
+
+TEST_F(InputChannelTest, ChannelFailures) {
+  folder.write("t", "x");
+  open_output(2, "CONS:");
+  open_input(3, "T");
+  struct Case {
+    const char* name;
+    std::function<void()> action;
+    int failure;
+  };
+  const std::vector<Case> cases = {
+      {"EmptyName", [] { open_input(4, ""); }, 52},
+      {"ChannelZero", [] { open_input(0, "T"); }, 52},
+      {"Channel256", [] { open_input(256, "T"); }, 52},
+      {"AlreadyOpen", [] { open_input(3, "T"); }, 55},
+      {"NameCheckedBeforeChannel", [] { open_input(3, "T+"); }, 64},
+      {"ReadNotOpen", [] { read_line(4); }, 52},
+      {"ReadChannelZero", [] { read_line(0); }, 52},
+      {"ReadOutput", [] { read_line(2); }, 62},
+      {"AtEndNotOpen", [] { at_end(300); }, 52},
+      {"AtEndOutput", [] { at_end(2); }, 54},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failure_of(c.action), c.failure);
+  }
+}
+
+TEST_F(InputChannelTest, NoRoomForTheRecordIsFailure7AndNothingStaysOpen) {
+  folder.write("t", "x");
+  const int room =
+      InputFile::record_room(static_cast<int>(folder.path().size() + 2));
+  {
+    StoreRoom rest(text_store().free_room() - room + 1, 14);
+    EXPECT_EQ(failure_of([] { open_input(3, "T"); }), 7);
+    EXPECT_EQ(channel_table().find(3), nullptr);
+  }
+  StoreRoom rest(text_store().free_room() - room, 14);
+  EXPECT_EQ(failure_of([] { open_input(3, "T"); }), 0);
+}
+
+TEST_F(InputChannelTest, TheKeyboardDevice) {
+  os.terminal_fake.keys = "a b\rc";
+  open_input(3, "KYBD:");
+  EXPECT_EQ(read_line(3).bytes(), "a b");
+  EXPECT_EQ(os.terminal_fake.keys, "c");
+  EXPECT_EQ(failure_of([] { at_end(3); }), 5);
+  close_channel(3);
+  // Without a terminal there is no keyboard.
+  os.terminal_fake.present = false;
+  EXPECT_EQ(failure_of([] { open_input(3, "KYBD:"); }), 68);
+  EXPECT_EQ(failure_of([] { open_input(3, "CON"); }), 68);
+}
+
+TEST_F(InputChannelTest, TheConsoleDeviceIsReadRaw) {
+  // Keys of the system's own console device: a 0x1A means nothing, and the
+  // key after RETURN is waited for.
+  os.terminal_fake.keys = "a\x1A\rb\r";
+  open_input(3, "CON");
+  EXPECT_EQ(read_line(3).bytes(), "a\x1A");
+  EXPECT_EQ(at_end(3), 0);
+  EXPECT_EQ(read_line(3).bytes(), "b");
+  EXPECT_EQ(at_end(3), -1);
+}
+
+TEST_F(InputChannelTest, AFolderAndAMissingPortCannotBeRead) {
+  folder.make_folder("sub");
+  EXPECT_EQ(failure_of([] { open_input(3, "SUB"); }), 75);
+  EXPECT_EQ(failure_of([] { open_input(3, "SUB/"); }), 75);
+  EXPECT_EQ(failure_of([] { open_input(3, "."); }), 75);
+  EXPECT_EQ(channel_table().find(3), nullptr);
+  if (access("/dev/ttyS1", F_OK) != 0) {
+    EXPECT_EQ(failure_of([] { open_input(3, "COM2:"); }), 68);
+  }
+}
+
+TEST_F(InputChannelTest, TheNullDeviceHasNoLine) {
+  folder.make_folder("sub");
+  for (const char* name : {"NUL", "NUL.TXT", "SUB/NUL", "/NUL"}) {
+    SCOPED_TRACE(name);
+    open_input(3, name);
+    EXPECT_EQ(failure_of([] { read_line(3); }), 62);
+    close_channel(3);
+  }
+}
+
+}  // namespace
+}  // namespace kolmaker

@@ -1,0 +1,182 @@
+#include "services/input_name.h"
+
+#include <gtest/gtest.h>
+#include <linux/limits.h>
+
+#include <string>
+#include <vector>
+
+#include "support/failure_of.h"
+#include "support/fake_platform.h"
+#include "support/temp_folder.h"
+
+namespace kolmaker {
+namespace {
+
+using testing::failure_of;
+
+TEST(ShortFormTest, EightBytesADotAndThree) {
+  struct Case {
+    std::string component;
+    std::optional<std::string> short_form;
+  };
+  const std::vector<Case> cases = {
+      {"TABLE.TXT", "TABLE.TXT"},
+      {"ABCDEFGHIJ", "ABCDEFGH.IJ"},
+      {"ABCDEFGHIJKLMN", "ABCDEFGH.IJK"},
+      {"ABC.DEFGH", "ABC.DEF"},
+      {"ABCDEFGH", "ABCDEFGH"},
+      {"A.B.C", std::nullopt},
+      // The dot put in at the ninth byte is the component's one dot.
+      {"LONGFILENAME.TXT", std::nullopt},
+      // A double-byte character that would end after the eighth byte moves
+      // behind the dot whole.
+      {"ABCDEFG\x95\x5C", "ABCDEFG.\x95\x5C"},
+      // One that does not fit the extension whole is left out whole, and
+      // everything after it.
+      {"A.BC\x95\x5C"
+       "D",
+       "A.BC"},
+      {"A.\x95\x5C"
+       "DE",
+       "A.\x95\x5C"
+       "D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.component);
+    EXPECT_EQ(short_form(c.component), c.short_form);
+  }
+}
+
+class InputNameTest : public ::testing::Test {
+ protected:
+  InputNameTest() { os.files_fake.directory = folder.path(); }
+
+  std::string path_of(const std::string& name) {
+    const InputName completed = complete_input_name(name);
+    EXPECT_EQ(completed.kind, InputName::Kind::path);
+    return completed.path;
+  }
+
+  testing::TempFolder folder;
+  testing::FakePlatform os;
+};
+
+TEST_F(InputNameTest, NamesAreFoundWithoutRegardToLetterCase) {
+  const std::string lower = folder.write("table.txt", "");
+  folder.write("sub/Mixed.Txt", "");
+  const std::string exact = folder.write("sub/MIXED.TXT", "");
+  folder.write("sub/mixed.txt", "");
+  const std::string ten = folder.write("abcdefgh.ij", "");
+  const std::string long_name = folder.write("long.file.name", "");
+  const std::string japanese = folder.write("\x95\x5C.txt", "");
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {"LowerCaseFile", "TABLE.TXT", lower},
+      {"ExactMatchWins", "SUB/MIXED.TXT", exact},
+      {"BackslashSeparates", "SUB\\MIXED.TXT", exact},
+      {"ShortFormOfTenLetters", "ABCDEFGHIJ", ten},
+      {"LongNameAsWritten", "LONG.FILE.NAME", long_name},
+      {"Dots", "./SUB/../TABLE.TXT", lower},
+      {"Absolute", folder.path() + "/TABLE.TXT", lower},
+      // 0x5C as a second byte separates nothing.
+      {"SecondByte5C", "\x95\x5C.TXT", japanese},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(path_of(c.typed), c.path);
+  }
+}
+
+TEST_F(InputNameTest, OfNamesDifferingInCaseOnlyTheFirstInByteOrderWins) {
+  folder.write("Data", "");
+  folder.write("dATA", "");
+  folder.write("data", "");
+  EXPECT_EQ(path_of("DATA"), folder.path() + "/Data");
+}
+
+TEST_F(InputNameTest, Failures) {
+  folder.write("table.txt", "");
+  folder.make_folder("sub");
+  struct Case {
+    const char* name;
+    std::string typed;
+    int failure;
+  };
+  const std::vector<Case> cases = {
+      {"Wildcard", "*.TXT", 64},
+      {"Question", "X ?", 64},
+      {"Plus", "A+B", 64},
+      {"ControlByte", "A\x01", 64},
+      {"Bracket", "[A]", 64},
+      {"ColonInside", "AB:C", 64},
+      {"UnknownDeviceIsAName", "ABCD:", 64},
+      {"Hidden", ".PROFILE", 64},
+      {"HiddenDirectory", "SUB/.GIT/X", 64},
+      {"ParentOfTheRoot", "/..", 64},
+      {"SecondDotNotFound", "A.B.C", 64},
+      {"SecondDotBehindAMissingFolder", "NONE/A.B.C", 64},
+      {"TooLong", std::string(PATH_MAX, 'A'), 64},
+      {"Drive", "A:TABLE.TXT", 68},
+      {"DriveRoot", "C:\\TABLE.TXT", 68},
+      {"MissingFile", "NONE.TXT", 53},
+      {"MissingFileInAFolder", "SUB/NONE.TXT", 53},
+      {"MissingFolder", "NONE/TABLE.TXT", 76},
+      {"AFileAsAFolder", "TABLE.TXT/X", 76},
+      {"NulInAMissingFolder", "NONE/NUL", 76},
+      {"Screen", "SCRN:", 54},
+      {"Console", "cons:", 54},
+      {"Printer", "LPT3:X", 54},
+      {"Pipe", "PIPE:", 68},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failure_of([&] { complete_input_name(c.typed); }), c.failure);
+  }
+}
+
+TEST_F(InputNameTest, WithoutACurrentDirectoryOnlyAbsoluteNamesWork) {
+  folder.write("t", "");
+  os.files_fake.directory.reset();
+  EXPECT_EQ(failure_of([] { complete_input_name("T"); }), 68);
+  EXPECT_EQ(path_of(folder.path() + "/T"), folder.path() + "/t");
+}
+
+TEST_F(InputNameTest, Devices) {
+  folder.make_folder("sub");
+  struct Case {
+    std::string typed;
+    InputName::Kind kind;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {"KYBD:", InputName::Kind::keyboard, ""},
+      {"kybd:x", InputName::Kind::keyboard, ""},
+      {"COM1:", InputName::Kind::serial, "/dev/ttyS0"},
+      {"COM2:", InputName::Kind::serial, "/dev/ttyS1"},
+      {"NUL", InputName::Kind::path, "/dev/null"},
+      {"SUB/NUL.TXT", InputName::Kind::path, "/dev/null"},
+      {"CON", InputName::Kind::terminal, ""},
+      {"SUB\\CON.DAT", InputName::Kind::terminal, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const InputName completed = complete_input_name(c.typed);
+    EXPECT_EQ(completed.kind, c.kind);
+    EXPECT_EQ(completed.path, c.path);
+  }
+}
+
+TEST_F(InputNameTest, TheLengthIsThatOfTheCompletedName) {
+  folder.write("t.txt", "");
+  EXPECT_EQ(complete_input_name("T.TXT").length,
+            static_cast<int>(folder.path().size() + 6));
+  EXPECT_EQ(complete_input_name("KYBD:").length, 5);
+}
+
+}  // namespace
+}  // namespace kolmaker

@@ -1,0 +1,67 @@
+// Conversions at a real terminal: what the display says, and input from
+// the keyboard device.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/run_binary.h"
+#include "support/sjis.h"
+#include "terminal/tmux.h"
+
+namespace kolmaker {
+namespace {
+
+using testing::framed;
+using testing::Tmux;
+
+std::string program() {
+  return std::string("'") + testing::kolmaker_binary() + "'";
+}
+
+class ConversionDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(ConversionDisplayTest, ATableOfCommentsOnlySaysNothingWasEntered) {
+  Tmux tmux;
+  tmux.start("printf '%% one\\r\\n%%two\\r\\n' > t.txt\n" +
+             framed(program() + " t.txt > out"));
+  ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("after"); }))
+      << tmux.capture();
+  EXPECT_NE(tmux.capture().find("なぁーんにも入力されんかった"),
+            std::string::npos)
+      << tmux.capture();
+  EXPECT_EQ(tmux.file("out"), "");
+  EXPECT_EQ(tmux.file("status"), "0\n");
+  EXPECT_EQ(tmux.file("before"), tmux.file("after"));
+}
+
+TEST_F(ConversionDisplayTest, TheKeyboardDeviceTakesOneLineThenFails) {
+  Tmux tmux;
+  tmux.start(framed(program() + " KYBD: > out"));
+  // Keys are typed once the program reads them one by one, unechoed.
+  ASSERT_TRUE(tmux.wait_until([&] {
+    const std::string settings = tmux.terminal_settings();
+    return settings.find("-icanon") != std::string::npos &&
+           settings.find("-echo ") != std::string::npos;
+  })) << tmux.terminal_settings();
+  tmux.send_keys("a b");
+  tmux.send_keys("Enter");
+  ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("after"); }))
+      << tmux.capture();
+  // RETURN ended the line; asking whether the keyboard has ended is
+  // failure 5.
+  EXPECT_EQ(tmux.file("status"), "5\n");
+  EXPECT_EQ(tmux.file("out").substr(0, 2), "\r\n");
+  EXPECT_NE(tmux.file("out").find(testing::sjis(
+                "引数が許される範囲ではありません(ERR=5)\r\nline=")),
+            std::string::npos);
+  EXPECT_EQ(tmux.capture().find("a b"), std::string::npos) << tmux.capture();
+  EXPECT_EQ(tmux.file("before"), tmux.file("after"));
+}
+
+}  // namespace
+}  // namespace kolmaker
