@@ -4,19 +4,43 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/terminal.h"
 
 namespace kolmaker::platform {
 namespace {
 
 class DescriptorSource : public ByteSource {
  public:
-  DescriptorSource(int fd, DeviceKind kind) : fd_(fd), kind_(kind) {}
+  DescriptorSource(int fd, DeviceKind kind) : fd_(fd), kind_(kind) {
+    // A terminal or serial line is read raw: every byte as it comes, RETURN
+    // as a carriage return, nothing echoed back; the keys that send signals
+    // still work.
+    if (isatty(fd_) && tcgetattr(fd_, &found_) == 0) {
+      struct termios raw = found_;
+      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+      raw.c_iflag &=
+          static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      restore_device_on_signals(fd_, &found_);
+      changed_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
+      if (!changed_) restore_device_on_signals(-1, nullptr);
+    }
+  }
   DescriptorSource(const DescriptorSource&) = delete;
   DescriptorSource& operator=(const DescriptorSource&) = delete;
-  ~DescriptorSource() override { close(fd_); }
+  ~DescriptorSource() override {
+    if (changed_) {
+      tcsetattr(fd_, TCSANOW, &found_);
+      restore_device_on_signals(-1, nullptr);
+    }
+    close(fd_);
+  }
 
   std::size_t read(std::span<char> buffer) override {
     for (;;) {
@@ -36,6 +60,8 @@ class DescriptorSource : public ByteSource {
  private:
   int fd_;
   DeviceKind kind_;
+  struct termios found_ {};
+  bool changed_ = false;
 };
 
 }  // namespace

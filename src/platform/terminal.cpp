@@ -32,7 +32,15 @@ void put_settings_back() {
   }
 }
 
+// Another terminal device, read as an input file, whose settings were
+// changed for as long as it is open.
+struct termios device_settings;
+volatile int changed_device_fd = -1;
+
 void on_ending_signal(int signal_number) {
+  if (changed_device_fd >= 0) {
+    tcsetattr(changed_device_fd, TCSANOW, &device_settings);
+  }
   put_settings_back();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
@@ -198,6 +206,14 @@ std::optional<char> SystemTerminal::read_key() {
 }
 
 void SystemTerminal::restore() { put_settings_back(); }
+
+void restore_device_on_signals(int fd, const struct termios* settings) {
+  changed_device_fd = -1;
+  if (settings != nullptr) {
+    device_settings = *settings;
+    changed_device_fd = fd;
+  }
+}
 
 void restore_terminal_on_signals() {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {

@@ -2,6 +2,8 @@
 // needed, its settings changed only for a moment and always put back.
 #pragma once
 
+#include <termios.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,5 +45,9 @@ class SystemTerminal : public Terminal {
 
 // Makes the signals that end a run put the terminal's settings back first.
 void restore_terminal_on_signals();
+
+// The settings to put back on a terminal device read as an input file when a
+// signal ends the run; nullptr once they are back.
+void restore_device_on_signals(int fd, const struct termios* settings);
 
 }  // namespace kolmaker::platform

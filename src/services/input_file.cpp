@@ -159,9 +159,9 @@ bool InputFile::at_end() {
 
 void open_input(Int16 channel, Operand name) {
   if (name.bytes().empty()) throw RunTimeError(kBadChannel);
-  const InputName completed = complete_input_name(name.bytes());
+  const ExaminedName examined = examine_input_name(name.bytes());
   check_new_channel(channel, name.bytes());
-  channel_table().add(channel, opened(completed));
+  channel_table().add(channel, opened(find_input_name(examined)));
 }
 
 Text read_line(Int16 channel) {

@@ -47,9 +47,10 @@ class InputFile : public Channel {
   std::optional<unsigned char> put_back_;
 };
 
-// Raises the failures of complete_input_name, 52 and 55 for the channel,
-// the failures of the system's open, and 7 when the store has no room for
-// the record. Nothing is opened when it fails.
+// Raises, in this order: the failures of examining the name, 52 and 55 for
+// the channel, those of finding the name and of the system's open, and 7
+// when the store has no room for the record. Nothing is opened when it
+// fails.
 void open_input(Int16 channel, Operand name);
 // The next line without its end; 62 when nothing is left.
 Text read_line(Int16 channel);

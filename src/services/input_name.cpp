@@ -44,12 +44,7 @@ bool is_refused(unsigned char b) {
   return b < 0x20 || std::strchr("\"+,:;<=>[]|*?", b) != nullptr;
 }
 
-struct Component {
-  std::string name;
-  // Typed by the user, and so looked up without regard to case; the
-  // components of the current directory are the system's own.
-  bool typed = true;
-};
+using Component = ExaminedName::Component;
 
 std::vector<Component> components_of(const std::string& directory) {
   std::vector<Component> out;
@@ -80,14 +75,29 @@ std::string joined(const std::vector<Component>& path, std::size_t count) {
   return out.empty() ? "/" : out;
 }
 
+// A name of the file system as the command line would hand it over: its
+// single-byte letters in capitals, double-byte characters left whole.
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (is_lead_byte(b)) {
+      ++i;
+    } else if (b >= 'a' && b <= 'z') {
+      out[i] = static_cast<char>(b - 0x20);
+    }
+  }
+  return out;
+}
+
 // The entry that the component names: the entry of exactly those bytes,
-// else the first in byte order that differs only in letter case.
+// else the first in byte order that differs only in ASCII letter case.
 std::optional<std::string> entry_for(const std::vector<std::string>& names,
                                      const std::string& wanted) {
   std::optional<std::string> found;
   for (const std::string& name : names) {
     if (name == wanted) return name;
-    if ((!found || name < *found) && upper_cased(name) == wanted) found = name;
+    if ((!found || name < *found) && folded(name) == wanted) found = name;
   }
   return found;
 }
@@ -159,19 +169,22 @@ std::optional<std::string> short_form(std::string_view component) {
       extension_full = true;
     }
   }
+  // A dot with nothing after it names the file without an extension.
+  if (!out.empty() && out.back() == '.') out.pop_back();
   return out;
 }
 
-InputName complete_input_name(std::string_view name) {
-  if (const auto device = named_device(name)) return *device;
+ExaminedName examine_input_name(std::string_view name) {
+  ExaminedName examined;
+  if ((examined.device = named_device(name))) return examined;
 
   // There are no drives: no current directory can be had for one.
   if (name.size() >= 2 && name[1] == ':') throw RunTimeError(kNotReady);
 
-  platform::Files& files = platform::current().files();
-  std::vector<Component> path;
+  std::vector<Component>& path = examined.components;
   if (name.empty() || !is_separator(name.front())) {
-    const std::optional<std::string> directory = files.current_directory();
+    const std::optional<std::string> directory =
+        platform::current().files().current_directory();
     if (!directory) throw RunTimeError(kNotReady);
     path = components_of(*directory);
   }
@@ -195,13 +208,24 @@ InputName complete_input_name(std::string_view name) {
 
   const std::string completed = joined(path, path.size());
   if (completed.size() > kLongestPath) throw RunTimeError(kBadName);
-  const int length = static_cast<int>(completed.size());
+  examined.length = static_cast<int>(completed.size());
+  // A device is never looked up, so its name must keep the rules as it is.
+  if (!path.empty() && system_device(path.back()) != SystemDevice::none &&
+      !short_form(path.back().name)) {
+    throw RunTimeError(kBadName);
+  }
+  return examined;
+}
 
+InputName find_input_name(const ExaminedName& name) {
+  if (name.device) return *name.device;
+  platform::Files& files = platform::current().files();
+  const std::vector<Component>& path = name.components;
   const SystemDevice device =
       path.empty() ? SystemDevice::none : system_device(path.back());
   const std::size_t looked_up =
       device == SystemDevice::none ? path.size() : path.size() - 1;
-  std::vector<Component> found(path.begin(), path.end());
+  std::vector<Component> found = path;
   for (std::size_t i = 0; i < looked_up; ++i) {
     if (!found[i].typed) continue;
     const auto names = files.names_in(joined(found, i));
@@ -229,11 +253,15 @@ InputName complete_input_name(std::string_view name) {
     // The directory must be there, as for any file in it.
     files.names_in(joined(found, looked_up));
     if (device == SystemDevice::console) {
-      return {InputName::Kind::terminal, "", length};
+      return {InputName::Kind::terminal, "", name.length};
     }
-    return {InputName::Kind::path, "/dev/null", length};
+    return {InputName::Kind::path, "/dev/null", name.length};
   }
-  return {InputName::Kind::path, joined(found, found.size()), length};
+  return {InputName::Kind::path, joined(found, found.size()), name.length};
+}
+
+InputName complete_input_name(std::string_view name) {
+  return find_input_name(examine_input_name(name));
 }
 
 }  // namespace kolmaker

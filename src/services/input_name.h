@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kolmaker {
 
@@ -23,9 +24,32 @@ struct InputName {
   int length = 0;
 };
 
+// A name whose bytes have been checked, with the current directory put in
+// front, before anything is looked up.
+struct ExaminedName {
+  struct Component {
+    std::string name;
+    // Typed by the user, and so looked up without regard to letter case;
+    // the components of the current directory are the system's own.
+    bool typed = true;
+  };
+  // Set for a device named with a colon, which needs no lookup.
+  std::optional<InputName> device;
+  std::vector<Component> components;
+  int length = 0;
+};
+
 // Raises 54 and 68 for devices that give no input, 64 for a name that breaks
-// the naming rules, 68 when there is no current directory to start from, 76
-// for a missing directory and 53 for a missing file. The name is not empty.
+// the naming rules, and 68 when there is no current directory to start
+// from. The name is not empty.
+ExaminedName examine_input_name(std::string_view name);
+
+// Finds each typed component on the file system: 64 for one that is found
+// neither as written nor in a short form it cannot have, 76 for a missing
+// directory and 53 for a missing file.
+InputName find_input_name(const ExaminedName& name);
+
+// Both steps at once.
 InputName complete_input_name(std::string_view name);
 
 // The short form of one component of a name: at most eight bytes, a dot and

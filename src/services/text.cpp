@@ -78,8 +78,8 @@ Text adopt_bytes(std::string&& bytes) {
   return Text(Text::Adopt{}, std::move(bytes));
 }
 
-std::string upper_cased(std::string_view bytes) {
-  std::string out(bytes);
+Text upper_case(Operand t) {
+  std::string out(t.bytes());
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto b = static_cast<unsigned char>(out[i]);
     if (is_lead_byte(b) && i + 1 < out.size()) {
@@ -94,10 +94,8 @@ std::string upper_cased(std::string_view bytes) {
       out[i] = static_cast<char>(b - 0x20);
     }
   }
-  return out;
+  return place(std::move(out), t);
 }
-
-Text upper_case(Operand t) { return place(upper_cased(t.bytes()), t); }
 
 Text trim_blanks_left(Operand t) {
   const std::string_view s = t.bytes();

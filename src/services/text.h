@@ -84,9 +84,6 @@ class Operand {
 // none).
 Text adopt_bytes(std::string&& bytes);
 
-// The bytes with letters upper-cased as upper_case does, taking no room.
-std::string upper_cased(std::string_view bytes);
-
 Text upper_case(Operand t);
 Text trim_blanks_left(Operand t);
 Text trim_blanks_right(Operand t);

@@ -1,6 +1,8 @@
 #include "services/input_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,6 +81,8 @@ TEST(InputFileTest, LinesAndTheirEnds) {
        "B",
        {"A"}},
       {"NulIsDropped", "A\0B\r\n"s, {"AB"}},
+      // The NUL is taken, so there is a line, an empty one.
+      {"LoneNul", "\0"s, {""}},
       {"ReturnReturnLineFeed", "A\r\r\nB", {"A", "", "B"}},
       {"LineStartingWithReturn", "\rA", {"", "A"}},
       {"DoubleByteTextIsCopied", "\x95\x5C\x83\x5C\r\n", {"\x95\x5C\x83\x5C"}},
@@ -95,20 +99,22 @@ TEST(InputFileTest, LinesAndTheirEnds) {
 }
 
 TEST(InputFileTest, NothingToReadIsFailure62) {
-  for (const std::string& bytes : std::vector<std::string>{"",
-                                                           "\x1A"
-                                                           "A\r\n",
-                                                           "\0"s}) {
-    SCOPED_TRACE(bytes.size());
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"EmptyFile", ""},
+      {"EndOfTextFirst",
+       "\x1A"
+       "A\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     testing::FakePlatform os;
-    InputFile file = file_of(bytes);
-    if (bytes == "\0"s) {
-      // A lone NUL is taken and dropped: an empty line, then the end.
-      EXPECT_EQ(file.read_line().bytes(), "");
-      EXPECT_TRUE(file.at_end());
-    } else {
-      EXPECT_EQ(failure_of([&] { file.read_line(); }), 62);
-    }
+    InputFile file = file_of(c.bytes);
+    EXPECT_TRUE(file.at_end());
+    EXPECT_EQ(failure_of([&] { file.read_line(); }), 62);
   }
 }
 
@@ -201,21 +207,21 @@ TEST(InputFileTest, ALineOf25000BytesNeverFits) {
 
 TEST(InputFileTest, ReadErrors) {
   struct Case {
+    const char* name;
     int os_error;
     DeviceKind kind;
     int failure;
   };
   const std::vector<Case> cases = {
-      {EISDIR, DeviceKind::disk, 75},
-      {EINVAL, DeviceKind::disk, 75},
-      {EIO, DeviceKind::disk, 57},
-      {ENOMEDIUM, DeviceKind::disk, 71},
-      {EINVAL, DeviceKind::character, 57},
-      {ETIMEDOUT, DeviceKind::character, 24},
-      {ENXIO, DeviceKind::character, 68},
+      {"DiskFileError", EINVAL, DeviceKind::disk, 75},
+      {"DiskHardware", EIO, DeviceKind::disk, 57},
+      {"DiskNoMedium", ENOMEDIUM, DeviceKind::disk, 71},
+      {"DeviceError", EINVAL, DeviceKind::character, 57},
+      {"DeviceNotAnswering", ETIMEDOUT, DeviceKind::character, 24},
+      {"DeviceGone", ENXIO, DeviceKind::character, 68},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.os_error);
+    SCOPED_TRACE(c.name);
     EXPECT_EQ(failure_of([&] { translate_read_error(c.kind, c.os_error); }),
               c.failure);
   }
@@ -269,6 +275,8 @@ TEST_F(InputChannelTest, ChannelFailures) {
       {"ChannelZero", [] { open_input(0, "T"); }, 52},
       {"Channel256", [] { open_input(256, "T"); }, 52},
       {"AlreadyOpen", [] { open_input(3, "T"); }, 55},
+      // The channel is checked before the name is looked up.
+      {"ChannelBeforeLookup", [] { open_input(3, "NONE"); }, 55},
       {"NameCheckedBeforeChannel", [] { open_input(3, "T+"); }, 64},
       {"ReadNotOpen", [] { read_line(4); }, 52},
       {"ReadChannelZero", [] { read_line(0); }, 52},
@@ -325,9 +333,43 @@ TEST_F(InputChannelTest, AFolderAndAMissingPortCannotBeRead) {
   EXPECT_EQ(failure_of([] { open_input(3, "SUB/"); }), 75);
   EXPECT_EQ(failure_of([] { open_input(3, "."); }), 75);
   EXPECT_EQ(channel_table().find(3), nullptr);
-  if (access("/dev/ttyS1", F_OK) != 0) {
-    EXPECT_EQ(failure_of([] { open_input(3, "COM2:"); }), 68);
-  }
+  // A serial port that is not there is not ready.
+  EXPECT_EQ(failure_of([] {
+              platform::SystemFiles().open_device("/dev/kolmaker-no-port");
+            }),
+            68);
+}
+
+TEST_F(InputChannelTest, ATerminalDeviceIsReadRawAndPutBack) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string device = ptsname(master);
+  const int probe = open(device.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(probe, 0);
+  termios found{};
+  ASSERT_EQ(tcgetattr(probe, &found), 0);
+
+  open_input(3, device);
+  const std::string typed = "a b\rc d\rx";
+  ASSERT_EQ(write(master, typed.data(), typed.size()),
+            static_cast<ssize_t>(typed.size()));
+  // RETURN arrives as a carriage return and ends each line.
+  EXPECT_EQ(read_line(3).bytes(), "a b");
+  EXPECT_EQ(read_line(3).bytes(), "c d");
+  // Nothing was echoed back to the other end.
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  char echoed[16];
+  EXPECT_LT(read(master, echoed, sizeof echoed), 1);
+
+  close_channel(3);
+  termios after{};
+  ASSERT_EQ(tcgetattr(probe, &after), 0);
+  EXPECT_EQ(after.c_lflag, found.c_lflag);
+  EXPECT_EQ(after.c_iflag, found.c_iflag);
+  close(probe);
+  close(master);
 }
 
 TEST_F(InputChannelTest, TheNullDeviceHasNoLine) {

@@ -70,6 +70,7 @@ TEST_F(InputNameTest, NamesAreFoundWithoutRegardToLetterCase) {
   const std::string ten = folder.write("abcdefgh.ij", "");
   const std::string long_name = folder.write("long.file.name", "");
   const std::string japanese = folder.write("\x95\x5C.txt", "");
+  const std::string bare = folder.write("table", "");
   struct Case {
     const char* name;
     std::string typed;
@@ -85,6 +86,7 @@ TEST_F(InputNameTest, NamesAreFoundWithoutRegardToLetterCase) {
       {"Absolute", folder.path() + "/TABLE.TXT", lower},
       // 0x5C as a second byte separates nothing.
       {"SecondByte5C", "\x95\x5C.TXT", japanese},
+      {"TrailingDot", "TABLE.", bare},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +103,8 @@ TEST_F(InputNameTest, OfNamesDifferingInCaseOnlyTheFirstInByteOrderWins) {
 
 TEST_F(InputNameTest, Failures) {
   folder.write("table.txt", "");
+  // A full-width small letter, which the command line turns into a capital.
+  folder.write("\x82\x81.txt", "");
   folder.make_folder("sub");
   struct Case {
     const char* name;
@@ -128,6 +132,10 @@ TEST_F(InputNameTest, Failures) {
       {"MissingFolder", "NONE/TABLE.TXT", 76},
       {"AFileAsAFolder", "TABLE.TXT/X", 76},
       {"NulInAMissingFolder", "NONE/NUL", 76},
+      {"NulWithASecondDot", "NUL.A.B", 64},
+      {"ConWithASecondDot", "SUB/CON.A.B", 64},
+      // Only ASCII letters are matched without regard to case.
+      {"FullWidthCapital", "\x82\x60.TXT", 53},
       {"Screen", "SCRN:", 54},
       {"Console", "cons:", 54},
       {"Printer", "LPT3:X", 54},
