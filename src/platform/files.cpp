@@ -21,12 +21,8 @@ class DescriptorSource : public ByteSource {
     // as a carriage return, nothing echoed back; the keys that send signals
     // still work.
     if (isatty(fd_) && tcgetattr(fd_, &found_) == 0) {
-      struct termios raw = found_;
-      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
-      raw.c_iflag &=
-          static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
-      raw.c_cc[VMIN] = 1;
-      raw.c_cc[VTIME] = 0;
+      const struct termios raw =
+          key_settings(found_, /*with_signals=*/true, /*minimum_bytes=*/1);
       restore_device_on_signals(fd_, &found_);
       changed_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
       if (!changed_) restore_device_on_signals(-1, nullptr);

@@ -110,12 +110,8 @@ bool SystemTerminal::enter_key_mode(bool with_signals, int minimum_bytes) {
     if (tcgetattr(fd_, &found_settings) != 0) return false;
     changed_fd = fd_;
   }
-  struct termios keys = found_settings;
-  keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
-  if (!with_signals) keys.c_lflag &= static_cast<tcflag_t>(~ISIG);
-  keys.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
-  keys.c_cc[VMIN] = static_cast<cc_t>(minimum_bytes);
-  keys.c_cc[VTIME] = 0;
+  const struct termios keys =
+      key_settings(found_settings, with_signals, minimum_bytes);
   settings_changed = 1;
   return tcsetattr(fd_, TCSANOW, &keys) == 0;
 }
@@ -206,6 +202,18 @@ std::optional<char> SystemTerminal::read_key() {
 }
 
 void SystemTerminal::restore() { put_settings_back(); }
+
+struct termios key_settings(const struct termios& found, bool with_signals,
+                            int minimum_bytes) {
+  struct termios keys = found;
+  keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+  if (!with_signals) keys.c_lflag &= static_cast<tcflag_t>(~ISIG);
+  keys.c_iflag &=
+      static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
+  keys.c_cc[VMIN] = static_cast<cc_t>(minimum_bytes);
+  keys.c_cc[VTIME] = 0;
+  return keys;
+}
 
 void restore_device_on_signals(int fd, const struct termios* settings) {
   changed_device_fd = -1;

@@ -43,6 +43,12 @@ class SystemTerminal : public Terminal {
   std::unique_ptr<Encoder> encoder_;
 };
 
+// The settings for reading keys as they are typed: no line editing, no echo,
+// no flow control, RETURN as a carriage return; with_signals keeps the keys
+// that send signals working.
+struct termios key_settings(const struct termios& found, bool with_signals,
+                            int minimum_bytes);
+
 // Makes the signals that end a run put the terminal's settings back first.
 void restore_terminal_on_signals();
 

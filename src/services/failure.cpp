@@ -4,7 +4,22 @@
 
 namespace kolmaker {
 namespace {
+
 CallSite running_site;
+
+// Raises the failure for a fault of the device itself, whatever was asked of
+// it; returns when the error is none of those.
+void raise_hardware_failure(DeviceKind kind, int os_error) {
+  if (os_error == ENXIO || os_error == ENODEV) throw RunTimeError(68);
+  if (kind == DeviceKind::disk) {
+    if (os_error == ENOMEDIUM) throw RunTimeError(71);
+    if (os_error == EMEDIUMTYPE) throw RunTimeError(72);
+  } else if (os_error == ETIMEDOUT) {
+    throw RunTimeError(24);
+  }
+  if (os_error == EIO) throw RunTimeError(57);
+}
+
 }  // namespace
 
 void set_call_site(CallSite site) { running_site = site; }
@@ -29,20 +44,13 @@ void translate_device_error(DeviceKind kind, int os_error) {
     case EPERM:
     case ETXTBSY:
       throw RunTimeError(70);
-    case ENXIO:
-    case ENODEV:
-      throw RunTimeError(68);
     case EIO:
+      // An I/O error while writing is a write fault.
       throw RunTimeError(25);
     default:
       break;
   }
-  if (kind == DeviceKind::disk) {
-    if (os_error == ENOMEDIUM) throw RunTimeError(71);
-    if (os_error == EMEDIUMTYPE) throw RunTimeError(72);
-  } else if (os_error == ETIMEDOUT) {
-    throw RunTimeError(24);
-  }
+  raise_hardware_failure(kind, os_error);
   throw RunTimeError(57);
 }
 
@@ -58,39 +66,18 @@ void translate_open_error(int os_error) {
       throw RunTimeError(75);
     case ENAMETOOLONG:
       throw RunTimeError(64);
-    case ENXIO:
-    case ENODEV:
-      throw RunTimeError(68);
-    case ENOMEDIUM:
-      throw RunTimeError(71);
-    case EMEDIUMTYPE:
-      throw RunTimeError(72);
-    case EIO:
-      throw RunTimeError(57);
     default:
-      // Too many open files, a loop of links and the like.
-      throw RunTimeError(53);
+      break;
   }
+  raise_hardware_failure(DeviceKind::disk, os_error);
+  // Too many open files, a loop of links and the like.
+  throw RunTimeError(53);
 }
 
 void translate_read_error(DeviceKind kind, int os_error) {
   // Hardware first, as for any device error; what is left is the file's.
-  switch (os_error) {
-    case ENXIO:
-    case ENODEV:
-      throw RunTimeError(68);
-    case EIO:
-      throw RunTimeError(57);
-    default:
-      break;
-  }
-  if (kind == DeviceKind::disk) {
-    if (os_error == ENOMEDIUM) throw RunTimeError(71);
-    if (os_error == EMEDIUMTYPE) throw RunTimeError(72);
-    throw RunTimeError(75);
-  }
-  if (os_error == ETIMEDOUT) throw RunTimeError(24);
-  throw RunTimeError(57);
+  raise_hardware_failure(kind, os_error);
+  throw RunTimeError(kind == DeviceKind::disk ? 75 : 57);
 }
 
 int exit_status_for(std::uint16_t end_code) {
