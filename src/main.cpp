@@ -18,11 +18,8 @@ int main(int argc, char** argv) {
     start_run();
     auto state = std::make_unique<convert::ConversionState>();
     convert::start_phase(*state, arguments);
-    if (state->input_mode == convert::kFileMode) {
-      convert::reading_phase(*state);
-      convert::writing_phase(*state);
-    }
-    end_program();
+    convert::reading_phase(*state);
+    convert::writing_phase(*state);
   } catch (const RunTimeError& failure) {
     report_failure(failure);
   }

@@ -4,6 +4,7 @@
 #include "convert/row_building.h"
 #include "convert/statement.h"
 #include "services/channels.h"
+#include "services/console_input.h"
 #include "services/input_file.h"
 
 namespace kolmaker::convert {
@@ -13,8 +14,16 @@ constexpr int kInput = 3;
 constexpr int kTab = 9;
 
 void read_next_line(ConversionState& state) {
-  statement(Phase::reading, 0x0011);
-  state.line_text = read_line(kInput);
+  if (state.input_mode == kFileMode) {
+    statement(Phase::reading, 0x0011);
+    state.line_text = read_line(kInput);
+    return;
+  }
+  // At the console an empty line is the end of the table, never a row.
+  statement(Phase::console, 0x0001);
+  state.line_text = console_read_line();
+  statement(Phase::console, 0x0002);
+  if (state.line_text.empty()) state.input_ended = 1;
 }
 
 }  // namespace
@@ -43,8 +52,9 @@ void store_row(ConversionState& state) {
 }
 
 void reading_phase(ConversionState& state) {
+  const bool from_file = state.input_mode == kFileMode;
   statement(Phase::reading, 0x0001);
-  open_input(kInput, state.line_text);
+  if (from_file) open_input(kInput, state.line_text);
   statement(Phase::reading, 0x0002);
   state.row_count = 0;
   state.reference_separators = 0;
@@ -57,11 +67,16 @@ void reading_phase(ConversionState& state) {
         !same_text(left_of(state.line_text, 1), "%")) {
       store_row(state);
     }
-    statement(Phase::reading, 0x0013);
-    if (at_end(kInput) != 0) state.input_ended = 1;
+    // Only a file has an end to test for.
+    if (from_file) {
+      statement(Phase::reading, 0x0013);
+      if (at_end(kInput) != 0) state.input_ended = 1;
+    }
   } while (state.input_ended != 1);
-  statement(Phase::reading, 0x0003);
-  close_channel(kInput);
+  if (from_file) {
+    statement(Phase::reading, 0x0003);
+    close_channel(kInput);
+  }
 }
 
 }  // namespace kolmaker::convert

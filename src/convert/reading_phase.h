@@ -7,7 +7,8 @@
 namespace kolmaker::convert {
 
 // In file mode the file named by line_text is opened as channel 3, read to
-// its end and closed.
+// its end and closed; in console mode lines are taken from the console up to
+// an empty one.
 void reading_phase(ConversionState& state);
 
 // Splits one line read, already known to be a table row, into cells and

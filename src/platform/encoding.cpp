@@ -42,7 +42,49 @@ long decode_utf8(std::string_view s) {
   return cp;
 }
 
+// One character, of at most four bytes, converted whole; nothing when the
+// converter cannot take it.
+std::optional<std::string> convert_character(iconv_t converter,
+                                             std::string_view character) {
+  char in_buffer[4];
+  if (converter == kNoConverter || character.size() > sizeof in_buffer) {
+    return std::nullopt;
+  }
+  std::copy(character.begin(), character.end(), in_buffer);
+  char out_buffer[16];
+  char* in = in_buffer;
+  char* out = out_buffer;
+  std::size_t in_left = character.size();
+  std::size_t out_left = sizeof out_buffer;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter, &in, &in_left, &out, &out_left) ==
+          static_cast<std::size_t>(-1) ||
+      in_left != 0) {
+    return std::nullopt;
+  }
+  return std::string(out_buffer, out);
+}
+
 bool is_control(long cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+
+bool is_sjis_lead(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+bool is_sjis_trail(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// One Shift-JIS character that can be typed into a line: printable ASCII, a
+// half-width katakana, or a lead byte and a trail byte.
+bool is_typed_sjis(std::string_view s) {
+  if (s.size() == 1) {
+    const auto b = static_cast<unsigned char>(s[0]);
+    return (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF);
+  }
+  return s.size() == 2 && is_sjis_lead(static_cast<unsigned char>(s[0])) &&
+         is_sjis_trail(static_cast<unsigned char>(s[1]));
+}
 
 }  // namespace
 
@@ -79,21 +121,11 @@ Glyph Encoder::glyph(std::string_view sjis_character) {
 }
 
 Glyph Encoder::convert(std::string_view sjis_character) {
-  if (converter_ == kNoConverter || sjis_character.size() > 2) return {};
-  char in_buffer[2];
-  std::copy(sjis_character.begin(), sjis_character.end(), in_buffer);
-  char out_buffer[16];
-  char* in = in_buffer;
-  char* out = out_buffer;
-  std::size_t in_left = sjis_character.size();
-  std::size_t out_left = sizeof out_buffer;
-  iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(converter_, &in, &in_left, &out, &out_left) ==
-          static_cast<std::size_t>(-1) ||
-      in_left != 0) {
-    return {};
-  }
-  std::string bytes(out_buffer, out);
+  if (sjis_character.size() > 2) return {};
+  const std::optional<std::string> converted =
+      convert_character(converter_, sjis_character);
+  if (!converted) return {};
+  const std::string& bytes = *converted;
   const int model_width = static_cast<int>(sjis_character.size());
   if (!to_utf8_) {
     const bool has_control =
@@ -108,6 +140,78 @@ Glyph Encoder::convert(std::string_view sjis_character) {
   if (cp < 0 || is_control(cp)) return {};
   const int width = wcwidth(static_cast<wchar_t>(cp));
   return {bytes, width < 0 ? -1 : width};
+}
+
+KeyEncoding::KeyEncoding(const std::string& codeset) {
+  if (is_shift_jis(codeset)) {
+    form_ = Form::shift_jis;
+    return;
+  }
+  if (normalised(codeset) == "UTF8") form_ = Form::utf8;
+  if (normalised(codeset) == "EUCJP") form_ = Form::euc_jp;
+  converter_ = iconv_open("CP932", codeset.c_str());
+}
+
+KeyEncoding::~KeyEncoding() {
+  if (converter_ != kNoConverter) iconv_close(converter_);
+}
+
+int KeyEncoding::length(unsigned char first) {
+  switch (form_) {
+    case Form::utf8:
+      if (first >= 0xC2 && first <= 0xDF) return 2;
+      if (first >= 0xE0 && first <= 0xEF) return 3;
+      if (first >= 0xF0 && first <= 0xF4) return 4;
+      // ASCII, or a byte that cannot begin a character and is refused.
+      return 1;
+    case Form::shift_jis:
+      return is_sjis_lead(first) ? 2 : 1;
+    case Form::euc_jp:
+      // Half-width katakana after 0x8E, the supplementary kanji after 0x8F,
+      // and the main set in pairs of 0xA1 to 0xFE.
+      if (first == 0x8F) return 3;
+      if (first == 0x8E || (first >= 0xA1 && first <= 0xFE)) return 2;
+      return 1;
+    case Form::single_bytes:
+      return 1;
+  }
+  return 1;
+}
+
+bool KeyEncoding::continues(unsigned char byte) {
+  switch (form_) {
+    case Form::utf8:
+      return byte >= 0x80 && byte <= 0xBF;
+    case Form::shift_jis:
+      return is_sjis_trail(byte);
+    case Form::euc_jp:
+      return byte >= 0xA1 && byte <= 0xFE;
+    case Form::single_bytes:
+      return false;
+  }
+  return false;
+}
+
+std::optional<std::string> KeyEncoding::to_sjis(std::string_view character) {
+  if (character.empty()) return std::nullopt;
+  if (form_ == Form::shift_jis) {
+    if (!is_typed_sjis(character)) return std::nullopt;
+    return std::string(character);
+  }
+  const auto first = static_cast<unsigned char>(character[0]);
+  if (character.size() != static_cast<std::size_t>(length(first))) {
+    return std::nullopt;
+  }
+  return convert(character);
+}
+
+std::optional<std::string> KeyEncoding::convert(std::string_view character) {
+  std::optional<std::string> sjis = convert_character(converter_, character);
+  if (!sjis) return std::nullopt;
+  // Controls typed as characters, and anything Shift-JIS has no place for,
+  // would reach the line as bytes that are not text.
+  if (!is_typed_sjis(*sjis)) return std::nullopt;
+  return sjis;
 }
 
 }  // namespace kolmaker::platform

@@ -1,13 +1,16 @@
-// Shift-JIS text shown in the terminal's own encoding: converted with the C
-// library's iconv when the locale is UTF-8 (or another codeset it knows), and
-// passed as it is when the locale is itself Shift-JIS.
+// Shift-JIS text shown in the terminal's own encoding, and characters typed
+// in it taken as Shift-JIS: converted with the C library's iconv when the
+// locale is UTF-8 (or another codeset it knows), and passed as they are when
+// the locale is itself Shift-JIS.
 #pragma once
 
 #include <iconv.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/key_decoder.h"
 #include "platform/platform.h"
 
 namespace kolmaker::platform {
@@ -33,6 +36,36 @@ class Encoder {
 
   bool pass_through_ = false;
   bool to_utf8_ = false;
+  iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+};
+
+// Characters typed at the terminal, in its encoding, as the line editor
+// takes them in Shift-JIS. Only a character Shift-JIS can show is given:
+// never a control byte, never a byte that is no character.
+class KeyEncoding : public TypedCharacters {
+ public:
+  // codeset: the terminal's encoding, as nl_langinfo(CODESET) names it.
+  explicit KeyEncoding(const std::string& codeset);
+  KeyEncoding(const KeyEncoding&) = delete;
+  KeyEncoding& operator=(const KeyEncoding&) = delete;
+  ~KeyEncoding() override;
+
+  int length(unsigned char first) override;
+  bool continues(unsigned char byte) override;
+  std::optional<std::string> to_sjis(std::string_view character) override;
+
+ private:
+  enum class Form {
+    utf8,
+    shift_jis,
+    euc_jp,
+    // A codeset where each byte is one character.
+    single_bytes,
+  };
+
+  std::optional<std::string> convert(std::string_view character);
+
+  Form form_ = Form::single_bytes;
   iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
 };
 

@@ -28,6 +28,16 @@ struct Glyph {
   int width = 0;
 };
 
+// A key of the console as the line editor takes it: a byte, which is a
+// character or stands for an editing code, or an editing code that no byte
+// stands for (the DEL key's 0x7F; the byte 0x7F is a character).
+struct ConsoleKey {
+  enum class Kind { byte, code };
+  Kind kind = Kind::byte;
+  unsigned char value = 0;
+  friend bool operator==(const ConsoleKey&, const ConsoleKey&) = default;
+};
+
 // The controlling terminal, where the display is shown and keys are typed.
 // Nothing written to it can fail; without a terminal it is dropped.
 class Terminal {
@@ -46,6 +56,13 @@ class Terminal {
   // The next byte typed at the keyboard, neither echoed nor edited; nothing
   // when there is no keyboard to read or it has gone away.
   virtual std::optional<char> read_key() = 0;
+  // The next key for the line editor, waiting for it: the terminal's keys
+  // decoded into the editor's codes and its text into Shift-JIS, read with
+  // no echo and no signals from keys. Nothing when there is no keyboard to
+  // read or it has gone away.
+  virtual std::optional<ConsoleKey> read_console_key() = 0;
+  // True when a key can be read at once.
+  virtual bool console_key_waiting() = 0;
   // Puts back every setting of the terminal that the program changed.
   virtual void restore() = 0;
 };
@@ -59,6 +76,9 @@ class StandardStreams {
   // another terminal included, counts as redirected.
   virtual bool input_is_console() = 0;
   virtual bool output_is_console() = 0;
+  // The next byte of standard input, one system read each; nothing at the
+  // end of the data. A failure of the read is raised.
+  virtual std::optional<char> read_input() = 0;
   // Hands the bytes to standard output whole; a device failure is raised.
   virtual void write_output(std::string_view bytes) = 0;
   // The same, with no failure raised: what cannot be written is lost.

@@ -1,5 +1,6 @@
 #include "platform/system_platform.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,6 +38,25 @@ class SystemStreams : public StandardStreams {
  public:
   bool input_is_console() override { return is_console(STDIN_FILENO); }
   bool output_is_console() override { return is_console(STDOUT_FILENO); }
+
+  std::optional<char> read_input() override {
+    for (;;) {
+      char byte;
+      const ssize_t n = read(STDIN_FILENO, &byte, 1);
+      if (n == 1) return byte;
+      if (n == 0) return std::nullopt;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A pipe handed over in non-blocking mode: wait for its writer.
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        poll(&p, 1, -1);
+        continue;
+      }
+      // A standard input that was closed holds nothing.
+      if (errno == EBADF) return std::nullopt;
+      translate_read_error(device_kind(STDIN_FILENO), errno);
+    }
+  }
 
   void write_output(std::string_view bytes) override {
     if (const int error = write_fully(STDOUT_FILENO, bytes); error != 0) {

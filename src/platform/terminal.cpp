@@ -18,6 +18,9 @@ namespace {
 constexpr int kDefaultRows = 25;
 // How long a terminal is given to say where its cursor stands.
 constexpr auto kCursorReplyWait = std::chrono::milliseconds(300);
+// How long the rest of a key's escape sequence may take to arrive; an ESC
+// with nothing after it for that long is the ESC key itself.
+constexpr int kSequenceWaitMilliseconds = 150;
 
 // The settings found on the terminal, kept where a signal handler can put
 // them back while they are changed.
@@ -106,20 +109,44 @@ int SystemTerminal::rows() {
 }
 
 bool SystemTerminal::enter_key_mode(bool with_signals, int minimum_bytes) {
-  if (settings_changed == 0) {
+  const bool first = settings_changed == 0;
+  if (first) {
     if (tcgetattr(fd_, &found_settings) != 0) return false;
     changed_fd = fd_;
   }
   const struct termios keys =
       key_settings(found_settings, with_signals, minimum_bytes);
   settings_changed = 1;
-  return tcsetattr(fd_, TCSANOW, &keys) == 0;
+  if (tcsetattr(fd_, TCSANOW, &keys) != 0) return false;
+  if (first) keep_keys_typed_before();
+  return true;
+}
+
+void SystemTerminal::keep_keys_typed_before() {
+  // Those keys were taken with the settings the terminal had, which turn a
+  // RETURN into a line feed; the keys read from now on come as typed.
+  const bool return_as_line_feed = (found_settings.c_iflag & ICRNL) != 0 &&
+                                   (found_settings.c_iflag & INLCR) == 0;
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || (p.revents & POLLIN) == 0) return;
+    char buffer[64];
+    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buffer[i];
+      typeahead_ += c == '\n' && return_as_line_feed ? '\r' : c;
+    }
+  }
 }
 
 std::optional<CursorPosition> SystemTerminal::cursor() {
   if (!in_foreground()) return std::nullopt;
-  // The reply must be neither echoed nor held back for a whole line.
-  if (!enter_key_mode(/*with_signals=*/true, /*minimum_bytes=*/0)) {
+  // The reply must be neither echoed nor held back for a whole line. Keys
+  // that are being read already are read that way.
+  const bool keys_read = settings_changed != 0;
+  if (!keys_read &&
+      !enter_key_mode(/*with_signals=*/true, /*minimum_bytes=*/0)) {
     put_settings_back();
     return std::nullopt;
   }
@@ -144,7 +171,7 @@ std::optional<CursorPosition> SystemTerminal::cursor() {
     received.append(buffer, static_cast<std::size_t>(n));
     position = parse_reply(received, begin, end);
   }
-  put_settings_back();
+  if (!keys_read) put_settings_back();
   // Whatever else arrived was typed by the user and stays theirs.
   if (position) received.erase(begin, end - begin);
   typeahead_ += received;
@@ -164,33 +191,40 @@ void SystemTerminal::write(std::string_view bytes) {
 
 void SystemTerminal::discard_typeahead() {
   typeahead_.clear();
+  if (decoder_) decoder_ = std::make_unique<KeyDecoder>(*typed_);
   if (available()) tcflush(fd_, TCIFLUSH);
 }
 
 void SystemTerminal::wait_for_key() {
   if (!in_foreground()) return;
   enter_key_mode(/*with_signals=*/false, /*minimum_bytes=*/1);
-  char buffer[64];
-  ssize_t n;
-  do {
-    n = read(fd_, buffer, sizeof buffer);
-  } while (n < 0 && errno == EINTR);
-  put_settings_back();
+  // A key that came as the wait began is the key waited for.
+  if (typeahead_.empty()) {
+    char buffer[64];
+    ssize_t n;
+    do {
+      n = read(fd_, buffer, sizeof buffer);
+    } while (n < 0 && errno == EINTR);
+  }
+  typeahead_.clear();
+  restore();
 }
 
 std::optional<char> SystemTerminal::read_key() {
+  if (typeahead_.empty()) {
+    if (!in_foreground()) return std::nullopt;
+    // Keys stay unechoed from the first one read until the run ends, so
+    // that nothing typed between two reads shows on the display.
+    if (settings_changed == 0 &&
+        !enter_key_mode(/*with_signals=*/true, /*minimum_bytes=*/1)) {
+      put_settings_back();
+      return std::nullopt;
+    }
+  }
   if (!typeahead_.empty()) {
     const char key = typeahead_.front();
     typeahead_.erase(0, 1);
     return key;
-  }
-  if (!in_foreground()) return std::nullopt;
-  // Keys stay unechoed from the first one read until the run ends, so that
-  // nothing typed between two reads shows on the display.
-  if (settings_changed == 0 &&
-      !enter_key_mode(/*with_signals=*/true, /*minimum_bytes=*/1)) {
-    put_settings_back();
-    return std::nullopt;
   }
   char key;
   ssize_t n;
@@ -201,7 +235,64 @@ std::optional<char> SystemTerminal::read_key() {
   return key;
 }
 
-void SystemTerminal::restore() { put_settings_back(); }
+std::optional<ConsoleKey> SystemTerminal::read_console_key() {
+  if (!decoder_) {
+    typed_ = std::make_unique<KeyEncoding>(Encoder::locale_codeset());
+    decoder_ = std::make_unique<KeyDecoder>(*typed_);
+  }
+  for (;;) {
+    if (std::optional<ConsoleKey> key = decoder_->take()) return key;
+    if (!typeahead_.empty()) {
+      for (char c : typeahead_) decoder_->feed(static_cast<unsigned char>(c));
+      typeahead_.clear();
+      continue;
+    }
+    if (!in_foreground()) return std::nullopt;
+    // From the first key on, the terminal stays raw until the run ends: no
+    // echo, no signals from keys, no flow control, RETURN as itself.
+    if (!console_keys_) {
+      if (!enter_key_mode(/*with_signals=*/false, /*minimum_bytes=*/1)) {
+        put_settings_back();
+        return std::nullopt;
+      }
+      console_keys_ = true;
+      continue;
+    }
+    if (decoder_->pending()) {
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = poll(&p, 1, kSequenceWaitMilliseconds);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        decoder_->expire();
+        continue;
+      }
+    }
+    char buffer[64];
+    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // The terminal has gone: what was begun is all there is.
+      decoder_->expire();
+      if (std::optional<ConsoleKey> key = decoder_->take()) return key;
+      return std::nullopt;
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+      decoder_->feed(static_cast<unsigned char>(buffer[i]));
+    }
+  }
+}
+
+bool SystemTerminal::console_key_waiting() {
+  if ((decoder_ && decoder_->has_key()) || !typeahead_.empty()) return true;
+  if (!available()) return false;
+  pollfd p{fd_, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+void SystemTerminal::restore() {
+  put_settings_back();
+  console_keys_ = false;
+}
 
 struct termios key_settings(const struct termios& found, bool with_signals,
                             int minimum_bytes) {

@@ -1,5 +1,6 @@
 // The controlling terminal on a POSIX system: opened on /dev/tty when first
-// needed, its settings changed only for a moment and always put back.
+// needed, its settings changed only while keys are read from it and always
+// put back.
 #pragma once
 
 #include <termios.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/encoding.h"
+#include "platform/key_decoder.h"
 #include "platform/platform.h"
 
 namespace kolmaker::platform {
@@ -28,6 +30,8 @@ class SystemTerminal : public Terminal {
   void discard_typeahead() override;
   void wait_for_key() override;
   std::optional<char> read_key() override;
+  std::optional<ConsoleKey> read_console_key() override;
+  bool console_key_waiting() override;
   void restore() override;
 
  private:
@@ -35,12 +39,20 @@ class SystemTerminal : public Terminal {
   // Switches to character-at-a-time input without echo; with_signals keeps
   // the keys that send signals working. False when the terminal refused.
   bool enter_key_mode(bool with_signals, int minimum_bytes);
+  // Keys typed before the terminal was first switched, kept for the reads
+  // that follow.
+  void keep_keys_typed_before();
 
   bool opened_ = false;
   int fd_ = -1;
-  // Keys that arrived while the terminal was asked where its cursor is.
+  // Keys typed before the terminal was switched, or while it was asked
+  // where its cursor is, not yet read.
   std::string typeahead_;
   std::unique_ptr<Encoder> encoder_;
+  // Keys for the line editor, decoded from the terminal's bytes.
+  std::unique_ptr<KeyEncoding> typed_;
+  std::unique_ptr<KeyDecoder> decoder_;
+  bool console_keys_ = false;
 };
 
 // The settings for reading keys as they are typed: no line editing, no echo,

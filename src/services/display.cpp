@@ -142,7 +142,40 @@ void DisplayState::line_end() {
   std::fill(cells_.begin() + row_cells * (window_rows() - 1),
             cells_.begin() + row_cells * window_rows(), DisplayCell{});
   row_ = window_rows();
+  ++scrolls_;
   if (sink_ != nullptr) sink_->scroll_window(window_rows());
+}
+
+void DisplayState::place_cursor(int row, int column) {
+  row_ = std::clamp(row, 1, window_rows());
+  column_ = std::clamp(column, 1, kWrapColumn);
+}
+
+void DisplayState::type(std::string_view character) {
+  if (character.size() == 2 && column_ == kColumns) put_character(" ");
+  put_character(character);
+}
+
+void DisplayState::draw_on_bottom_row(int column, std::string_view text,
+                                      int colour) {
+  for (char c : text) {
+    if (column > kColumns) break;
+    DisplayCell& cell = at(rows_, column);
+    cell = DisplayCell{};
+    cell.character = std::string(1, c);
+    cell.colour = colour;
+    if (sink_ != nullptr) sink_->put(rows_, column, cell.character, 1, colour);
+    ++column;
+  }
+  bottom_row_used_ = true;
+}
+
+void DisplayState::clear_bottom_row() {
+  for (int column = 1; column <= kColumns; ++column) {
+    at(rows_, column) = DisplayCell{};
+    if (sink_ != nullptr) sink_->put(rows_, column, " ", 1, kStartColour);
+  }
+  bottom_row_used_ = false;
 }
 
 void DisplayState::show_cursor() {

@@ -52,6 +52,24 @@ class DisplayState {
   // The caller has checked that the colour lies in 0 to 31.
   void set_colour(int colour) { colour_ = colour; }
 
+  // For a line being edited in place: the cursor goes where the line editor
+  // wants it, one character is written at a time, and the cursor is shown
+  // once the change is complete.
+  void place_cursor(int row, int column);
+  // One character: like a print, except that the edge column a double-byte
+  // character leaves free is blanked, since it may hold an older character.
+  void type(std::string_view character);
+  void line_end();
+  void show_cursor();
+  // How often the window has scrolled since the display was set up.
+  int scrolls() const { return scrolls_; }
+
+  // The bottom row lies outside the window and never scrolls: text drawn
+  // there stays until it is cleared. Only single-byte characters.
+  void draw_on_bottom_row(int column, std::string_view text, int colour);
+  void clear_bottom_row();
+  bool bottom_row_used() const { return bottom_row_used_; }
+
   int rows() const { return rows_; }
   int window_rows() const { return rows_ - 1; }
   int cursor_row() const { return row_; }
@@ -62,12 +80,10 @@ class DisplayState {
   std::string row_text(int row) const;
 
  private:
-  void line_end();
   void put_character(std::string_view character);
   // A lead byte left without its second byte is a character of its own.
   void finish_held_byte();
   void take_byte(unsigned char b);
-  void show_cursor();
   DisplayCell& at(int row, int column);
   void clear_cell(int row, int column);
 
@@ -75,6 +91,8 @@ class DisplayState {
   int row_;
   int column_;
   int colour_ = kStartColour;
+  int scrolls_ = 0;
+  bool bottom_row_used_ = false;
   std::optional<unsigned char> held_;
   std::vector<DisplayCell> cells_;
   ScreenSink* sink_;

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "services/channels.h"
+#include "services/console_input.h"
 #include "services/failure_messages.h"
 #include "services/screen.h"
 #include "services/standard_output.h"
@@ -110,6 +111,7 @@ void reset_services() {
   channel_table().remove_all();
   reset_standard_output();
   reset_screen();
+  reset_console_input();
   text_store().reset();
 }
 

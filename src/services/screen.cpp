@@ -35,6 +35,11 @@ DisplayState& screen() {
 }
 
 void finish_screen() {
+  // The line of function keys belongs to this run only.
+  if (state && state->bottom_row_used()) {
+    state->clear_bottom_row();
+    state->show_cursor();
+  }
   if (renderer) renderer->finish();
 }
 

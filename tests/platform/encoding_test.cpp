@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,150 @@ TEST_F(EncodingTest, EucJpTerminal) {
   Encoder encoder("EUC-JP");
   EXPECT_EQ(encoder.glyph("\x82\xA0").bytes, "\xA4\xA2");
   EXPECT_EQ(encoder.glyph("\x82\xA0").width, 2);
+}
+
+struct TypedCase {
+  const char* name;
+  std::string typed;
+  std::optional<std::string> sjis;
+};
+
+struct LengthCase {
+  const char* name;
+  unsigned char first;
+  int length;
+  bool continues;
+};
+
+void expect_typed(KeyEncoding& keys, const std::vector<TypedCase>& cases) {
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(keys.to_sjis(c.typed), c.sjis);
+  }
+}
+
+void expect_lengths(KeyEncoding& keys, const std::vector<LengthCase>& cases) {
+  for (const LengthCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(keys.length(c.first), c.length);
+    EXPECT_EQ(keys.continues(c.first), c.continues);
+  }
+}
+
+TEST_F(EncodingTest, CharactersTypedInUtf8) {
+  KeyEncoding keys("UTF-8");
+  expect_typed(
+      keys, {
+                {"kanji with a backslash as trail byte", "表", "\x95\x5C"},
+                {"katakana with a backslash as trail byte", "ソ", "\x83\x5C"},
+                {"hiragana", "あ", "\x82\xA0"},
+                {"half-width katakana", "ｱ", "\xB1"},
+                {"ASCII", "A", "A"},
+                {"a sign Shift-JIS lacks", "€", std::nullopt},
+                {"an emoji", "😀", std::nullopt},
+                {"a control", "\x01", std::nullopt},
+                {"DEL", "\x7F", std::nullopt},
+                {"a C1 control", "\xC2\x85", std::nullopt},
+                {"cut short", "\xE8\xA1", std::nullopt},
+                {"a byte too many", "\xE8\xA1\xA8\xA8", std::nullopt},
+                {"a lone trail byte", "\x80", std::nullopt},
+                {"two characters", "ｱｱ", std::nullopt},
+                {"two kanji", "表表", std::nullopt},
+                {"an overlong slash", "\xC0\xAF", std::nullopt},
+                {"nothing", "", std::nullopt},
+            });
+  expect_lengths(keys, {
+                           {"ASCII", 'A', 1, false},
+                           {"lowest two-byte lead", 0xC2, 2, false},
+                           {"highest two-byte lead", 0xDF, 2, false},
+                           {"lowest three-byte lead", 0xE0, 3, false},
+                           {"highest three-byte lead", 0xEF, 3, false},
+                           {"lowest four-byte lead", 0xF0, 4, false},
+                           {"highest four-byte lead", 0xF4, 4, false},
+                           {"lowest trail byte", 0x80, 1, true},
+                           {"highest trail byte", 0xBF, 1, true},
+                           {"an overlong lead", 0xC1, 1, false},
+                           {"beyond Unicode", 0xF5, 1, false},
+                           {"never UTF-8", 0xFF, 1, false},
+                           {"DEL", 0x7F, 1, false},
+                       });
+}
+
+TEST_F(EncodingTest, CharactersTypedInShiftJisPassAsTheyAre) {
+  for (const char* codeset : {"SHIFT_JIS", "CP932", "WINDOWS-31J", "SJIS"}) {
+    SCOPED_TRACE(codeset);
+    KeyEncoding keys(codeset);
+    expect_typed(keys,
+                 {
+                     {"a pair", "\x95\x5C", "\x95\x5C"},
+                     {"the highest pair", "\xFC\xFC", "\xFC\xFC"},
+                     {"half-width katakana", "\xB1", "\xB1"},
+                     {"ASCII", "A", "A"},
+                     {"a trail byte below the range", "\x81\x3F", std::nullopt},
+                     {"DEL as trail byte", "\x81\x7F", std::nullopt},
+                     {"a trail byte above the range", "\x81\xFD", std::nullopt},
+                     {"a lone lead byte", "\x82", std::nullopt},
+                     {"a pair without a lead byte", "\xB1\x40", std::nullopt},
+                     {"a byte that is no character", "\xA0", std::nullopt},
+                     {"another", "\x80", std::nullopt},
+                     {"a byte above every lead", "\xFD", std::nullopt},
+                     {"a control", "\x1B", std::nullopt},
+                 });
+    expect_lengths(keys, {
+                             {"ASCII", 'A', 1, true},
+                             {"lowest lead", 0x81, 2, true},
+                             {"highest lead of the first range", 0x9F, 2, true},
+                             {"lowest lead of the second range", 0xE0, 2, true},
+                             {"highest lead", 0xFC, 2, true},
+                             {"half-width katakana", 0xA1, 1, true},
+                             {"no character", 0xA0, 1, true},
+                             {"lowest trail byte", 0x40, 1, true},
+                             {"below the trail bytes", 0x3F, 1, false},
+                             {"DEL", 0x7F, 1, false},
+                             {"above the trail bytes", 0xFD, 1, false},
+                         });
+  }
+}
+
+TEST_F(EncodingTest, CharactersTypedInAnAsciiLocale) {
+  KeyEncoding keys("ANSI_X3.4-1968");
+  expect_typed(keys, {
+                         {"ASCII", "a", "a"},
+                         {"a byte above ASCII", "\xE8", std::nullopt},
+                         {"UTF-8 bytes are not taken whole", "\xE8\xA1\xA8",
+                          std::nullopt},
+                         {"a control", "\x0D", std::nullopt},
+                     });
+  expect_lengths(keys, {{"a UTF-8 lead byte", 0xE8, 1, false},
+                        {"a Shift-JIS lead byte", 0x95, 1, false}});
+}
+
+TEST_F(EncodingTest, CharactersTypedInEucJp) {
+  KeyEncoding keys("EUC-JP");
+  expect_typed(
+      keys,
+      {
+          {"hiragana", "\xA4\xA2", "\x82\xA0"},
+          {"kanji with a backslash as second byte", "\xC9\xBD", "\x95\x5C"},
+          {"half-width katakana", "\x8E\xB1", "\xB1"},
+          {"ASCII", "a", "a"},
+          {"a pair that is no character", "\xA9\xA1", std::nullopt},
+      });
+  expect_lengths(keys, {{"a main-set byte", 0xA4, 2, true},
+                        {"the katakana prefix", 0x8E, 2, false},
+                        {"the supplementary prefix", 0x8F, 3, false},
+                        {"ASCII", 'a', 1, false}});
+}
+
+TEST_F(EncodingTest, CharactersTypedInAnotherSingleByteLocale) {
+  // Each byte is a character, converted as the codeset reads.
+  KeyEncoding keys("KOI8-R");
+  expect_typed(keys,
+               {
+                   {"Cyrillic A", "\xE1", "\x84\x40"},
+                   {"a no-break space Shift-JIS lacks", "\x9A", std::nullopt},
+               });
+  EXPECT_EQ(keys.length(0xE1), 1);
 }
 
 }  // namespace

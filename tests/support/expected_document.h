@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/sjis.h"
+
 namespace kolmaker::testing {
 
 inline constexpr const char* kDocumentHead =
@@ -21,6 +23,14 @@ inline constexpr const char* kDocumentTail =
 inline std::string document(const std::string& columns,
                             const std::string& rows) {
   return kDocumentHead + columns + "\r\n" + rows + kDocumentTail;
+}
+
+// The two lines that stand between the lines entered at the console and the
+// document.
+inline std::string console_separators() {
+  return sjis("以上が標準入力されたものです") + "\r\n" +
+         sjis("% ---------------- きりとり線 ---- 8< -----------------") +
+         "\r\n";
 }
 
 }  // namespace kolmaker::testing

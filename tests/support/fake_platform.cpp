@@ -26,6 +26,41 @@ std::optional<char> FakeTerminal::read_key() {
   return key;
 }
 
+std::optional<platform::ConsoleKey> FakeTerminal::read_console_key() {
+  while (!console_bursts.empty() && console_bursts.front().empty()) {
+    console_bursts.pop_front();
+  }
+  if (console_bursts.empty()) return std::nullopt;
+  const platform::ConsoleKey key = console_bursts.front().front();
+  console_bursts.front().erase(console_bursts.front().begin());
+  return key;
+}
+
+bool FakeTerminal::console_key_waiting() {
+  return !console_bursts.empty() && !console_bursts.front().empty();
+}
+
+std::vector<platform::ConsoleKey> typed(std::string_view bytes) {
+  std::vector<platform::ConsoleKey> keys;
+  for (char c : bytes) {
+    keys.push_back(
+        {platform::ConsoleKey::Kind::byte, static_cast<unsigned char>(c)});
+  }
+  return keys;
+}
+
+platform::ConsoleKey delete_key() {
+  return {platform::ConsoleKey::Kind::code, 0x7F};
+}
+
+std::optional<char> FakeStreams::read_input() {
+  ++input_reads;
+  if (input.empty()) return std::nullopt;
+  const char byte = input.front();
+  input.erase(0, 1);
+  return byte;
+}
+
 void FakeStreams::write_output(std::string_view bytes) {
   ++writes;
   if (fail_writes_with != 0) {

@@ -3,9 +3,11 @@
 // the process. Installing one also gives the services a fresh start.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -28,6 +30,9 @@ class FakeTerminal : public platform::Terminal {
   int restores = 0;
   // What the keyboard will deliver, byte by byte.
   std::string keys;
+  // What the console's keyboard will deliver to the line editor, burst by
+  // burst: within a burst the next key is waiting, after it none is.
+  std::deque<std::vector<platform::ConsoleKey>> console_bursts;
   // Shows plain ASCII as itself and any other character as "<hex>", taking
   // the display's columns, unless a test sets its own.
   std::function<platform::Glyph(std::string_view)> glyphs;
@@ -41,7 +46,14 @@ class FakeTerminal : public platform::Terminal {
   void wait_for_key() override { ++key_waits; }
   void restore() override { ++restores; }
   std::optional<char> read_key() override;
+  std::optional<platform::ConsoleKey> read_console_key() override;
+  bool console_key_waiting() override;
 };
+
+// Keys typed in one burst: each byte as itself.
+std::vector<platform::ConsoleKey> typed(std::string_view bytes);
+// The DEL key.
+platform::ConsoleKey delete_key();
 
 // The real file system, seen from a current directory that the test
 // chooses; nothing stands for a system that cannot tell it.
@@ -58,6 +70,9 @@ class FakeStreams : public platform::StandardStreams {
   bool output_console = false;
   std::string output;
   int writes = 0;
+  // What standard input holds; nothing once it is read.
+  std::string input;
+  int input_reads = 0;
   // An errno for every write from the next one on; 0 for none.
   int fail_writes_with = 0;
   int fail_close_with = 0;
@@ -65,6 +80,7 @@ class FakeStreams : public platform::StandardStreams {
 
   bool input_is_console() override { return input_console; }
   bool output_is_console() override { return output_console; }
+  std::optional<char> read_input() override;
   void write_output(std::string_view bytes) override;
   void write_output_unchecked(std::string_view bytes) override;
   void close_output() override;

@@ -66,6 +66,18 @@ void Tmux::send_keys(const std::string& keys) {
   tmux("send-keys -t test '" + keys + "'");
 }
 
+void Tmux::type_text(const std::string& text) {
+  std::string quoted;
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  tmux("send-keys -t test -l '" + quoted + "'");
+}
+
 bool Tmux::wait_until(const std::function<bool()>& condition,
                       std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -27,6 +27,8 @@ class Tmux {
   std::string terminal_settings();
   // Types the keys (tmux's key names) into the window.
   void send_keys(const std::string& keys);
+  // Types the text as it stands, in UTF-8.
+  void type_text(const std::string& text);
   // Waits until the condition holds, checking again and again.
   bool wait_until(
       const std::function<bool()>& condition,

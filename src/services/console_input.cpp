@@ -1,0 +1,119 @@
+#include "services/console_input.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "services/failure.h"
+#include "services/line_editor.h"
+#include "services/line_view.h"
+#include "services/run.h"
+#include "services/screen.h"
+#include "services/standard_output.h"
+
+namespace kolmaker {
+namespace {
+
+constexpr std::uint16_t kEndOfInput = 62;
+// The function keys as boxes in reverse video, five and five, each labelled
+// with its key: the keys put nothing into the line.
+constexpr int kKeyBoxWidth = 6;
+constexpr int kKeyBoxColour = 15;
+constexpr int kFirstKeyBox[10] = {2, 9, 16, 23, 30, 42, 49, 56, 63, 70};
+
+bool key_line_shown = false;
+
+void draw_key_line(DisplayState& display) {
+  for (int key = 1; key <= 10; ++key) {
+    std::string label = "F" + std::to_string(key);
+    const auto left = static_cast<std::size_t>(kKeyBoxWidth) - label.size();
+    label =
+        std::string(left / 2, ' ') + label + std::string(left - left / 2, ' ');
+    display.draw_on_bottom_row(kFirstKeyBox[key - 1], label, kKeyBoxColour);
+  }
+}
+
+class Console : public EditorListener {
+ public:
+  Console() : flags_(console_flags()) {
+    if (shows_input()) view_.emplace(screen());
+  }
+
+  bool shows_input() const {
+    return !(flags_.input_redirected && flags_.output_redirected);
+  }
+
+  void beep() override { standard_output().write_now("\a"); }
+
+  void line_changed(const std::string& line, int cursor) override {
+    if (view_) view_->show(line, cursor);
+  }
+
+  void toggle_key_line() override {
+    key_line_shown = !key_line_shown;
+    if (!shows_input()) return;
+    DisplayState& display = screen();
+    if (key_line_shown) {
+      draw_key_line(display);
+    } else {
+      display.clear_bottom_row();
+    }
+    display.show_cursor();
+  }
+
+  // The accepted line on a redirected standard output, and its end.
+  void accept(const std::string& line) {
+    if (flags_.output_redirected) {
+      std::string copy;
+      for (char c : line) {
+        if (static_cast<unsigned char>(c) != 0xFF) copy += c;
+      }
+      copy += "\r\n";
+      standard_output().write_now(copy);
+    }
+    if (view_) view_->finish();
+  }
+
+ private:
+  const ConsoleFlags& flags_;
+  std::optional<LineView> view_;
+};
+
+}  // namespace
+
+Text console_read_line() {
+  Console console;
+  LineEditor editor(console);
+  platform::Platform& os = platform::current();
+  LineEditor::Step step = LineEditor::Step::editing;
+  while (step == LineEditor::Step::editing) {
+    if (console_flags().input_redirected) {
+      const std::optional<char> byte = os.streams().read_input();
+      // The line read so far is dropped with the input.
+      if (!byte) throw RunTimeError(kEndOfInput);
+      step = editor.take_byte(static_cast<unsigned char>(*byte));
+    } else {
+      const std::optional<platform::ConsoleKey> key =
+          os.terminal().read_console_key();
+      if (!key) throw RunTimeError(kEndOfInput);
+      step = key->kind == platform::ConsoleKey::Kind::code
+                 ? editor.take_code(key->value)
+                 : editor.take_byte(key->value);
+      // What is typed shows as soon as the typist pauses.
+      if (step == LineEditor::Step::editing &&
+          !os.terminal().console_key_waiting()) {
+        editor.place_group();
+      }
+    }
+  }
+  if (step == LineEditor::Step::break_requested) {
+    throw RunTimeError(kBreakCode);
+  }
+  console.accept(editor.line());
+  return Text(editor.line());
+}
+
+void reset_console_input() { key_line_shown = false; }
+
+}  // namespace kolmaker

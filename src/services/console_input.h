@@ -1,0 +1,18 @@
+// Lines of the console: typed at the keyboard with the line editor, or read
+// from redirected standard input byte by byte, shown on the display while
+// they are edited and copied to a redirected standard output once accepted.
+#pragma once
+
+#include "services/text.h"
+
+namespace kolmaker {
+
+// The accepted line, 0 to 255 bytes, without its end. The end of redirected
+// standard input is failure 62, the break code ends the run with a break,
+// and no room for the line in the store is failure 14.
+Text console_read_line();
+
+// Forgets the state of the console kept from line to line.
+void reset_console_input();
+
+}  // namespace kolmaker

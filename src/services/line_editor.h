@@ -1,0 +1,68 @@
+// One line typed at the console, with a small line editor of its own:
+// characters gather in a group that is placed into the line at once, in
+// insert or overwrite mode, and control codes move the cursor and delete.
+// The editor knows nothing of keys or screens: it is given bytes and codes
+// and tells a listener what became of the line.
+#pragma once
+
+#include <string>
+
+namespace kolmaker {
+
+// Told of everything the editor does that someone must see or hear.
+class EditorListener {
+ public:
+  virtual ~EditorListener() = default;
+  virtual void beep() = 0;
+  // The line or its cursor (a byte position) has changed.
+  virtual void line_changed(const std::string& line, int cursor) = 0;
+  // The code that shows or hides the line of function keys.
+  virtual void toggle_key_line() = 0;
+};
+
+class LineEditor {
+ public:
+  static constexpr int kLongestLine = 255;
+  static constexpr int kGroupSize = 16;
+
+  enum class Step { editing, accepted, break_requested };
+
+  explicit LineEditor(EditorListener& listener) : listener_(listener) {}
+
+  // A byte from the console: a character (a Shift-JIS lead byte waits for
+  // the byte after it), or the editing code that a control byte stands for.
+  Step take_byte(unsigned char byte);
+  // An editing code that no byte stands for, such as the DEL key's 0x7F.
+  Step take_code(unsigned char code);
+  // The keyboard has nothing more waiting: the group is placed now.
+  void place_group();
+
+  const std::string& line() const { return line_; }
+  int cursor() const { return cursor_; }
+  bool insert_mode() const { return insert_mode_; }
+  const std::string& pending() const { return group_; }
+
+ private:
+  void add_character(const std::string& character);
+  Step apply(unsigned char code);
+  // Places the bytes at the cursor as typed characters; false when they do
+  // not fit and were refused with a beep.
+  bool place(const std::string& bytes);
+  // The byte position of the character before / after the position.
+  int before(int position) const;
+  int after(int position) const;
+  bool is_word_character(int position) const;
+  void erase(int from, int to);
+  void move_to(int position);
+  void changed() { listener_.line_changed(line_, cursor_); }
+
+  EditorListener& listener_;
+  std::string line_;
+  int cursor_ = 0;
+  bool insert_mode_ = false;
+  std::string group_;
+  // A lead byte waiting for the second byte of its character.
+  int held_lead_ = -1;
+};
+
+}  // namespace kolmaker

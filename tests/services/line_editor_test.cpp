@@ -1,0 +1,290 @@
+#include "services/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kolmaker {
+namespace {
+
+// Keeps what the editor told, so that a test can see that every change was
+// told and nothing else.
+class Recorder : public EditorListener {
+ public:
+  int beeps = 0;
+  int toggles = 0;
+  std::string line;
+  int cursor = 0;
+
+  void beep() override { ++beeps; }
+  void line_changed(const std::string& new_line, int new_cursor) override {
+    line = new_line;
+    cursor = new_cursor;
+  }
+  void toggle_key_line() override { ++toggles; }
+};
+
+struct Fed {
+  LineEditor::Step step = LineEditor::Step::editing;
+  std::string line;
+  int beeps = 0;
+};
+
+// Feeds the bytes as redirected standard input delivers them, up to the
+// acceptance or the break.
+Fed feed(const std::string& bytes) {
+  Recorder recorder;
+  LineEditor editor(recorder);
+  Fed run;
+  for (char c : bytes) {
+    run.step = editor.take_byte(static_cast<unsigned char>(c));
+    if (run.step != LineEditor::Step::editing) break;
+  }
+  run.line = editor.line();
+  run.beeps = recorder.beeps;
+  // Whatever the line became, the listener was told of it.
+  EXPECT_EQ(recorder.line, editor.line());
+  EXPECT_EQ(recorder.cursor, editor.cursor());
+  return run;
+}
+
+std::string letters(int count, char first = 'a') {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += static_cast<char>(first + i % 26);
+  return out;
+}
+
+// "あ", "い", "ソ" (whose second byte is a backslash).
+const std::string kA = "\x82\xA0";
+const std::string kI = "\x82\xA2";
+const std::string kSo = "\x83\x5C";
+
+TEST(LineEditorTest, EditingCodes) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string line;
+    int beeps;
+  };
+  const std::string three_hundred = letters(300);
+  const std::string two_fifty = letters(250);
+  const std::vector<Case> cases = {
+      {"plain text", "abc\r", "abc", 0},
+      {"an empty line", "\r", "", 0},
+      {"three hundred letters: three groups refused", three_hundred + "\r",
+       three_hundred.substr(0, 240) + three_hundred.substr(288, 12), 3},
+      {"TAB at cursor 3 gives five blanks", "abc\t\r", "abc     ", 0},
+      {"TAB at cursor 0 gives eight", "\tx\r", "        x", 0},
+      {"TAB at cursor 8 gives eight", "abcdefgh\tx\r", "abcdefgh        x", 0},
+      {"left then a letter overwrites", "abc\x1dX\r", "abX", 0},
+      {"left at the start does nothing", "\x1d\x1dX\r", "X", 0},
+      {"INS then a letter inserts", "abc\x1d\x12X\r", "abXc", 0},
+      {"INS twice overwrites again", "abc\x1d\x12\x12X\r", "abX", 0},
+      {"ESC deletes the line", "abc\x1bxy\r", "xy", 0},
+      {"0x15 deletes the line", "abc\x15xy\r", "xy", 0},
+      {"BS deletes before the cursor", "abc\x08\r", "ab", 0},
+      {"BS at the start deletes at the cursor", "abc\x0b\x08\r", "bc", 0},
+      {"BS on an empty line", "\x08\x08\r", "", 0},
+      {"right moves over a character", "abc\x0b\x1cX\r", "aXc", 0},
+      {"right at the end types a blank",
+       "ab\x1c\x1c"
+       "c\r",
+       "ab  c", 0},
+      {"HOME", "abc\x0bX\r", "Xbc", 0},
+      {"end of line", "abc\x0b\x0eX\r", "abcX", 0},
+      {"0x05 deletes to the end", "abcdef\x0b\x1c\x1c\x05\r", "ab", 0},
+      {"word back from the end", "abc def\x02X\r", "abc Xef", 0},
+      {"word back over blanks", "abc \x02X\r", "Xbc ", 0},
+      {"word back twice over punctuation", "ab,cd\x02\x02X\r", "Xb,cd", 0},
+      {"word back from inside a word", "abc def\x1d\x02X\r", "abc Xef", 0},
+      {"word back with no word before", "  \x02X\r", "X ", 0},
+      {"word forward to the next word", "abc def ghi\x0b\x06X\r", "abc Xef ghi",
+       0},
+      {"word forward from inside a word", "abc def\x0b\x1c\x06X\r", "abc Xef",
+       0},
+      {"word forward with no next word", "abc   \x0b\x06X\r", "abc   X", 0},
+      {"half-width katakana separates words",
+       "ab\xB1"
+       "cd\x02X\r",
+       "ab\xB1Xd", 0},
+      {"a double-byte character is a word", "ab " + kA + kI + "\x02X\r",
+       "ab X " + kI, 0},
+      {"HOME ends insert mode", "abc\x0b\x12X\x0bY\r", "Yabc", 0},
+      {"TAB keeps insert mode", "ab\x0b\x12\tX\r", "        Xab", 0},
+      {"right ends insert mode", "abc\x0b\x12X\x1cY\r", "XaYc", 0},
+      {"insert refused past 255", two_fifty + "\x0b\x12" + "abcdef\r",
+       two_fifty, 1},
+      {"insert that just fits", two_fifty + "\x0b\x12" + "abcde\r",
+       "abcde" + two_fifty, 0},
+      {"overwrite within the line never lengthens it",
+       letters(255) + "\x0b" + "XY\r", "XY" + letters(255).substr(2), 0},
+      {"right at the end of a full line beeps", letters(255) + "\x1c\r",
+       letters(255), 1},
+      {"left moves over a double-byte character", kA + kI + "\x1dX\r",
+       kA + "X ", 0},
+      {"overwriting a double-byte first byte blanks its second",
+       kA + kI + "\x1d\x1dX\r", "X " + kI, 0},
+      {"two letters over half a double-byte character", "a" + kA + "\x0bXY\r",
+       "XY ", 0},
+      {"a double-byte character over a double-byte character",
+       kA + kI + "\x0b" + kSo + "\r", kSo + kI, 0},
+      {"BS deletes a double-byte character whole", "a" + kSo + "\x08\r", "a",
+       0},
+      {"0x05 from before a double-byte character", kA + kI + "\x1d\x05\r", kA,
+       0},
+      {"right over a double-byte character", kA + kI + "\x0b\x1cX\r", kA + "X ",
+       0},
+      {"0x00 is the character 0xFE", std::string("a\0b\r", 4),
+       "a\xFE"
+       "b",
+       0},
+      {"0x7F is a character", "a\x7F\r", "a\x7F", 0},
+      {"0x1A is a character",
+       "a\x1A"
+       "b\r",
+       "a\x1A"
+       "b",
+       0},
+      {"control bytes that are characters",
+       "\x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A\r",
+       "\x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A", 0},
+      {"a line feed does nothing", "a\nb\r", "ab", 0},
+      {"beep codes", "a\x07\x0C\x1E\x1F\r", "a", 4},
+      {"a CR after a lead byte is its second byte", "\x82\r\r", "\x82\r", 0},
+      {"0xFF is a character of the line", "a\xFF\r", "a\xFF", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Fed run = feed(c.in);
+    EXPECT_EQ(run.step, LineEditor::Step::accepted);
+    EXPECT_EQ(run.line, c.line);
+    EXPECT_EQ(run.beeps, c.beeps);
+  }
+}
+
+TEST(LineEditorTest, BreakPlacesTheGroupFirst) {
+  Recorder recorder;
+  LineEditor editor(recorder);
+  for (char c : std::string("ab\x03")) {
+    if (editor.take_byte(static_cast<unsigned char>(c)) ==
+        LineEditor::Step::break_requested) {
+      break;
+    }
+  }
+  EXPECT_EQ(editor.line(), "ab");
+  EXPECT_EQ(recorder.line, "ab");
+  EXPECT_FALSE(editor.insert_mode());
+}
+
+TEST(LineEditorTest, DeleteKeyTakesTheCharacterAtTheCursor) {
+  struct Case {
+    const char* name;
+    std::string before;  // typed, then HOME and as many rights as moves
+    int moves;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"first character", "abc", 0, "bc"},
+      {"a double-byte character whole", kA + "b", 0, "b"},
+      {"at the end nothing", "abc", 3, "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder recorder;
+    LineEditor editor(recorder);
+    for (char b : c.before + "\x0b") {
+      editor.take_byte(static_cast<unsigned char>(b));
+    }
+    for (int i = 0; i < c.moves; ++i) editor.take_byte(0x1C);
+    EXPECT_EQ(editor.take_code(0x7F), LineEditor::Step::editing);
+    EXPECT_EQ(editor.line(), c.line);
+    EXPECT_EQ(recorder.line, c.line);
+    EXPECT_EQ(recorder.beeps, 0);
+  }
+}
+
+TEST(LineEditorTest, TheGroupIsPlacedWhenFull) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string line;
+    std::string pending;
+  };
+  const std::vector<Case> cases = {
+      {"sixteen bytes wait", letters(16), "", letters(16)},
+      {"the seventeenth places them", letters(17), letters(16), "q"},
+      {"a double-byte character after fourteen joins them", letters(14) + kA,
+       "", letters(14) + kA},
+      {"a double-byte character after fifteen places them", letters(15) + kA,
+       letters(15), kA},
+      {"a lead byte waits for its second byte", letters(15) + "\x82", "",
+       letters(15)},
+      {"the blank that right types at the end waits too",
+       "ab\x1c"
+       "cd",
+       "ab", " cd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder recorder;
+    LineEditor editor(recorder);
+    for (char b : c.in) editor.take_byte(static_cast<unsigned char>(b));
+    EXPECT_EQ(editor.line(), c.line);
+    EXPECT_EQ(editor.pending(), c.pending);
+  }
+}
+
+// At the keyboard the group is placed whenever the typist pauses.
+TEST(LineEditorTest, KeysTypedOneByOneIntoAFullLine) {
+  Recorder recorder;
+  LineEditor editor(recorder);
+  for (char b : letters(255)) {
+    editor.take_byte(static_cast<unsigned char>(b));
+    editor.place_group();
+  }
+  ASSERT_EQ(editor.line().size(), 255u);
+  EXPECT_EQ(recorder.beeps, 0);
+  editor.take_byte('x');
+  editor.place_group();
+  EXPECT_EQ(recorder.beeps, 1);
+  EXPECT_EQ(editor.line(), letters(255));
+  EXPECT_EQ(editor.pending(), "");
+  // An empty group placed is no change and no beep.
+  editor.place_group();
+  EXPECT_EQ(recorder.beeps, 1);
+}
+
+TEST(LineEditorTest, TheKeyLineCodeIsToldAndChangesNothing) {
+  Recorder recorder;
+  LineEditor editor(recorder);
+  for (char b : std::string("ab\x14\x14\x14")) {
+    editor.take_byte(static_cast<unsigned char>(b));
+  }
+  EXPECT_EQ(recorder.toggles, 3);
+  EXPECT_EQ(editor.line(), "ab");
+  EXPECT_EQ(editor.cursor(), 2);
+}
+
+TEST(LineEditorTest, CursorNeverStandsInsideACharacter) {
+  Recorder recorder;
+  LineEditor editor(recorder);
+  const std::string typed = "a" + kSo + kA + "b";
+  for (char b : typed) editor.take_byte(static_cast<unsigned char>(b));
+  editor.place_group();
+  std::vector<int> lefts;
+  for (int i = 0; i < 5; ++i) {
+    editor.take_byte(0x1D);
+    lefts.push_back(editor.cursor());
+  }
+  EXPECT_EQ(lefts, (std::vector<int>{5, 3, 1, 0, 0}));
+  std::vector<int> rights;
+  for (int i = 0; i < 4; ++i) {
+    editor.take_byte(0x1C);
+    rights.push_back(editor.cursor());
+  }
+  EXPECT_EQ(rights, (std::vector<int>{1, 3, 5, 6}));
+}
+
+}  // namespace
+}  // namespace kolmaker
