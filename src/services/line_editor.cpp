@@ -101,12 +101,15 @@ void LineEditor::add_character(const std::string& character) {
   group_ += character;
 }
 
-int LineEditor::after(int position) const {
+int character_length(const std::string& line, int position) {
   const auto b =
-      static_cast<unsigned char>(line_[static_cast<std::size_t>(position)]);
-  return position +
-         (is_lead_byte(b) && position + 1 < static_cast<int>(line_.size()) ? 2
-                                                                           : 1);
+      static_cast<unsigned char>(line[static_cast<std::size_t>(position)]);
+  return is_lead_byte(b) && position + 1 < static_cast<int>(line.size()) ? 2
+                                                                         : 1;
+}
+
+int LineEditor::after(int position) const {
+  return position + character_length(line_, position);
 }
 
 int LineEditor::before(int position) const {

@@ -9,6 +9,10 @@
 
 namespace kolmaker {
 
+// The bytes of the character that starts at the byte position of an edited
+// line: a lead byte takes the byte after it, whatever that byte is.
+int character_length(const std::string& line, int position);
+
 // Told of everything the editor does that someone must see or hear.
 class EditorListener {
  public:

@@ -1,18 +1,11 @@
 #include "services/line_view.h"
 
-#include "services/text.h"
+#include "services/line_editor.h"
 
 namespace kolmaker {
 namespace {
 
 constexpr int kColumns = DisplayState::kColumns;
-
-int character_length(const std::string& line, int position) {
-  const auto b =
-      static_cast<unsigned char>(line[static_cast<std::size_t>(position)]);
-  return is_lead_byte(b) && position + 1 < static_cast<int>(line.size()) ? 2
-                                                                         : 1;
-}
 
 }  // namespace
 

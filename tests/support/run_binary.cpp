@@ -29,6 +29,10 @@ std::string temporary_path(const char* stem) {
 
 const char* kolmaker_binary() { return KOLMAKER_BINARY; }
 
+std::string quoted_kolmaker_binary() {
+  return std::string("'") + kolmaker_binary() + "'";
+}
+
 RunResult run_kolmaker(const std::vector<std::string>& arguments,
                        const std::string& input, const char* stdout_path,
                        const std::string& directory) {

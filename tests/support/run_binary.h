@@ -23,5 +23,7 @@ RunResult run_kolmaker(const std::vector<std::string>& arguments,
 
 // The path of the built program.
 const char* kolmaker_binary();
+// The same, quoted for a shell script.
+std::string quoted_kolmaker_binary();
 
 }  // namespace kolmaker::testing

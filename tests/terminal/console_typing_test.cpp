@@ -23,10 +23,6 @@ using testing::framed;
 using testing::sjis;
 using testing::Tmux;
 
-std::string program() {
-  return std::string("'") + testing::kolmaker_binary() + "'";
-}
-
 class ConsoleTypingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,8 +33,9 @@ class ConsoleTypingTest : public ::testing::Test {
   // until it reads keys raw.
   void start(Tmux& tmux, const std::string& arguments = "",
              const std::string& command = "") {
-    tmux.start(
-        framed(command.empty() ? program() + arguments + " > out" : command));
+    tmux.start(framed(command.empty() ? testing::quoted_kolmaker_binary() +
+                                            arguments + " > out"
+                                      : command));
     ASSERT_TRUE(tmux.wait_until([&] {
       const std::string settings = tmux.terminal_settings();
       return settings.find("-isig") != std::string::npos &&
@@ -182,7 +179,8 @@ TEST_F(ConsoleTypingTest, AFirstEmptyLineMeansNothingWasEntered) {
 
 TEST_F(ConsoleTypingTest, KeysTypedBeforeTheProgramReadsThemCount) {
   Tmux tmux;
-  tmux.start(framed("sleep 1; " + program() + " > out"));
+  tmux.start(
+      framed("sleep 1; " + testing::quoted_kolmaker_binary() + " > out"));
   ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("before"); }));
   // Typed while the terminal still turns RETURN into a line feed.
   tmux.type_text("a b");
@@ -206,7 +204,9 @@ TEST_F(ConsoleTypingTest, ASignalWhileKeysAreReadPutsTheTerminalBack) {
     Tmux tmux;
     // The shell becomes the program, so its process number is the
     // program's.
-    start(tmux, "", "sh -c 'echo $$ > pid; exec " + program() + " > out'");
+    start(tmux, "",
+          "sh -c 'echo $$ > pid; exec " + testing::quoted_kolmaker_binary() +
+              " > out'");
     tmux.type_text("a b");
     ASSERT_TRUE(tmux.wait_until([&] { return screen_has(tmux, "a b"); }))
         << tmux.capture();

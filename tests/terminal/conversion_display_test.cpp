@@ -14,10 +14,6 @@ namespace {
 using testing::framed;
 using testing::Tmux;
 
-std::string program() {
-  return std::string("'") + testing::kolmaker_binary() + "'";
-}
-
 class ConversionDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,7 +24,7 @@ class ConversionDisplayTest : public ::testing::Test {
 TEST_F(ConversionDisplayTest, ATableOfCommentsOnlySaysNothingWasEntered) {
   Tmux tmux;
   tmux.start("printf '%% one\\r\\n%%two\\r\\n' > t.txt\n" +
-             framed(program() + " t.txt > out"));
+             framed(testing::quoted_kolmaker_binary() + " t.txt > out"));
   ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("after"); }))
       << tmux.capture();
   EXPECT_NE(tmux.capture().find("なぁーんにも入力されんかった"),
@@ -41,7 +37,7 @@ TEST_F(ConversionDisplayTest, ATableOfCommentsOnlySaysNothingWasEntered) {
 
 TEST_F(ConversionDisplayTest, TheKeyboardDeviceTakesOneLineThenFails) {
   Tmux tmux;
-  tmux.start(framed(program() + " KYBD: > out"));
+  tmux.start(framed(testing::quoted_kolmaker_binary() + " KYBD: > out"));
   // Keys are typed once the program reads them one by one, unechoed.
   ASSERT_TRUE(tmux.wait_until([&] {
     const std::string settings = tmux.terminal_settings();

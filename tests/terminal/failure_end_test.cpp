@@ -15,8 +15,8 @@ using testing::Tmux;
 TEST(FailureEndTest, TheReportThenAKeyWaitAndTheTerminalAsFound) {
   if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux;
-  tmux.start(std::string("stty -g > before\n'") + testing::kolmaker_binary() +
-             "' \"$(head -c 40000 /dev/zero | tr '\\0' a)\"\n"
+  tmux.start("stty -g > before\n" + testing::quoted_kolmaker_binary() +
+             " \"$(head -c 40000 /dev/zero | tr '\\0' a)\"\n"
              "echo $? > status\nstty -g > after.tmp && mv after.tmp after\n");
   ASSERT_TRUE(tmux.wait_until([&] {
     return tmux.capture().find("何かキーを押してください") != std::string::npos;

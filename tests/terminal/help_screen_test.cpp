@@ -33,8 +33,7 @@ class HelpScreenTest : public ::testing::TestWithParam<const char*> {
 
 TEST_P(HelpScreenTest, ShowsEveryLineWithTheCyanLine) {
   Tmux tmux;
-  tmux.start(framed(std::string("'") + testing::kolmaker_binary() + "' " +
-                    GetParam()));
+  tmux.start(framed(testing::quoted_kolmaker_binary() + " " + GetParam()));
   ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("after"); }))
       << tmux.capture();
   const std::vector<std::string> shown = lines_of(tmux.capture());
