@@ -1,5 +1,6 @@
 // Every statement of the conversion says where it is before it runs, so that
-// a failure report can name the place that asked for the failing operation.
+// a failure report can name the place that asked for the failing operation,
+// and gives the break and pause keys their turn.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,8 @@ enum class Phase : std::uint16_t {
   console = 0x1006,
 };
 
-// Marks the statement of the phase that is about to run.
+// Acts on the break and pause keys, then marks the statement of the phase
+// that is about to run.
 void statement(Phase phase, std::uint16_t number);
 
 }  // namespace kolmaker::convert

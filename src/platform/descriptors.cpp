@@ -1,6 +1,7 @@
 #include "platform/descriptors.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,10 @@ int write_fully(int fd, std::string_view bytes) {
     }
   }
   return 0;
+}
+
+bool is_controlling_terminal(int fd) {
+  return isatty(fd) == 1 && tcgetsid(fd) == getsid(0);
 }
 
 }  // namespace kolmaker::platform

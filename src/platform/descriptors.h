@@ -10,4 +10,8 @@ namespace kolmaker::platform {
 // Gives the errno of a failed write, or 0 once every byte is written.
 int write_fully(int fd, std::string_view bytes);
 
+// True when the descriptor is the program's controlling terminal, whatever
+// name it was opened by.
+bool is_controlling_terminal(int fd);
+
 }  // namespace kolmaker::platform

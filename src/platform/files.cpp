@@ -2,13 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/descriptors.h"
+#include "platform/keyboard_watcher.h"
 #include "platform/terminal.h"
 
 namespace kolmaker::platform {
@@ -40,15 +41,13 @@ class DescriptorSource : public ByteSource {
 
   std::size_t read(std::span<char> buffer) override {
     for (;;) {
+      // A pipe or a device can keep the program waiting; meanwhile the
+      // break and pause keys work.
+      if (kind_ == DeviceKind::character) wait_for_data(fd_);
       const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        // A pipe handed over in non-blocking mode: wait for its writer.
-        pollfd p{fd_, POLLIN, 0};
-        poll(&p, 1, -1);
-        continue;
-      }
+      // Opened without waiting for a writer or a carrier: nothing yet.
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       translate_read_error(kind_, errno);
     }
   }
@@ -60,7 +59,32 @@ class DescriptorSource : public ByteSource {
   bool changed_ = false;
 };
 
+class KeyboardSource : public ByteSource {
+ public:
+  std::size_t read(std::span<char> buffer) override {
+    const std::optional<char> key = current().terminal().read_key();
+    if (!key || buffer.empty()) return 0;
+    buffer[0] = *key;
+    return 1;
+  }
+};
+
+// The controlling terminal, under whatever name, is read through its
+// keyboard: two readers of one terminal would take each other's keys.
+OpenedFile device_opened(int fd) {
+  if (is_controlling_terminal(fd)) {
+    close(fd);
+    return {keyboard_source(), DeviceKind::character};
+  }
+  return {std::make_unique<DescriptorSource>(fd, DeviceKind::character),
+          DeviceKind::character};
+}
+
 }  // namespace
+
+std::unique_ptr<ByteSource> keyboard_source() {
+  return std::make_unique<KeyboardSource>();
+}
 
 std::optional<std::string> SystemFiles::current_directory() {
   std::string path(256, '\0');
@@ -92,7 +116,10 @@ std::optional<std::vector<std::string>> SystemFiles::names_in(
 }
 
 OpenedFile SystemFiles::open_for_input(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  // A named pipe would hold the open until a writer comes, where no key
+  // could break it; the reads wait for the data instead.
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) translate_open_error(errno);
   struct stat status {};
   if (fstat(fd, &status) != 0) {
@@ -107,22 +134,25 @@ OpenedFile SystemFiles::open_for_input(const std::string& path) {
   }
   // Only files and block devices keep their bytes; anything else delivers
   // them as they come.
-  const DeviceKind kind = S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)
-                              ? DeviceKind::disk
-                              : DeviceKind::character;
-  return {std::make_unique<DescriptorSource>(fd, kind), kind};
+  if (!S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode)) {
+    return device_opened(fd);
+  }
+  return {std::make_unique<DescriptorSource>(fd, DeviceKind::disk),
+          DeviceKind::disk};
 }
 
 OpenedFile SystemFiles::open_device(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  // A serial line would hold the open until its carrier comes; the reads
+  // wait for the data instead.
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENXIO || errno == ENODEV) {
       throw RunTimeError(68);
     }
     translate_open_error(errno);
   }
-  return {std::make_unique<DescriptorSource>(fd, DeviceKind::character),
-          DeviceKind::character};
+  return device_opened(fd);
 }
 
 }  // namespace kolmaker::platform

@@ -16,4 +16,9 @@ class SystemFiles : public Files {
   OpenedFile open_device(const std::string& path) override;
 };
 
+// The keys typed at the controlling terminal as the bytes of an input file,
+// one per read, taken through the terminal's keyboard so that the break and
+// pause keys keep working.
+std::unique_ptr<ByteSource> keyboard_source();
+
 }  // namespace kolmaker::platform

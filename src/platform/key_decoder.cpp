@@ -352,4 +352,44 @@ void KeyDecoder::reset() {
   character_length_ = 0;
 }
 
+namespace {
+
+bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+}  // namespace
+
+std::vector<TypedKey> split_keys(std::string_view bytes,
+                                 TypedCharacters& characters) {
+  std::vector<TypedKey> keys;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    std::size_t length = 1;
+    bool insert = first == kInsert;
+    if (first == kEscape) {
+      KeyDecoder decoder(characters);
+      decoder.feed(first);
+      // A control byte, ESC too, is never part of a sequence.
+      while (decoder.pending() && at + length < bytes.size() &&
+             !is_control(static_cast<unsigned char>(bytes[at + length]))) {
+        decoder.feed(static_cast<unsigned char>(bytes[at + length]));
+        ++length;
+      }
+      const std::optional<ConsoleKey> key = decoder.take();
+      insert = key == ConsoleKey{ConsoleKey::Kind::byte, kInsert} &&
+               !decoder.has_key();
+    } else if (!is_control(first)) {
+      const auto wanted =
+          static_cast<std::size_t>(std::max(characters.length(first), 1));
+      while (length < wanted && at + length < bytes.size() &&
+             characters.continues(
+                 static_cast<unsigned char>(bytes[at + length]))) {
+        ++length;
+      }
+    }
+    keys.push_back({std::string(bytes.substr(at, length)), insert});
+    at += length;
+  }
+  return keys;
+}
+
 }  // namespace kolmaker::platform

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -101,5 +102,12 @@ class KeyDecoder {
   std::string character_;
   std::size_t character_length_ = 0;
 };
+
+// The bytes of one read of the keyboard split into the keys typed: each
+// control byte on its own, an escape sequence whole (a sequence cut short by
+// the end of the read or by a control byte ends there), each character with
+// as many bytes as the encoding gives it.
+std::vector<TypedKey> split_keys(std::string_view bytes,
+                                 TypedCharacters& characters);
 
 }  // namespace kolmaker::platform

@@ -38,6 +38,36 @@ struct ConsoleKey {
   friend bool operator==(const ConsoleKey&, const ConsoleKey&) = default;
 };
 
+// One key as the terminal sent it: a control byte, an escape sequence, or a
+// character in the terminal's encoding.
+struct TypedKey {
+  std::string bytes;
+  // The Insert key, in whichever form the terminal sends it.
+  bool insert = false;
+  friend bool operator==(const TypedKey&, const TypedKey&) = default;
+};
+
+// The run's keyboard handling, told about every key before the program's
+// input sees it. It decides which keys it takes out of the input.
+class KeyWatch {
+ public:
+  virtual ~KeyWatch() = default;
+  // The keys of one read of the keyboard, in the order typed; on the
+  // watcher's thread, or on the program's when it takes the keyboard at
+  // once, never on both at a time. Gives back, in their order, the bytes
+  // that stay input.
+  virtual std::string typed(const std::vector<TypedKey>& keys) = 0;
+  // On the watcher's thread: the interrupt signal, sent from outside the
+  // program, which stands for the STOP key.
+  virtual void stop_pressed() = 0;
+  // On the watcher's thread: the keyboard has gone (a hang-up); no key will
+  // come any more.
+  virtual void keyboard_gone() = 0;
+  // On the program's thread, while it waits for input and the watcher has
+  // been told something: acts on what it was told. May end the run.
+  virtual void waiting() = 0;
+};
+
 // The controlling terminal, where the display is shown and keys are typed.
 // Nothing written to it can fail; without a terminal it is dropped.
 class Terminal {
@@ -63,7 +93,16 @@ class Terminal {
   virtual std::optional<ConsoleKey> read_console_key() = 0;
   // True when a key can be read at once.
   virtual bool console_key_waiting() = 0;
-  // Puts back every setting of the terminal that the program changed.
+  // From now on every key typed, and the interrupt signal, go to the watch
+  // first, on a thread of their own; the reads above get what it leaves.
+  // The keyboard is read only while the program is in the terminal's
+  // foreground.
+  virtual void watch_keys(KeyWatch& watch) = 0;
+  // Ends the watching; the keys it left and did not hand over stay typed
+  // ahead.
+  virtual void stop_watching() = 0;
+  // Ends the watching and puts back every setting of the terminal that the
+  // program changed.
   virtual void restore() = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/system_platform.h"
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,9 +8,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "platform/descriptors.h"
 #include "platform/files.h"
+#include "platform/keyboard_watcher.h"
 #include "platform/terminal.h"
 
 namespace kolmaker::platform {
@@ -23,7 +24,7 @@ constexpr std::size_t kDataSpace = 64 * 1024;
 constexpr long kPauseNanoseconds = 500'000'000;
 
 // A standard handle is the console only when it is the controlling terminal.
-bool is_console(int fd) { return isatty(fd) == 1 && tcgetsid(fd) == getsid(0); }
+bool is_console(int fd) { return is_controlling_terminal(fd); }
 
 DeviceKind device_kind(int fd) {
   struct stat status {};
@@ -40,18 +41,19 @@ class SystemStreams : public StandardStreams {
   bool output_is_console() override { return is_console(STDOUT_FILENO); }
 
   std::optional<char> read_input() override {
+    if (!input_is_disk_) {
+      input_is_disk_ = device_kind(STDIN_FILENO) == DeviceKind::disk;
+    }
     for (;;) {
+      // Only a pipe or a device can keep the program waiting; meanwhile
+      // the break and pause keys work.
+      if (!*input_is_disk_) wait_for_data(STDIN_FILENO);
       char byte;
       const ssize_t n = read(STDIN_FILENO, &byte, 1);
       if (n == 1) return byte;
       if (n == 0) return std::nullopt;
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        // A pipe handed over in non-blocking mode: wait for its writer.
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        poll(&p, 1, -1);
-        continue;
-      }
+      // A pipe handed over in non-blocking mode has nothing yet.
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       // A standard input that was closed holds nothing.
       if (errno == EBADF) return std::nullopt;
       translate_read_error(device_kind(STDIN_FILENO), errno);
@@ -74,6 +76,9 @@ class SystemStreams : public StandardStreams {
       translate_device_error(kind, errno);
     }
   }
+
+ private:
+  std::optional<bool> input_is_disk_;
 };
 
 class SystemProcess : public Process {
@@ -81,6 +86,12 @@ class SystemProcess : public Process {
   void prepare() override {
     // A reader that goes away is a failure to report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+    // A program in the background never stops for the terminal: it reads
+    // the keyboard only in the foreground, holds back what it would show in
+    // the background when the terminal asks for that, and can always put
+    // back the settings it changed in the foreground.
+    std::signal(SIGTTOU, SIG_IGN);
+    std::signal(SIGTTIN, SIG_IGN);
     restore_terminal_on_signals();
   }
 

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -28,6 +29,16 @@ struct termios found_settings;
 volatile std::sig_atomic_t settings_changed = 0;
 volatile int changed_fd = -1;
 
+// A signal that ends the run says so first. A switch of the settings that
+// is under way then is waited for, so that its settings are put back too,
+// and none begins after it.
+std::atomic<int> ending{0};
+std::atomic<int> switching{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+// Long enough for a switch under way on another thread to finish; a switch
+// that the signal interrupted on its own thread never does.
+constexpr long kLongestSwitchWait = 10'000'000;
+
 void put_settings_back() {
   if (settings_changed != 0) {
     tcsetattr(changed_fd, TCSANOW, &found_settings);
@@ -40,13 +51,42 @@ void put_settings_back() {
 struct termios device_settings;
 volatile int changed_device_fd = -1;
 
-void on_ending_signal(int signal_number) {
+// The terminal the display was written to, whose colour may be left changed.
+volatile int display_fd = -1;
+
+// Only what a signal handler may do: the settings, then the plain colour.
+void put_terminal_back() {
+  ending = 1;
+  for (long waited = 0; switching != 0 && waited < kLongestSwitchWait;
+       ++waited) {
+  }
   if (changed_device_fd >= 0) {
     tcsetattr(changed_device_fd, TCSANOW, &device_settings);
   }
   put_settings_back();
+  if (display_fd >= 0) {
+    constexpr char kPlainColour[] = "\x1b[0m";
+    [[maybe_unused]] const ssize_t n =
+        ::write(display_fd, kPlainColour, sizeof kPlainColour - 1);
+  }
+}
+
+void on_ending_signal(int signal_number) {
+  put_terminal_back();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
+}
+
+// The faults that crash a program, and what was to happen on them before.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction crash_found[NSIG];
+
+void on_crash(int signal_number, siginfo_t* info, void*) {
+  put_terminal_back();
+  // What was to happen before happens now: the faulting instruction runs
+  // again and faults again, and a signal sent from outside is sent again.
+  sigaction(signal_number, &crash_found[signal_number], nullptr);
+  if (info == nullptr || info->si_code <= 0) std::raise(signal_number);
 }
 
 // Finds a cursor position report, ESC [ row ; column R, in the bytes.
@@ -92,6 +132,9 @@ bool SystemTerminal::available() {
   if (!opened_) {
     opened_ = true;
     fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct termios settings {};
+    stop_background_output_ = fd_ >= 0 && tcgetattr(fd_, &settings) == 0 &&
+                              (settings.c_lflag & TOSTOP) != 0;
   }
   return fd_ >= 0;
 }
@@ -108,7 +151,18 @@ int SystemTerminal::rows() {
   return kDefaultRows;
 }
 
-bool SystemTerminal::enter_key_mode(bool with_signals, int minimum_bytes) {
+bool SystemTerminal::enter_key_mode(bool with_signals, int minimum_bytes,
+                                    std::string& typed_before, int drain_fd) {
+  switching = 1;
+  const bool switched =
+      switch_settings(with_signals, minimum_bytes, typed_before, drain_fd);
+  switching = 0;
+  return switched;
+}
+
+bool SystemTerminal::switch_settings(bool with_signals, int minimum_bytes,
+                                     std::string& typed_before, int drain_fd) {
+  if (ending != 0) return false;
   const bool first = settings_changed == 0;
   if (first) {
     if (tcgetattr(fd_, &found_settings) != 0) return false;
@@ -118,37 +172,51 @@ bool SystemTerminal::enter_key_mode(bool with_signals, int minimum_bytes) {
       key_settings(found_settings, with_signals, minimum_bytes);
   settings_changed = 1;
   if (tcsetattr(fd_, TCSANOW, &keys) != 0) return false;
-  if (first) keep_keys_typed_before();
-  return true;
-}
-
-void SystemTerminal::keep_keys_typed_before() {
-  // Those keys were taken with the settings the terminal had, which turn a
-  // RETURN into a line feed; the keys read from now on come as typed.
+  if (!first) return true;
+  // The keys typed so far were taken with the settings the terminal had,
+  // which turn a RETURN into a line feed; the keys read from now on come
+  // as typed.
   const bool return_as_line_feed = (found_settings.c_iflag & ICRNL) != 0 &&
                                    (found_settings.c_iflag & INLCR) == 0;
   for (;;) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0 || (p.revents & POLLIN) == 0) return;
+    pollfd p{drain_fd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || (p.revents & POLLIN) == 0) return true;
     char buffer[64];
-    const ssize_t n = read(fd_, buffer, sizeof buffer);
-    if (n <= 0) return;
+    const ssize_t n = read(drain_fd, buffer, sizeof buffer);
+    if (n <= 0) return true;
     for (ssize_t i = 0; i < n; ++i) {
       const char c = buffer[i];
-      typeahead_ += c == '\n' && return_as_line_feed ? '\r' : c;
+      typed_before += c == '\n' && return_as_line_feed ? '\r' : c;
     }
   }
+}
+
+bool SystemTerminal::take_keyboard(std::string& typed_before) {
+  if (!in_foreground()) return false;
+  // No echo, no signals from keys, no flow control, RETURN as itself: the
+  // break and pause keys are the program's, and so is every other key.
+  if (!enter_key_mode(/*with_signals=*/false, /*minimum_bytes=*/1, typed_before,
+                      keys_fd_)) {
+    put_settings_back();
+    return false;
+  }
+  return true;
 }
 
 std::optional<CursorPosition> SystemTerminal::cursor() {
   if (!in_foreground()) return std::nullopt;
   // The reply must be neither echoed nor held back for a whole line. Keys
   // that are being read already are read that way.
-  const bool keys_read = settings_changed != 0;
-  if (!keys_read &&
-      !enter_key_mode(/*with_signals=*/true, /*minimum_bytes=*/0)) {
-    put_settings_back();
-    return std::nullopt;
+  bool changed_here = false;
+  if (watcher_) {
+    if (!watcher_->take_now()) return std::nullopt;
+  } else if (settings_changed == 0) {
+    if (!enter_key_mode(/*with_signals=*/true, /*minimum_bytes=*/0, typeahead_,
+                        fd_)) {
+      put_settings_back();
+      return std::nullopt;
+    }
+    changed_here = true;
   }
   write("\x1b[6n");
   std::string received;
@@ -160,18 +228,26 @@ std::optional<CursorPosition> SystemTerminal::cursor() {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    pollfd p{fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    char buffer[64];
-    const ssize_t n = read(fd_, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    received.append(buffer, static_cast<std::size_t>(n));
+    if (watcher_) {
+      if (watcher_->wait_for_keys(received, static_cast<int>(left.count()),
+                                  /*act=*/false) ==
+          KeyboardWatcher::Wait::gone) {
+        break;
+      }
+    } else {
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      char buffer[64];
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
     position = parse_reply(received, begin, end);
   }
-  if (!keys_read) put_settings_back();
+  if (changed_here) put_settings_back();
   // Whatever else arrived was typed by the user and stays theirs.
   if (position) received.erase(begin, end - begin);
   typeahead_ += received;
@@ -186,18 +262,24 @@ Glyph SystemTerminal::glyph(std::string_view sjis_character) {
 
 void SystemTerminal::write(std::string_view bytes) {
   // A write on the display cannot fail: what cannot be written is lost.
-  if (available()) write_fully(fd_, bytes);
+  if (!available()) return;
+  if (stop_background_output_ && !in_foreground()) return;
+  display_fd = fd_;
+  write_fully(fd_, bytes);
 }
 
 void SystemTerminal::discard_typeahead() {
   typeahead_.clear();
   if (decoder_) decoder_ = std::make_unique<KeyDecoder>(*typed_);
-  if (available()) tcflush(fd_, TCIFLUSH);
+  if (watcher_) watcher_->discard();
+  if (in_foreground()) tcflush(fd_, TCIFLUSH);
 }
 
 void SystemTerminal::wait_for_key() {
+  // Every key ends the wait, the break and pause keys too.
+  stop_watching();
   if (!in_foreground()) return;
-  enter_key_mode(/*with_signals=*/false, /*minimum_bytes=*/1);
+  enter_key_mode(/*with_signals=*/false, /*minimum_bytes=*/1, typeahead_, fd_);
   // A key that came as the wait began is the key waited for.
   if (typeahead_.empty()) {
     char buffer[64];
@@ -211,31 +293,21 @@ void SystemTerminal::wait_for_key() {
 }
 
 std::optional<char> SystemTerminal::read_key() {
-  if (typeahead_.empty()) {
-    if (!in_foreground()) return std::nullopt;
-    // Keys stay unechoed from the first one read until the run ends, so
-    // that nothing typed between two reads shows on the display.
-    if (settings_changed == 0 &&
-        !enter_key_mode(/*with_signals=*/true, /*minimum_bytes=*/1)) {
-      put_settings_back();
+  while (typeahead_.empty()) {
+    if (!watcher_) return std::nullopt;
+    watcher_->take_now();
+    if (watcher_->wait_for_keys(typeahead_, -1, /*act=*/true) ==
+        KeyboardWatcher::Wait::gone) {
       return std::nullopt;
     }
   }
-  if (!typeahead_.empty()) {
-    const char key = typeahead_.front();
-    typeahead_.erase(0, 1);
-    return key;
-  }
-  char key;
-  ssize_t n;
-  do {
-    n = read(fd_, &key, 1);
-  } while (n < 0 && errno == EINTR);
-  if (n <= 0) return std::nullopt;
+  const char key = typeahead_.front();
+  typeahead_.erase(0, 1);
   return key;
 }
 
 std::optional<ConsoleKey> SystemTerminal::read_console_key() {
+  if (!watcher_) return std::nullopt;
   if (!decoder_) {
     typed_ = std::make_unique<KeyEncoding>(Encoder::locale_codeset());
     decoder_ = std::make_unique<KeyDecoder>(*typed_);
@@ -247,51 +319,52 @@ std::optional<ConsoleKey> SystemTerminal::read_console_key() {
       typeahead_.clear();
       continue;
     }
-    if (!in_foreground()) return std::nullopt;
-    // From the first key on, the terminal stays raw until the run ends: no
-    // echo, no signals from keys, no flow control, RETURN as itself.
-    if (!console_keys_) {
-      if (!enter_key_mode(/*with_signals=*/false, /*minimum_bytes=*/1)) {
-        put_settings_back();
-        return std::nullopt;
-      }
-      console_keys_ = true;
-      continue;
-    }
-    if (decoder_->pending()) {
-      pollfd p{fd_, POLLIN, 0};
-      const int ready = poll(&p, 1, kSequenceWaitMilliseconds);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) {
+    // The line editor wants its keys now, not after the run's first moment.
+    watcher_->take_now();
+    const int timeout = decoder_->pending() ? kSequenceWaitMilliseconds : -1;
+    switch (watcher_->wait_for_keys(typeahead_, timeout, /*act=*/true)) {
+      case KeyboardWatcher::Wait::keys:
+        break;
+      case KeyboardWatcher::Wait::timeout:
         decoder_->expire();
-        continue;
-      }
-    }
-    char buffer[64];
-    const ssize_t n = read(fd_, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // The terminal has gone: what was begun is all there is.
-      decoder_->expire();
-      if (std::optional<ConsoleKey> key = decoder_->take()) return key;
-      return std::nullopt;
-    }
-    for (ssize_t i = 0; i < n; ++i) {
-      decoder_->feed(static_cast<unsigned char>(buffer[i]));
+        break;
+      case KeyboardWatcher::Wait::gone:
+        // The terminal has gone: what was begun is all there is.
+        decoder_->expire();
+        if (std::optional<ConsoleKey> key = decoder_->take()) return key;
+        return std::nullopt;
     }
   }
 }
 
 bool SystemTerminal::console_key_waiting() {
-  if ((decoder_ && decoder_->has_key()) || !typeahead_.empty()) return true;
-  if (!available()) return false;
-  pollfd p{fd_, POLLIN, 0};
-  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+  return (decoder_ && decoder_->has_key()) || !typeahead_.empty() ||
+         (watcher_ && watcher_->keys_waiting());
+}
+
+void SystemTerminal::watch_keys(KeyWatch& watch) {
+  if (watcher_) return;
+  // The watcher's own descriptor never waits in a read: a key that someone
+  // else took between its look and its read cannot hold it up.
+  keys_fd_ = available() ? open("/dev/tty",
+                                O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)
+                         : -1;
+  watcher_ = std::make_unique<KeyboardWatcher>(
+      keys_fd_, watch, [this](std::string& typed_before) {
+        return take_keyboard(typed_before);
+      });
+}
+
+void SystemTerminal::stop_watching() {
+  if (!watcher_) return;
+  watcher_->stop(typeahead_);
+  watcher_.reset();
+  keys_fd_ = -1;
 }
 
 void SystemTerminal::restore() {
+  stop_watching();
   put_settings_back();
-  console_keys_ = false;
 }
 
 struct termios key_settings(const struct termios& found, bool with_signals,
@@ -315,6 +388,13 @@ void restore_device_on_signals(int fd, const struct termios* settings) {
 }
 
 void restore_terminal_on_signals() {
+  for (int signal_number : kCrashSignals) {
+    struct sigaction action {};
+    action.sa_sigaction = on_crash;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, &crash_found[signal_number]);
+  }
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction found {};
     // A signal that the caller set to be ignored stays ignored.

@@ -1,6 +1,7 @@
 // The controlling terminal on a POSIX system: opened on /dev/tty when first
-// needed, its settings changed only while keys are read from it and always
-// put back.
+// needed, its keys read by a watcher while the program is in the terminal's
+// foreground, its settings changed only while the keys are the program's
+// and always put back.
 #pragma once
 
 #include <termios.h>
@@ -11,6 +12,7 @@
 
 #include "platform/encoding.h"
 #include "platform/key_decoder.h"
+#include "platform/keyboard_watcher.h"
 #include "platform/platform.h"
 
 namespace kolmaker::platform {
@@ -32,27 +34,42 @@ class SystemTerminal : public Terminal {
   std::optional<char> read_key() override;
   std::optional<ConsoleKey> read_console_key() override;
   bool console_key_waiting() override;
+  void watch_keys(KeyWatch& watch) override;
+  void stop_watching() override;
   void restore() override;
 
  private:
   bool in_foreground();
   // Switches to character-at-a-time input without echo; with_signals keeps
-  // the keys that send signals working. False when the terminal refused.
-  bool enter_key_mode(bool with_signals, int minimum_bytes);
-  // Keys typed before the terminal was first switched, kept for the reads
-  // that follow.
-  void keep_keys_typed_before();
+  // the keys that send signals working. False when the terminal refused or
+  // the run is ending. The keys typed before the first switch are read from
+  // drain_fd and added to typed_before.
+  bool enter_key_mode(bool with_signals, int minimum_bytes,
+                      std::string& typed_before, int drain_fd);
+  bool switch_settings(bool with_signals, int minimum_bytes,
+                       std::string& typed_before, int drain_fd);
+  // Makes the keys the program's, for the watcher: raw, with no signals
+  // from keys, while the program is in the foreground.
+  bool take_keyboard(std::string& typed_before);
+  // The watcher, started with a watch that takes nothing if no watch was
+  // given before keys are read.
+  KeyboardWatcher& watcher();
+  std::optional<CursorPosition> ask_cursor();
 
   bool opened_ = false;
   int fd_ = -1;
-  // Keys typed before the terminal was switched, or while it was asked
+  // Output of a background program is held back when the terminal says so.
+  bool stop_background_output_ = false;
+  // Keys handed over by the watcher, or typed while the terminal was asked
   // where its cursor is, not yet read.
   std::string typeahead_;
   std::unique_ptr<Encoder> encoder_;
   // Keys for the line editor, decoded from the terminal's bytes.
   std::unique_ptr<KeyEncoding> typed_;
   std::unique_ptr<KeyDecoder> decoder_;
-  bool console_keys_ = false;
+  std::unique_ptr<KeyboardWatcher> watcher_;
+  // The watcher's descriptor of the terminal, while it watches.
+  int keys_fd_ = -1;
 };
 
 // The settings for reading keys as they are typed: no line editing, no echo,
@@ -61,7 +78,8 @@ class SystemTerminal : public Terminal {
 struct termios key_settings(const struct termios& found, bool with_signals,
                             int minimum_bytes);
 
-// Makes the signals that end a run put the terminal's settings back first.
+// Makes the signals that end a run, and the faults that crash it, put the
+// terminal's settings and colour back first.
 void restore_terminal_on_signals();
 
 // The settings to put back on a terminal device read as an input file when a

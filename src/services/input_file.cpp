@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/files.h"
 #include "services/failure.h"
 #include "services/input_name.h"
 
@@ -22,17 +23,6 @@ constexpr std::size_t kRun = 255;
 // The record counts a name of at most this many bytes.
 constexpr int kLongestCountedName = 129;
 
-// Keys typed at the terminal, one per read.
-class KeyboardSource : public platform::ByteSource {
- public:
-  std::size_t read(std::span<char> buffer) override {
-    const std::optional<char> key = platform::current().terminal().read_key();
-    if (!key || buffer.empty()) return 0;
-    buffer[0] = *key;
-    return 1;
-  }
-};
-
 std::unique_ptr<InputFile> opened(const InputName& name) {
   using Source = InputFile::Source;
   switch (name.kind) {
@@ -41,7 +31,7 @@ std::unique_ptr<InputFile> opened(const InputName& name) {
       if (!platform::current().terminal().available()) {
         throw RunTimeError(kNotReady);
       }
-      return std::make_unique<InputFile>(std::make_unique<KeyboardSource>(),
+      return std::make_unique<InputFile>(platform::keyboard_source(),
                                          name.kind == InputName::Kind::keyboard
                                              ? Source::keyboard
                                              : Source::character,

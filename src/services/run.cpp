@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "services/break_keys.h"
 #include "services/channels.h"
 #include "services/console_input.h"
 #include "services/failure_messages.h"
@@ -43,6 +44,8 @@ void wait_for_key() {
 
 [[noreturn]] void finish_run() {
   close_all_channels();
+  // The keys are the program's no more: every key ends the wait below.
+  os().terminal().stop_watching();
   if (pending_end != 0 && !flags.input_redirected && !flags.output_redirected) {
     wait_for_key();
   }
@@ -112,6 +115,7 @@ void reset_services() {
   reset_standard_output();
   reset_screen();
   reset_console_input();
+  reset_break_keys();
   text_store().reset();
 }
 

@@ -521,5 +521,65 @@ TEST_F(KeyDecoderTest, TheEncodingDecidesWhatACharacterIs) {
   }
 }
 
+TEST(SplitKeysTest, OneReadBecomesTheKeysTyped) {
+  struct SplitCase {
+    const char* name;
+    const char* codeset;
+    std::string bytes;
+    std::vector<TypedKey> keys;
+  };
+  const TypedKey insert_key{"\x1b[2~", true};
+  const std::vector<SplitCase> cases = {
+      {"letters and control bytes",
+       "UTF-8",
+       "a\x03"
+       "b\x13",
+       {{"a"}, {"\x03"}, {"b"}, {"\x13"}}},
+      {"UTF-8 characters whole", "UTF-8", "あa", {{"あ"}, {"a"}}},
+      {"a broken UTF-8 character ends before the byte that cannot follow",
+       "UTF-8",
+       "\xe3\x81x",
+       {{"\xe3\x81"}, {"x"}}},
+      {"Shift-JIS characters whole, second bytes in the ASCII range",
+       "SHIFT_JIS",
+       "\x95\x5c\x83\x5c"
+       "a",
+       {{"\x95\x5c"}, {"\x83\x5c"}, {"a"}}},
+      {"sequences whole",
+       "UTF-8",
+       "\x1b[A\x1bOH\x1b[2~",
+       {{"\x1b[A"}, {"\x1bOH"}, insert_key}},
+      {"Insert in every form",
+       "UTF-8",
+       "\x12\x1b[2;5~\x1b[2$",
+       {{"\x12", true}, {"\x1b[2;5~", true}, {"\x1b[2$", true}}},
+      {"Delete is not Insert", "UTF-8", "\x1b[3~", {{"\x1b[3~"}}},
+      {"a control byte cuts a sequence short",
+       "UTF-8",
+       "\x1b[2\x03~",
+       {{"\x1b[2"}, {"\x03"}, {"~"}}},
+      {"ESC begins a new sequence",
+       "UTF-8",
+       "\x1b\x1b[B",
+       {{"\x1b"}, {"\x1b[B"}}},
+      {"a sequence cut short by the end of the read",
+       "UTF-8",
+       "x\x1b[2",
+       {{"x"}, {"\x1b[2"}}},
+      {"Alt and a letter", "UTF-8", "\x1bx", {{"\x1bx"}}},
+      {"nothing", "UTF-8", "", {}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyEncoding characters(c.codeset);
+    const std::vector<TypedKey> keys = split_keys(c.bytes, characters);
+    ASSERT_EQ(keys.size(), c.keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(keys[i].bytes, c.keys[i].bytes) << i;
+      EXPECT_EQ(keys[i].insert, c.keys[i].insert) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kolmaker::platform

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "services/break_keys.h"
 #include "services/channels.h"
 #include "services/screen.h"
 #include "services/standard_output.h"
@@ -102,12 +103,17 @@ TEST_F(RunTest, TheKeyWaitComesOnlyAfterAFailureAtTheConsoleBothWays) {
     fresh.streams_fake.input_console = c.input_console;
     fresh.streams_fake.output_console = c.output_console;
     start_run();
+    // The keys are watched from the first statement on.
+    check_statement();
     const int status = status_of([&] {
       if (c.failure) throw RunTimeError(53);
       end_program();
     });
     EXPECT_EQ(status, c.failure ? 53 : 0);
     EXPECT_EQ(fresh.terminal_fake.key_waits, c.waits ? 1 : 0);
+    // Every key ends the wait: the keys are no longer watched by then.
+    EXPECT_EQ(fresh.terminal_fake.key_waits_while_watched, 0);
+    EXPECT_EQ(fresh.terminal_fake.watch_stops, 1);
     EXPECT_EQ(fresh.terminal_fake.typeahead_discards, c.waits ? 1 : 0);
     EXPECT_EQ(fresh.process_fake.pauses, c.waits ? 1 : 0);
     const bool prompted =

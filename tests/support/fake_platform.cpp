@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/encoding.h"
+#include "platform/key_decoder.h"
 #include "services/failure.h"
 #include "services/run.h"
 
@@ -27,8 +29,18 @@ std::optional<char> FakeTerminal::read_key() {
 }
 
 std::optional<platform::ConsoleKey> FakeTerminal::read_console_key() {
-  while (!console_bursts.empty() && console_bursts.front().empty()) {
-    console_bursts.pop_front();
+  for (;;) {
+    while (!console_bursts.empty() && console_bursts.front().empty()) {
+      console_bursts.pop_front();
+    }
+    if (!console_bursts.empty() || watched_reads.empty()) break;
+    // The next read arrives only once the keys before it are used up.
+    const std::string read = watched_reads.front();
+    watched_reads.pop_front();
+    const std::string left =
+        watch != nullptr ? watch->typed(keys_of(read)) : read;
+    if (!left.empty()) console_bursts.push_back(typed(left));
+    if (watch != nullptr) watch->waiting();
   }
   if (console_bursts.empty()) return std::nullopt;
   const platform::ConsoleKey key = console_bursts.front().front();
@@ -51,6 +63,11 @@ std::vector<platform::ConsoleKey> typed(std::string_view bytes) {
 
 platform::ConsoleKey delete_key() {
   return {platform::ConsoleKey::Kind::code, 0x7F};
+}
+
+std::vector<platform::TypedKey> keys_of(std::string_view bytes) {
+  static platform::KeyEncoding utf8("UTF-8");
+  return platform::split_keys(bytes, utf8);
 }
 
 std::optional<char> FakeStreams::read_input() {

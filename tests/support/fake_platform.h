@@ -33,6 +33,14 @@ class FakeTerminal : public platform::Terminal {
   // What the console's keyboard will deliver to the line editor, burst by
   // burst: within a burst the next key is waiting, after it none is.
   std::deque<std::vector<platform::ConsoleKey>> console_bursts;
+  // Reads of the keyboard that arrive while the console waits for a key, in
+  // order: each is handed to the watch, which is then told to act, and the
+  // keys it leaves come next.
+  std::deque<std::string> watched_reads;
+  // The watch the program gave, while it watches.
+  platform::KeyWatch* watch = nullptr;
+  int watch_stops = 0;
+  int key_waits_while_watched = 0;
   // Shows plain ASCII as itself and any other character as "<hex>", taking
   // the display's columns, unless a test sets its own.
   std::function<platform::Glyph(std::string_view)> glyphs;
@@ -43,8 +51,19 @@ class FakeTerminal : public platform::Terminal {
   platform::Glyph glyph(std::string_view sjis_character) override;
   void write(std::string_view bytes) override { written.append(bytes); }
   void discard_typeahead() override { ++typeahead_discards; }
-  void wait_for_key() override { ++key_waits; }
-  void restore() override { ++restores; }
+  void wait_for_key() override {
+    ++key_waits;
+    if (watch != nullptr) ++key_waits_while_watched;
+  }
+  void restore() override {
+    stop_watching();
+    ++restores;
+  }
+  void watch_keys(platform::KeyWatch& given) override { watch = &given; }
+  void stop_watching() override {
+    if (watch != nullptr) ++watch_stops;
+    watch = nullptr;
+  }
   std::optional<char> read_key() override;
   std::optional<platform::ConsoleKey> read_console_key() override;
   bool console_key_waiting() override;
@@ -54,6 +73,8 @@ class FakeTerminal : public platform::Terminal {
 std::vector<platform::ConsoleKey> typed(std::string_view bytes);
 // The DEL key.
 platform::ConsoleKey delete_key();
+// One read of a UTF-8 terminal's keyboard, split into its keys.
+std::vector<platform::TypedKey> keys_of(std::string_view bytes);
 
 // The real file system, seen from a current directory that the test
 // chooses; nothing stands for a system that cannot tell it.

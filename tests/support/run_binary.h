@@ -3,6 +3,8 @@
 // controlling terminal, so that nothing reaches the tester's screen.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,28 @@ RunResult run_kolmaker(const std::vector<std::string>& arguments,
                        const std::string& input = "",
                        const char* stdout_path = nullptr,
                        const std::string& directory = "");
+
+// A run that is going on, for a test that acts on it meanwhile.
+struct StartedRun {
+  pid_t pid = -1;
+  std::string in_path;
+  std::string out_path;
+};
+
+struct StartOptions {
+  std::string directory;
+  // Standard input from this path instead of a file of the input bytes.
+  std::string stdin_path;
+  // Started the way a shell starts a job in the background of a script.
+  bool interrupt_ignored = false;
+};
+
+// Starts the program as run_kolmaker does, standard output into a file;
+// finish_kolmaker waits for its end and reads the file.
+StartedRun start_kolmaker(const std::vector<std::string>& arguments,
+                          const std::string& input,
+                          const StartOptions& options);
+RunResult finish_kolmaker(const StartedRun& run);
 
 // The path of the built program.
 const char* kolmaker_binary();

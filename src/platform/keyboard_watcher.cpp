@@ -1,0 +1,314 @@
+#include "platform/keyboard_watcher.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <system_error>
+
+#include "platform/key_decoder.h"
+
+namespace kolmaker::platform {
+namespace {
+
+// The keyboard is left to the terminal for the first moment of a run: a
+// conversion that is over by then never changes the terminal's settings,
+// so it cannot fight over them with a pager it writes into. The terminal's
+// own interrupt key still breaks the run meanwhile.
+constexpr auto kTakeAfter = std::chrono::milliseconds(100);
+// How often a program that is not in the terminal's foreground looks again.
+constexpr int kForegroundCheckMilliseconds = 100;
+
+constexpr char kInterrupt = 'i';
+constexpr char kQuit = 'q';
+constexpr char kLook = 'k';
+
+KeyboardWatcher* active = nullptr;
+volatile std::sig_atomic_t interrupt_fd = -1;
+struct sigaction interrupt_found {};
+bool interrupt_watched = false;
+
+void on_interrupt(int) {
+  const int saved = errno;
+  const int fd = interrupt_fd;
+  if (fd >= 0) {
+    const char note = kInterrupt;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &note, 1);
+  }
+  errno = saved;
+}
+
+bool open_pipe(int (&ends)[2]) {
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) return true;
+  ends[0] = ends[1] = -1;
+  return false;
+}
+
+void close_pipe(int (&ends)[2]) {
+  for (int& end : ends) {
+    if (end >= 0) close(end);
+    end = -1;
+  }
+}
+
+// A full pipe already holds a note that wakes its reader.
+void note(int fd, char what) {
+  if (fd >= 0) {
+    [[maybe_unused]] const ssize_t n = ::write(fd, &what, 1);
+  }
+}
+
+}  // namespace
+
+KeyboardWatcher::KeyboardWatcher(int keyboard, KeyWatch& watch,
+                                 TakeKeyboard take)
+    : keyboard_(keyboard),
+      watch_(watch),
+      take_(std::move(take)),
+      characters_(std::make_unique<KeyEncoding>(Encoder::locale_codeset())) {
+  if (!open_pipe(control_) || !open_pipe(news_)) {
+    // Nothing can be watched: there is no keyboard, and no wait for one.
+    close_pipe(control_);
+    close_pipe(news_);
+    gone_ = true;
+    stopped_ = true;
+    return;
+  }
+  // An interrupt from outside is the STOP key, unless whoever started the
+  // program wanted it ignored, as a shell does for a job it starts in the
+  // background of a script: such a job leaves the keyboard alone.
+  if (sigaction(SIGINT, nullptr, &interrupt_found) == 0) {
+    if (interrupt_found.sa_handler == SIG_IGN) {
+      takes_by_itself_ = false;
+    } else {
+      interrupt_fd = control_[1];
+      struct sigaction stop {};
+      stop.sa_handler = on_interrupt;
+      stop.sa_flags = SA_RESTART;
+      sigemptyset(&stop.sa_mask);
+      interrupt_watched = sigaction(SIGINT, &stop, nullptr) == 0;
+    }
+  }
+  // Signals are the program's thread's business, not the watcher's; only a
+  // fault is its own, and reaches the handler that puts the terminal back.
+  sigset_t blocked;
+  sigset_t found;
+  sigfillset(&blocked);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    sigdelset(&blocked, fault);
+  }
+  pthread_sigmask(SIG_SETMASK, &blocked, &found);
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    gone_ = true;
+  }
+  pthread_sigmask(SIG_SETMASK, &found, nullptr);
+  if (thread_.joinable()) {
+    active = this;
+  } else {
+    std::string none;
+    stop(none);
+  }
+}
+
+KeyboardWatcher::~KeyboardWatcher() {
+  std::string left;
+  stop(left);
+  if (keyboard_ >= 0) close(keyboard_);
+}
+
+void KeyboardWatcher::stop(std::string& keys) {
+  if (stopped_) return;
+  stopped_ = true;
+  if (active == this) active = nullptr;
+  if (interrupt_watched) {
+    sigaction(SIGINT, &interrupt_found, nullptr);
+    interrupt_watched = false;
+  }
+  interrupt_fd = -1;
+  note(control_[1], kQuit);
+  if (thread_.joinable()) thread_.join();
+  keys += keys_;
+  keys_.clear();
+  close_pipe(control_);
+  close_pipe(news_);
+}
+
+bool KeyboardWatcher::take_now() {
+  bool first_wish;
+  bool taken;
+  {
+    std::lock_guard lock(mutex_);
+    first_wish = !wanted_;
+    wanted_ = true;
+    taken = take_locked();
+  }
+  // The watcher reads the keyboard from now on, or goes on trying to take
+  // it.
+  if (first_wish) note(control_[1], kLook);
+  return taken;
+}
+
+bool KeyboardWatcher::take_locked() {
+  if (taken_) return true;
+  if (keyboard_ < 0 || gone_) return false;
+  std::string typed_before;
+  if (!take_(typed_before)) return false;
+  taken_ = true;
+  hand_over(typed_before);
+  tell_news();
+  return true;
+}
+
+void KeyboardWatcher::hand_over(std::string_view bytes) {
+  if (!bytes.empty()) keys_ += watch_.typed(split_keys(bytes, *characters_));
+}
+
+void KeyboardWatcher::run() {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    bool reading = false;
+    int timeout = -1;
+    if (keyboard_ >= 0) {
+      std::lock_guard lock(mutex_);
+      if (!gone_) {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        const bool wanted = takes_by_itself_ || wanted_;
+        if (!taken_ && wanted && waited >= kTakeAfter) take_locked();
+        reading = taken_;
+        // A keyboard that is not wanted is not looked for.
+        if (!reading && wanted) {
+          timeout = waited >= kTakeAfter
+                        ? kForegroundCheckMilliseconds
+                        : static_cast<int>(
+                              std::chrono::ceil<std::chrono::milliseconds>(
+                                  kTakeAfter - waited)
+                                  .count());
+        }
+      }
+    }
+    pollfd watched[2] = {{control_[0], POLLIN, 0}, {keyboard_, POLLIN, 0}};
+    const int ready = poll(watched, reading ? 2 : 1, timeout);
+    if (ready < 0 && errno != EINTR) {
+      // Nothing more can be watched.
+      std::lock_guard lock(mutex_);
+      gone_ = true;
+      tell_news();
+      return;
+    }
+    if (ready <= 0) continue;
+    if ((watched[0].revents & POLLIN) != 0) {
+      char notes[16];
+      const ssize_t n = ::read(control_[0], notes, sizeof notes);
+      for (ssize_t i = 0; i < n; ++i) {
+        if (notes[i] == kQuit) return;
+        if (notes[i] == kInterrupt) {
+          watch_.stop_pressed();
+          tell_news();
+        }
+      }
+    }
+    if (reading && watched[1].revents != 0) read_keyboard();
+  }
+}
+
+void KeyboardWatcher::read_keyboard() {
+  char buffer[256];
+  const ssize_t n = ::read(keyboard_, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  const pid_t foreground = n < 0 && errno == EIO ? tcgetpgrp(keyboard_) : 0;
+  if (foreground > 0 && foreground != getpgrp()) {
+    // Sent to the background after all: the keys are not the program's
+    // until it is in the foreground again.
+    poll(nullptr, 0, kForegroundCheckMilliseconds);
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  if (n <= 0) {
+    // A hang-up: nothing more will be typed.
+    gone_ = true;
+    watch_.keyboard_gone();
+  } else {
+    hand_over(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+  tell_news();
+}
+
+void KeyboardWatcher::tell_news() { note(news_[1], 'n'); }
+
+void KeyboardWatcher::clear_news() {
+  char drained[64];
+  while (news_[0] >= 0 && ::read(news_[0], drained, sizeof drained) > 0) {
+  }
+}
+
+KeyboardWatcher::Wait KeyboardWatcher::wait_for_keys(std::string& keys,
+                                                     int timeout_ms, bool act) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    // What arrived before the news was cleared is seen below; anything
+    // later wakes the poll.
+    clear_news();
+    if (act) watch_.waiting();
+    {
+      std::lock_guard lock(mutex_);
+      if (!keys_.empty()) {
+        keys += keys_;
+        keys_.clear();
+        return Wait::keys;
+      }
+      if (gone_ || keyboard_ < 0 || news_[0] < 0) return Wait::gone;
+    }
+    int left = -1;
+    if (timeout_ms >= 0) {
+      left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count());
+      if (left <= 0) return Wait::timeout;
+    }
+    pollfd news{news_[0], POLLIN, 0};
+    poll(&news, 1, left);
+  }
+}
+
+bool KeyboardWatcher::keys_waiting() {
+  std::lock_guard lock(mutex_);
+  return !keys_.empty();
+}
+
+void KeyboardWatcher::discard() {
+  std::lock_guard lock(mutex_);
+  keys_.clear();
+}
+
+void KeyboardWatcher::wait_for_data(int fd) {
+  if (news_[0] < 0) return;
+  for (;;) {
+    clear_news();
+    watch_.waiting();
+    pollfd watched[2] = {{fd, POLLIN, 0}, {news_[0], POLLIN, 0}};
+    const int ready = poll(watched, 2, -1);
+    if (ready < 0 && errno != EINTR) return;
+    // The keys typed before the data came are acted on first.
+    if (ready > 0 && watched[1].revents != 0) continue;
+    // A descriptor that cannot be polled is read as it is.
+    if (ready > 0 && watched[0].revents != 0) return;
+  }
+}
+
+void wait_for_data(int fd) {
+  if (active != nullptr) {
+    active->wait_for_data(fd);
+    return;
+  }
+  pollfd watched{fd, POLLIN, 0};
+  while (poll(&watched, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace kolmaker::platform

@@ -1,0 +1,90 @@
+// The keyboard read as keys arrive, on a thread of its own, so that the break
+// and pause keys work while the program is busy or reads other input. The
+// program's thread gets the keys the watch leaves, and its waits for input
+// are woken whenever the watcher has been told something.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/encoding.h"
+#include "platform/platform.h"
+
+namespace kolmaker::platform {
+
+class KeyboardWatcher {
+ public:
+  // Gets hold of the keyboard: true when it may be read now, with the keys
+  // typed before it was taken added to typed_before. Called with the
+  // watcher's lock held, so never twice at once.
+  using TakeKeyboard = std::function<bool(std::string& typed_before)>;
+
+  // keyboard is a descriptor of the terminal of its own, read without
+  // waiting, or -1 when there is no keyboard and only the interrupt signal
+  // is watched. The watcher closes it.
+  KeyboardWatcher(int keyboard, KeyWatch& watch, TakeKeyboard take);
+  KeyboardWatcher(const KeyboardWatcher&) = delete;
+  KeyboardWatcher& operator=(const KeyboardWatcher&) = delete;
+  ~KeyboardWatcher();
+
+  // Takes the keyboard at once, for a program that wants keys now. False
+  // while it cannot be had.
+  bool take_now();
+
+  enum class Wait { keys, timeout, gone };
+  // Waits until keys are left for the input, at most timeout_ms (negative:
+  // no limit), and moves them to the end of keys. With act, the watch acts
+  // on what it was told whenever the wait is woken.
+  Wait wait_for_keys(std::string& keys, int timeout_ms, bool act);
+  bool keys_waiting();
+  void discard();
+  // Waits until fd can be read, the watch acting on what it was told
+  // meanwhile.
+  void wait_for_data(int fd);
+  // Ends the watching; the keys left over are moved to the end of keys.
+  void stop(std::string& keys);
+
+ private:
+  void run();
+  // The keyboard taken now if it can be; the lock is held.
+  bool take_locked();
+  void read_keyboard();
+  // The bytes go to the watch key by key; what it leaves is kept for the
+  // program. The lock is held.
+  void hand_over(std::string_view bytes);
+  void tell_news();
+  // Empties the pipe that wakes the program's thread.
+  void clear_news();
+
+  const int keyboard_;
+  KeyWatch& watch_;
+  TakeKeyboard take_;
+  // The terminal's encoding, to tell where one typed character ends.
+  std::unique_ptr<KeyEncoding> characters_;
+  // Unless the keyboard is wanted at once, it is taken after the run's first
+  // moment, and not at all when whoever started the program wanted the
+  // interrupt ignored.
+  bool takes_by_itself_ = true;
+  std::mutex mutex_;
+  // The program has asked for the keyboard at once.
+  bool wanted_ = false;
+  std::string keys_;
+  bool taken_ = false;
+  bool gone_ = false;
+  // Written by the program's thread and by the interrupt signal's handler,
+  // read by the watcher's thread.
+  int control_[2] = {-1, -1};
+  // Written by the watcher's thread, read by the program's to wake it.
+  int news_[2] = {-1, -1};
+  bool stopped_ = false;
+  std::thread thread_;
+};
+
+// Waits until the descriptor can be read, acting on the keyboard's requests
+// meanwhile while the keyboard is watched.
+void wait_for_data(int fd);
+
+}  // namespace kolmaker::platform

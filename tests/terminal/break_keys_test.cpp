@@ -1,0 +1,343 @@
+// The break, pause and printer-echo keys at a real terminal, runs in the
+// background of a shell with job control, and the signals from outside: the
+// program's ends, and the terminal as it was found after each.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/expected_document.h"
+#include "support/pipe_feed.h"
+#include "support/run_binary.h"
+#include "terminal/tmux.h"
+
+namespace kolmaker {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::document;
+using testing::framed;
+using testing::Tmux;
+
+constexpr char kPrompt[] = "何かキーを押してください";
+
+// The status after a crash: the signal's, unless a sanitizer built into the
+// program takes a memory fault over to report it.
+std::string crash_status(int signal_number) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (signal_number == SIGSEGV) return "1\n";
+#elif defined(__SANITIZE_THREAD__)
+  if (signal_number == SIGSEGV) return "66\n";
+#endif
+  return std::to_string(128 + signal_number) + "\n";
+}
+
+using testing::PipeFeed;
+
+// Whether the text at the position of a screen captured with its escapes
+// shows in reverse video: the attributes set before it carry on until they
+// are changed.
+bool reverse_video_at(const std::string& screen, std::size_t position) {
+  bool reverse = false;
+  for (std::size_t at = screen.find("\x1b["); at < position;
+       at = screen.find("\x1b[", at + 1)) {
+    const std::size_t end = screen.find('m', at);
+    if (end == std::string::npos || end > position) break;
+    std::string parameters = screen.substr(at + 2, end - at - 2) + ";";
+    for (std::size_t from = 0, to;
+         (to = parameters.find(';', from)) != std::string::npos;
+         from = to + 1) {
+      const std::string code = parameters.substr(from, to - from);
+      if (code.empty() || code == "0" || code == "27") reverse = false;
+      if (code == "7") reverse = true;
+    }
+  }
+  return reverse;
+}
+
+// The document of the table the tests feed: the rows "a b" and "c d".
+std::string two_rows() {
+  return document("\\begin{tabular}{|c|c|} \\hline % \\hline",
+                  " a & b \\\\ \\hline % \\cline{1-2}\r\n"
+                  " c & d \\\\ \\hline % \\cline{1-2}\r\n");
+}
+
+class BreakKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  // The keys are the program's: read raw, with no signals from them.
+  static bool keys_taken(Tmux& tmux) {
+    const std::string settings = tmux.terminal_settings();
+    return settings.find("-isig") != std::string::npos &&
+           settings.find("-icanon") != std::string::npos &&
+           settings.find("-ixon") != std::string::npos;
+  }
+
+  static bool screen_has(Tmux& tmux, const std::string& text) {
+    return tmux.capture().find(text) != std::string::npos;
+  }
+
+  // The run has ended and left the terminal as it found it.
+  static void expect_end(Tmux& tmux, const std::string& status) {
+    ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("after"); }))
+        << tmux.capture();
+    EXPECT_EQ(tmux.file("status"), status);
+    EXPECT_EQ(tmux.file("before"), tmux.file("after"));
+  }
+
+  // Nothing of the kind happens for a while: the program is held.
+  static bool stays_so(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + milliseconds(600);
+    while (std::chrono::steady_clock::now() < until) {
+      if (!condition()) return false;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
+  }
+};
+
+TEST_F(BreakKeysTest, CtrlCAtTheConsoleShowsTheBreakAndWaitsForAKey) {
+  Tmux tmux;
+  tmux.start(framed(testing::quoted_kolmaker_binary()));
+  ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
+      << tmux.terminal_settings();
+  tmux.type_text("a b");
+  ASSERT_TRUE(tmux.wait_until([&] { return screen_has(tmux, "a b"); }))
+      << tmux.capture();
+  tmux.send_keys("C-c");
+  ASSERT_TRUE(tmux.wait_until([&] { return screen_has(tmux, kPrompt); }))
+      << tmux.capture();
+  // The break text where the cursor stood, then the prompt on a line of
+  // its own.
+  EXPECT_TRUE(screen_has(tmux, "\na b*Break*\n" + std::string(kPrompt)))
+      << tmux.capture();
+  EXPECT_FALSE(tmux.has_file("status"));
+  // The keys are no longer watched: Ctrl+C is a key like any other here.
+  ASSERT_TRUE(tmux.wait_until([&] {
+    tmux.send_keys("C-c");
+    return tmux.has_file("after");
+  })) << tmux.capture();
+  expect_end(tmux, "130\n");
+}
+
+TEST_F(BreakKeysTest, CtrlCWithOutputRedirectedLeavesTheBreakAlone) {
+  struct Case {
+    const char* name;
+    // The test opens the pipe and writes a first line; else no writer ever
+    // comes, and the program waits for one.
+    bool written;
+  };
+  const std::vector<Case> cases = {{"between two lines", true},
+                                   {"before any writer", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux tmux;
+    PipeFeed feed(tmux.folder() + "/t.fifo");
+    tmux.start(framed(testing::quoted_kolmaker_binary() + " t.fifo > out"));
+    if (c.written) {
+      ASSERT_TRUE(feed.open_when_read());
+      feed.write_line("a b\r\n");
+      ASSERT_TRUE(feed.wait_until_read());
+    }
+    ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
+        << tmux.terminal_settings();
+    tmux.send_keys("C-c");
+    expect_end(tmux, "130\n");
+    EXPECT_EQ(tmux.file("out"), "*Break*");
+    EXPECT_FALSE(screen_has(tmux, kPrompt)) << tmux.capture();
+  }
+}
+
+TEST_F(BreakKeysTest, TheTerminalAsTheTableFileKeepsItsBreakKey) {
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"by the name of every terminal", "/dev/tty"},
+      {"by its own name", "\"$(tty)\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux tmux;
+    tmux.start(
+        framed(testing::quoted_kolmaker_binary() + " " + c.file + " > out"));
+    ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
+        << tmux.terminal_settings();
+    tmux.type_text("a b");
+    // The first Ctrl+C is the break, never a byte of the table.
+    tmux.send_keys("C-c");
+    expect_end(tmux, "130\n");
+    EXPECT_EQ(tmux.file("out"), "*Break*");
+  }
+}
+
+TEST_F(BreakKeysTest, CtrlSHoldsTheRunUntilAnotherKey) {
+  Tmux tmux;
+  PipeFeed feed(tmux.folder() + "/t.fifo");
+  tmux.start(framed(testing::quoted_kolmaker_binary() + " t.fifo > out"));
+  ASSERT_TRUE(feed.open_when_read());
+  feed.write_line("a b\r\n");
+  ASSERT_TRUE(feed.wait_until_read());
+  ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
+      << tmux.terminal_settings();
+  tmux.send_keys("C-s");
+  // Nothing outside the program shows the pause: the key is given time to
+  // reach it while it waits for the next line, far more than it needs.
+  std::this_thread::sleep_for(milliseconds(300));
+  feed.write_line("c d\r\n");
+  // Held: the line stays in the pipe, and nothing is written.
+  EXPECT_TRUE(stays_so([&] { return feed.unread() == 5; }));
+  feed.close_end();
+  EXPECT_TRUE(stays_so([&] { return !tmux.has_file("status"); }));
+  EXPECT_EQ(tmux.file("out"), "");
+  // Insert does not end the pause.
+  tmux.send_keys("IC");
+  EXPECT_TRUE(stays_so([&] { return !tmux.has_file("status"); }));
+  tmux.send_keys("x");
+  expect_end(tmux, "0\n");
+  EXPECT_EQ(tmux.file("out"), two_rows());
+}
+
+TEST_F(BreakKeysTest, ARunInTheBackgroundNeverTakesTheKeyboard) {
+  struct Case {
+    const char* name;
+    // Job control gives the run a process group of its own; without it the
+    // run shares the shell's, with the interrupt ignored.
+    const char* shell_setup;
+  };
+  const std::vector<Case> cases = {
+      {"a job of a shell with job control", "set -m\n"},
+      {"a job of a script", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux tmux;
+    PipeFeed feed(tmux.folder() + "/t.fifo");
+    tmux.start(std::string(c.shell_setup) + "stty -g > before\n" +
+               testing::quoted_kolmaker_binary() +
+               " t.fifo > out &\n"
+               "job=$!\n"
+               "read typed; echo \"$typed\" > typed\n"
+               "wait $job\necho $? > status\n"
+               "stty -g > after.tmp && mv after.tmp after\n");
+    ASSERT_TRUE(feed.open_when_read());
+    feed.write_line("a b\r\n");
+    ASSERT_TRUE(feed.wait_until_read());
+    // The keys typed meanwhile are the shell's, and the settings stay its
+    // own.
+    EXPECT_TRUE(stays_so([&] { return !keys_taken(tmux); }));
+    tmux.type_text("zz");
+    tmux.send_keys("Enter");
+    ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("typed"); }));
+    EXPECT_EQ(tmux.file("typed"), "zz\n");
+    feed.write_line("c d\r\n");
+    feed.close_end();
+    expect_end(tmux, "0\n");
+    EXPECT_EQ(tmux.file("out"), two_rows());
+  }
+}
+
+TEST_F(BreakKeysTest, ARunInTheBackgroundShowsNothingWhenTheTerminalSaysSo) {
+  struct Case {
+    const char* name;
+    const char* settings;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"background output allowed", "-tostop", true},
+      {"background output stopped", "tostop", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux tmux;
+    // A table of a comment only: the display says that nothing was entered.
+    tmux.start(std::string("set -m\nstty ") + c.settings +
+               "\nprintf '%% c\\r\\n' > t.txt\n" + "stty -g > before\n" +
+               testing::quoted_kolmaker_binary() +
+               " t.txt > out &\n"
+               "wait $!\necho $? > status\n"
+               "echo run-over\n"
+               "stty -g > after.tmp && mv after.tmp after\n");
+    expect_end(tmux, "0\n");
+    ASSERT_TRUE(tmux.wait_until([&] { return screen_has(tmux, "run-over"); }));
+    // In the background the program cannot ask where the cursor is, so the
+    // shell's lines may cover the start of the message.
+    EXPECT_EQ(screen_has(tmux, "入力されんかった"), c.shown) << tmux.capture();
+    EXPECT_EQ(tmux.file("out"), "");
+  }
+}
+
+TEST_F(BreakKeysTest, SignalsFromOutsideEndTheRunAndPutTheTerminalBack) {
+  struct Case {
+    const char* name;
+    int signal_number;
+    std::string status;
+    std::string out;
+  };
+  // An interrupt from outside is the STOP key: a break. The others end the
+  // run as the signal does, the crashes too, after the terminal is back.
+  const std::vector<Case> cases = {
+      {"SIGINT is a break", SIGINT, "130\n", "*Break*"},
+      {"SIGTERM", SIGTERM, "143\n", ""},
+      {"SIGHUP", SIGHUP, "129\n", ""},
+      {"SIGSEGV", SIGSEGV, crash_status(SIGSEGV), ""},
+      {"SIGABRT", SIGABRT, crash_status(SIGABRT), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux tmux;
+    PipeFeed feed(tmux.folder() + "/t.fifo");
+    // The shell becomes the program, so its process number is the
+    // program's.
+    tmux.start(framed("sh -c 'echo $$ > pid; exec " +
+                      testing::quoted_kolmaker_binary() + " t.fifo > out'"));
+    ASSERT_TRUE(feed.open_when_read());
+    ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
+        << tmux.terminal_settings();
+    const pid_t pid = std::stoi(tmux.file("pid"));
+    ASSERT_EQ(kill(pid, c.signal_number), 0);
+    expect_end(tmux, c.status);
+    EXPECT_EQ(tmux.file("out"), c.out);
+  }
+}
+
+TEST_F(BreakKeysTest, AnEndBySignalLeavesThePlainColour) {
+  struct Case {
+    const char* name;
+    int signal_number;
+  };
+  const std::vector<Case> cases = {{"SIGTERM", SIGTERM}, {"SIGSEGV", SIGSEGV}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux tmux;
+    tmux.start(framed("sh -c 'echo $$ > pid; exec " +
+                      testing::quoted_kolmaker_binary() +
+                      " > out'\necho written-after-the-run"));
+    ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
+        << tmux.terminal_settings();
+    // The line of function keys is drawn in reverse video, and the colour
+    // stays set when the drawing is done.
+    tmux.send_keys("C-t");
+    ASSERT_TRUE(tmux.wait_until([&] { return screen_has(tmux, "F10"); }))
+        << tmux.capture();
+    ASSERT_EQ(kill(std::stoi(tmux.file("pid")), c.signal_number), 0);
+    ASSERT_TRUE(tmux.wait_until([&] {
+      return screen_has(tmux, "\nwritten-after-the-run");
+    })) << tmux.capture();
+    const std::string screen = tmux.capture(/*escapes=*/true);
+    const std::size_t text = screen.find("written-after-the-run");
+    EXPECT_FALSE(reverse_video_at(screen, text)) << screen;
+    expect_end(tmux, "0\n");
+  }
+}
+
+}  // namespace
+}  // namespace kolmaker
