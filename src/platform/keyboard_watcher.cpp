@@ -25,9 +25,12 @@ constexpr int kForegroundCheckMilliseconds = 100;
 constexpr char kInterrupt = 'i';
 constexpr char kQuit = 'q';
 constexpr char kLook = 'k';
+constexpr char kGivenBack = 'g';
 
 KeyboardWatcher* active = nullptr;
 volatile std::sig_atomic_t interrupt_fd = -1;
+// The watcher's control pipe, for the handler of a stop.
+volatile std::sig_atomic_t given_back_fd = -1;
 struct sigaction interrupt_found {};
 bool interrupt_watched = false;
 
@@ -109,6 +112,7 @@ KeyboardWatcher::KeyboardWatcher(int keyboard, KeyWatch& watch,
   pthread_sigmask(SIG_SETMASK, &found, nullptr);
   if (thread_.joinable()) {
     active = this;
+    given_back_fd = control_[1];
   } else {
     std::string none;
     stop(none);
@@ -130,6 +134,7 @@ void KeyboardWatcher::stop(std::string& keys) {
     interrupt_watched = false;
   }
   interrupt_fd = -1;
+  given_back_fd = -1;
   note(control_[1], kQuit);
   if (thread_.joinable()) thread_.join();
   keys += keys_;
@@ -197,6 +202,7 @@ void KeyboardWatcher::run() {
       // Nothing more can be watched.
       std::lock_guard lock(mutex_);
       gone_ = true;
+      watch_.keyboard_gone();
       tell_news();
       return;
     }
@@ -209,6 +215,10 @@ void KeyboardWatcher::run() {
         if (notes[i] == kInterrupt) {
           watch_.stop_pressed();
           tell_news();
+        }
+        if (notes[i] == kGivenBack) {
+          std::lock_guard lock(mutex_);
+          taken_ = false;
         }
       }
     }
@@ -299,6 +309,12 @@ void KeyboardWatcher::wait_for_data(int fd) {
     // A descriptor that cannot be polled is read as it is.
     if (ready > 0 && watched[0].revents != 0) return;
   }
+}
+
+void keyboard_given_back() {
+  const int saved = errno;
+  note(given_back_fd, kGivenBack);
+  errno = saved;
 }
 
 void wait_for_data(int fd) {

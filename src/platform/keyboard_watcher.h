@@ -33,6 +33,9 @@ class KeyboardWatcher {
   // Takes the keyboard at once, for a program that wants keys now. False
   // while it cannot be had.
   bool take_now();
+  // False when whoever started the program wanted the keyboard left alone
+  // unless the program reads its keys.
+  bool takes_by_itself() const { return takes_by_itself_; }
 
   enum class Wait { keys, timeout, gone };
   // Waits until keys are left for the input, at most timeout_ms (negative:
@@ -86,5 +89,9 @@ class KeyboardWatcher {
 // Waits until the descriptor can be read, acting on the keyboard's requests
 // meanwhile while the keyboard is watched.
 void wait_for_data(int fd);
+
+// From a signal handler: the program was stopped and goes on again, with the
+// settings it had changed put back; the keyboard is to be taken again.
+void keyboard_given_back();
 
 }  // namespace kolmaker::platform

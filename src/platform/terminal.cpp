@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 
 #include "platform/descriptors.h"
 
@@ -35,9 +36,16 @@ volatile int changed_fd = -1;
 std::atomic<int> ending{0};
 std::atomic<int> switching{0};
 static_assert(std::atomic<int>::is_always_lock_free);
-// Long enough for a switch under way on another thread to finish; a switch
-// that the signal interrupted on its own thread never does.
-constexpr long kLongestSwitchWait = 10'000'000;
+// Long enough for a switch under way on another thread to finish, however
+// busy the machine; a switch that the signal interrupted on its own thread
+// never does.
+constexpr long kLongestSwitchWaitNanoseconds = 200'000'000;
+
+long nanoseconds_now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1'000'000'000L + now.tv_nsec;
+}
 
 void put_settings_back() {
   if (settings_changed != 0) {
@@ -57,8 +65,9 @@ volatile int display_fd = -1;
 // Only what a signal handler may do: the settings, then the plain colour.
 void put_terminal_back() {
   ending = 1;
-  for (long waited = 0; switching != 0 && waited < kLongestSwitchWait;
-       ++waited) {
+  const long since = nanoseconds_now();
+  while (switching != 0 &&
+         nanoseconds_now() - since < kLongestSwitchWaitNanoseconds) {
   }
   if (changed_device_fd >= 0) {
     tcsetattr(changed_device_fd, TCSANOW, &device_settings);
@@ -75,6 +84,29 @@ void on_ending_signal(int signal_number) {
   put_terminal_back();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
+}
+
+// A stop puts the terminal back for the shell; once the program goes on,
+// the keyboard is taken again.
+void on_stop(int signal_number) {
+  // The run goes on afterwards, whatever it was doing.
+  const int saved = errno;
+  put_terminal_back();
+  std::signal(signal_number, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+  std::raise(signal_number);
+  // Stopped until continued.
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  struct sigaction again {};
+  again.sa_handler = on_stop;
+  sigemptyset(&again.sa_mask);
+  sigaction(signal_number, &again, nullptr);
+  ending = 0;
+  keyboard_given_back();
+  errno = saved;
 }
 
 // The faults that crash a program, and what was to happen on them before.
@@ -209,7 +241,11 @@ std::optional<CursorPosition> SystemTerminal::cursor() {
   // that are being read already are read that way.
   bool changed_here = false;
   if (watcher_) {
-    if (!watcher_->take_now()) return std::nullopt;
+    // A run that leaves the keyboard alone does not ask: the reply would
+    // come in among the keys of whoever reads them.
+    if (!watcher_->takes_by_itself() || !watcher_->take_now()) {
+      return std::nullopt;
+    }
   } else if (settings_changed == 0) {
     if (!enter_key_mode(/*with_signals=*/true, /*minimum_bytes=*/0, typeahead_,
                         fd_)) {
@@ -395,7 +431,7 @@ void restore_terminal_on_signals() {
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, &crash_found[signal_number]);
   }
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
     struct sigaction found {};
     // A signal that the caller set to be ignored stays ignored.
     if (sigaction(signal_number, nullptr, &found) == 0 &&
@@ -403,7 +439,7 @@ void restore_terminal_on_signals() {
       continue;
     }
     struct sigaction action {};
-    action.sa_handler = on_ending_signal;
+    action.sa_handler = signal_number == SIGTSTP ? on_stop : on_ending_signal;
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
   }

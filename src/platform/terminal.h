@@ -78,8 +78,8 @@ class SystemTerminal : public Terminal {
 struct termios key_settings(const struct termios& found, bool with_signals,
                             int minimum_bytes);
 
-// Makes the signals that end a run, and the faults that crash it, put the
-// terminal's settings and colour back first.
+// Makes the signals that end or stop a run, and the faults that crash it,
+// put the terminal's settings and colour back first.
 void restore_terminal_on_signals();
 
 // The settings to put back on a terminal device read as an input file when a

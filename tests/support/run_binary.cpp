@@ -56,7 +56,12 @@ StartedRun start(const std::vector<std::string>& arguments,
   run.pid = fork();
   if (run.pid == 0) {
     setsid();
-    if (options.interrupt_ignored) signal(SIGINT, SIG_IGN);
+    // The interrupt as the test asks, whatever the test was started with.
+    signal(SIGINT, options.interrupt_ignored ? SIG_IGN : SIG_DFL);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
       _exit(126);
     }

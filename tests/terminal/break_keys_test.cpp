@@ -245,6 +245,30 @@ TEST_F(BreakKeysTest, ARunInTheBackgroundNeverTakesTheKeyboard) {
   }
 }
 
+TEST_F(BreakKeysTest, AJobOfAScriptShowsItsMessageWithoutTakingTheKeys) {
+  Tmux tmux;
+  PipeFeed feed(tmux.folder() + "/t.fifo");
+  tmux.start("stty -g > before\n" + testing::quoted_kolmaker_binary() +
+             " t.fifo > out &\n"
+             "job=$!\n"
+             "read typed; echo \"$typed\" > typed\n"
+             "wait $job\necho $? > status\n"
+             "stty -g > after.tmp && mv after.tmp after\n");
+  ASSERT_TRUE(feed.open_when_read());
+  // Typed for the script, still in the terminal's line when the run shows
+  // that nothing was entered.
+  tmux.type_text("zz");
+  ASSERT_TRUE(tmux.wait_until([&] { return screen_has(tmux, "zz"); }));
+  feed.write_line("% c\r\n");
+  feed.close_end();
+  ASSERT_TRUE(tmux.wait_until([&] {
+    return screen_has(tmux, "入力されんかった");
+  })) << tmux.capture();
+  tmux.send_keys("Enter");
+  expect_end(tmux, "0\n");
+  EXPECT_EQ(tmux.file("typed"), "zz\n");
+}
+
 TEST_F(BreakKeysTest, ARunInTheBackgroundShowsNothingWhenTheTerminalSaysSo) {
   struct Case {
     const char* name;
@@ -307,6 +331,41 @@ TEST_F(BreakKeysTest, SignalsFromOutsideEndTheRunAndPutTheTerminalBack) {
     expect_end(tmux, c.status);
     EXPECT_EQ(tmux.file("out"), c.out);
   }
+}
+
+TEST_F(BreakKeysTest, AStoppedRunGivesTheTerminalBackAndTakesItAgain) {
+  Tmux tmux;
+  // Job control: the shell gets the terminal back while the run is stopped,
+  // and hands it over again with fg.
+  tmux.start(
+      "set -m\nstty -g > before\n"
+      "sh -c 'echo $$ > pid; exec " +
+      testing::quoted_kolmaker_binary() +
+      " > out'\n"
+      "echo $? > stopped\nstty -g > during\n"
+      "fg\necho $? > status\n"
+      "stty -g > after.tmp && mv after.tmp after\n");
+  ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
+      << tmux.terminal_settings();
+  tmux.type_text("a b");
+  ASSERT_TRUE(tmux.wait_until([&] { return screen_has(tmux, "a b"); }))
+      << tmux.capture();
+  ASSERT_EQ(kill(std::stoi(tmux.file("pid")), SIGTSTP), 0);
+  ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("during"); }));
+  EXPECT_EQ(tmux.file("stopped"), std::to_string(128 + SIGTSTP) + "\n");
+  EXPECT_EQ(tmux.file("during"), tmux.file("before"));
+  // Back in the foreground, the keys are the program's again, and the line
+  // typed so far goes on.
+  ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
+      << tmux.terminal_settings();
+  tmux.type_text(" c");
+  tmux.send_keys("Enter");
+  tmux.send_keys("Enter");
+  expect_end(tmux, "0\n");
+  EXPECT_EQ(tmux.file("out"),
+            "a b c\r\n\r\n" + testing::console_separators() +
+                document("\\begin{tabular}{|c|c|c|} \\hline % \\hline",
+                         " a & b & c \\\\ \\hline % \\cline{1-3}\r\n"));
 }
 
 TEST_F(BreakKeysTest, AnEndBySignalLeavesThePlainColour) {
