@@ -73,12 +73,12 @@ class BreakKeysTest : public ::testing::Test {
     if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
   }
 
-  // The keys are the program's: read raw, with no signals from them.
-  static bool keys_taken(Tmux& tmux) {
-    const std::string settings = tmux.terminal_settings();
-    return settings.find("-isig") != std::string::npos &&
-           settings.find("-icanon") != std::string::npos &&
-           settings.find("-ixon") != std::string::npos;
+  // Waits until the program has taken the keys.
+  static ::testing::AssertionResult keys_taken_soon(Tmux& tmux) {
+    if (tmux.wait_until([&] { return tmux.keys_read_raw(); })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << tmux.terminal_settings();
   }
 
   static bool screen_has(Tmux& tmux, const std::string& text) {
@@ -107,8 +107,7 @@ class BreakKeysTest : public ::testing::Test {
 TEST_F(BreakKeysTest, CtrlCAtTheConsoleShowsTheBreakAndWaitsForAKey) {
   Tmux tmux;
   tmux.start(framed(testing::quoted_kolmaker_binary()));
-  ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
-      << tmux.terminal_settings();
+  ASSERT_TRUE(keys_taken_soon(tmux));
   tmux.type_text("a b");
   ASSERT_TRUE(tmux.wait_until([&] { return screen_has(tmux, "a b"); }))
       << tmux.capture();
@@ -147,8 +146,7 @@ TEST_F(BreakKeysTest, CtrlCWithOutputRedirectedLeavesTheBreakAlone) {
       feed.write_line("a b\r\n");
       ASSERT_TRUE(feed.wait_until_read());
     }
-    ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
-        << tmux.terminal_settings();
+    ASSERT_TRUE(keys_taken_soon(tmux));
     tmux.send_keys("C-c");
     expect_end(tmux, "130\n");
     EXPECT_EQ(tmux.file("out"), "*Break*");
@@ -169,8 +167,7 @@ TEST_F(BreakKeysTest, TheTerminalAsTheTableFileKeepsItsBreakKey) {
     Tmux tmux;
     tmux.start(
         framed(testing::quoted_kolmaker_binary() + " " + c.file + " > out"));
-    ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
-        << tmux.terminal_settings();
+    ASSERT_TRUE(keys_taken_soon(tmux));
     tmux.type_text("a b");
     // The first Ctrl+C is the break, never a byte of the table.
     tmux.send_keys("C-c");
@@ -186,8 +183,7 @@ TEST_F(BreakKeysTest, CtrlSHoldsTheRunUntilAnotherKey) {
   ASSERT_TRUE(feed.open_when_read());
   feed.write_line("a b\r\n");
   ASSERT_TRUE(feed.wait_until_read());
-  ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
-      << tmux.terminal_settings();
+  ASSERT_TRUE(keys_taken_soon(tmux));
   tmux.send_keys("C-s");
   // Nothing outside the program shows the pause: the key is given time to
   // reach it while it waits for the next line, far more than it needs.
@@ -233,7 +229,7 @@ TEST_F(BreakKeysTest, ARunInTheBackgroundNeverTakesTheKeyboard) {
     ASSERT_TRUE(feed.wait_until_read());
     // The keys typed meanwhile are the shell's, and the settings stay its
     // own.
-    EXPECT_TRUE(stays_so([&] { return !keys_taken(tmux); }));
+    EXPECT_TRUE(stays_so([&] { return !tmux.keys_read_raw(); }));
     tmux.type_text("zz");
     tmux.send_keys("Enter");
     ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("typed"); }));
@@ -324,8 +320,7 @@ TEST_F(BreakKeysTest, SignalsFromOutsideEndTheRunAndPutTheTerminalBack) {
     tmux.start(framed("sh -c 'echo $$ > pid; exec " +
                       testing::quoted_kolmaker_binary() + " t.fifo > out'"));
     ASSERT_TRUE(feed.open_when_read());
-    ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
-        << tmux.terminal_settings();
+    ASSERT_TRUE(keys_taken_soon(tmux));
     const pid_t pid = std::stoi(tmux.file("pid"));
     ASSERT_EQ(kill(pid, c.signal_number), 0);
     expect_end(tmux, c.status);
@@ -345,8 +340,7 @@ TEST_F(BreakKeysTest, AStoppedRunGivesTheTerminalBackAndTakesItAgain) {
       "echo $? > stopped\nstty -g > during\n"
       "fg\necho $? > status\n"
       "stty -g > after.tmp && mv after.tmp after\n");
-  ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
-      << tmux.terminal_settings();
+  ASSERT_TRUE(keys_taken_soon(tmux));
   tmux.type_text("a b");
   ASSERT_TRUE(tmux.wait_until([&] { return screen_has(tmux, "a b"); }))
       << tmux.capture();
@@ -356,8 +350,7 @@ TEST_F(BreakKeysTest, AStoppedRunGivesTheTerminalBackAndTakesItAgain) {
   EXPECT_EQ(tmux.file("during"), tmux.file("before"));
   // Back in the foreground, the keys are the program's again, and the line
   // typed so far goes on.
-  ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
-      << tmux.terminal_settings();
+  ASSERT_TRUE(keys_taken_soon(tmux));
   tmux.type_text(" c");
   tmux.send_keys("Enter");
   tmux.send_keys("Enter");
@@ -380,8 +373,7 @@ TEST_F(BreakKeysTest, AnEndBySignalLeavesThePlainColour) {
     tmux.start(framed("sh -c 'echo $$ > pid; exec " +
                       testing::quoted_kolmaker_binary() +
                       " > out'\necho written-after-the-run"));
-    ASSERT_TRUE(tmux.wait_until([&] { return keys_taken(tmux); }))
-        << tmux.terminal_settings();
+    ASSERT_TRUE(keys_taken_soon(tmux));
     // The line of function keys is drawn in reverse video, and the colour
     // stays set when the drawing is done.
     tmux.send_keys("C-t");

@@ -36,11 +36,8 @@ class ConsoleTypingTest : public ::testing::Test {
     tmux.start(framed(command.empty() ? testing::quoted_kolmaker_binary() +
                                             arguments + " > out"
                                       : command));
-    ASSERT_TRUE(tmux.wait_until([&] {
-      const std::string settings = tmux.terminal_settings();
-      return settings.find("-isig") != std::string::npos &&
-             settings.find("-icanon") != std::string::npos;
-    })) << tmux.terminal_settings();
+    ASSERT_TRUE(tmux.wait_until([&] { return tmux.keys_read_raw(); }))
+        << tmux.terminal_settings();
     const std::string settings = tmux.terminal_settings();
     for (const char* flag : {"-echo ", "-ixon", "-icrnl"}) {
       EXPECT_NE(settings.find(flag), std::string::npos) << flag;

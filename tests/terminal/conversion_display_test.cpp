@@ -39,11 +39,8 @@ TEST_F(ConversionDisplayTest, TheKeyboardDeviceTakesOneLineThenFails) {
   Tmux tmux;
   tmux.start(framed(testing::quoted_kolmaker_binary() + " KYBD: > out"));
   // Keys are typed once the program reads them one by one, unechoed.
-  ASSERT_TRUE(tmux.wait_until([&] {
-    const std::string settings = tmux.terminal_settings();
-    return settings.find("-icanon") != std::string::npos &&
-           settings.find("-echo ") != std::string::npos;
-  })) << tmux.terminal_settings();
+  ASSERT_TRUE(tmux.wait_until([&] { return tmux.keys_read_raw(); }))
+      << tmux.terminal_settings();
   tmux.send_keys("a b");
   tmux.send_keys("Enter");
   ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("after"); }))

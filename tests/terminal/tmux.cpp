@@ -62,6 +62,14 @@ std::string Tmux::terminal_settings() {
   return run("stty -a < '" + tty + "' 2>/dev/null");
 }
 
+bool Tmux::keys_read_raw() {
+  const std::string settings = terminal_settings() + " ";
+  for (const char* flag : {"-isig ", "-icanon ", "-echo ", "-ixon "}) {
+    if (settings.find(flag) == std::string::npos) return false;
+  }
+  return true;
+}
+
 void Tmux::send_keys(const std::string& keys) {
   tmux("send-keys -t test '" + keys + "'");
 }

@@ -25,6 +25,9 @@ class Tmux {
   std::string capture(bool escapes = false);
   // The settings of the window's terminal, as "stty -a" shows them.
   std::string terminal_settings();
+  // True when the program has taken the keys: read raw, unechoed, with no
+  // signals and no flow control from them.
+  bool keys_read_raw();
   // Types the keys (tmux's key names) into the window.
   void send_keys(const std::string& keys);
   // Types the text as it stands, in UTF-8.
