@@ -36,7 +36,7 @@ long decode_utf8(std::string_view s) {
   if (static_cast<int>(s.size()) != length) return -1;
   if (length == 1) return b0;
   long cp = b0 & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
+  for (std::size_t i = 1; i < s.size(); ++i) {
     cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
   }
   return cp;
@@ -113,8 +113,14 @@ Glyph Encoder::glyph(std::string_view sjis_character) {
   if (columns == 1 && (b0 < 0x20 || b0 == 0x7F)) return {};
   if (columns == 1 && b0 < 0x80) return {std::string(sjis_character), 1};
   if (pass_through_) {
-    // Single bytes that stand for no Shift-JIS character.
+    // Single bytes that stand for no Shift-JIS character, and a lead byte
+    // with a byte that cannot follow it, such as ESC: the terminal would
+    // take that byte as a control of its own.
     if (columns == 1 && (b0 == 0x80 || b0 == 0xA0 || b0 >= 0xFD)) return {};
+    if (columns == 2 &&
+        !is_sjis_trail(static_cast<unsigned char>(sjis_character[1]))) {
+      return {};
+    }
     return {std::string(sjis_character), columns};
   }
   return convert(sjis_character);

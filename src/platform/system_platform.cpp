@@ -1,5 +1,6 @@
 #include "platform/system_platform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -81,9 +82,25 @@ class SystemStreams : public StandardStreams {
   std::optional<bool> input_is_disk_;
 };
 
+// A standard handle that the caller closed is held by the null device, open
+// for reading only: nothing the program opens later (its input file, the
+// pipes of the key watcher) takes the handle's number and is written to or
+// closed as standard output, and a write to the handle still fails.
+void hold_closed_standard_handles() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", O_RDONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
 class SystemProcess : public Process {
  public:
   void prepare() override {
+    hold_closed_standard_handles();
     // A reader that goes away is a failure to report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
     // A program in the background never stops for the terminal: it reads

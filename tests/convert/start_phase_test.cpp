@@ -106,15 +106,8 @@ TEST_F(StartPhaseTest, TheHelpScreenLineByLine) {
 
 TEST_F(StartPhaseTest, TheConsoleNoticeWithoutAFileName) {
   ASSERT_FALSE(run({}));
-  const std::vector<std::string> expected = {
-      "",
-      testing::kBanner,
-      "  使い方：  A> kolmaker [?] [/help]",
-      "",
-      "    入力ファイル名が与えられていないので，コンソールから入力",
-      "",
-      "",
-  };
+  std::vector<std::string> expected = testing::kConsoleNotice;
+  expected.push_back("");
   EXPECT_EQ(shown_rows(7), expected);
   EXPECT_EQ(screen().cell(5, 5).colour, 3);
   EXPECT_EQ(screen().cell(3, 5).colour, 7);

@@ -2,11 +2,11 @@
 // byte for byte.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "support/expected_document.h"
+#include "support/expected_report.h"
 #include "support/run_binary.h"
 #include "support/sjis.h"
 #include "support/temp_folder.h"
@@ -15,6 +15,7 @@ namespace kolmaker {
 namespace {
 
 using testing::document;
+using testing::expect_report;
 using testing::run_kolmaker;
 using testing::RunResult;
 using testing::sjis;
@@ -33,21 +34,6 @@ RunResult convert(const std::vector<std::string>& arguments,
   TempFolder folder;
   if (!file_name.empty()) folder.write(file_name, bytes);
   return run_kolmaker(arguments, "", nullptr, folder.path());
-}
-
-// Standard output holds the report of the failure and nothing else, and
-// the exit status is the failure's number.
-void expect_report(const RunResult& result, int number,
-                   const std::string& message) {
-  EXPECT_EQ(result.status, number);
-  EXPECT_EQ(result.signal, 0);
-  const std::string head = "\r\n" + sjis(message) +
-                           "\r\nline=[No line number]  module=kolmaker at "
-                           "address ";
-  ASSERT_EQ(result.output.substr(0, head.size()), head) << result.output;
-  EXPECT_TRUE(std::regex_match(result.output.substr(head.size()),
-                               std::regex("[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-      << result.output.substr(head.size());
 }
 
 const std::string kSample =

@@ -72,6 +72,11 @@ TEST_F(EncodingTest, AShiftJisTerminalGetsTheBytesAsTheyAre) {
     EXPECT_EQ(encoder.glyph("\xB1").bytes, "\xB1");
     EXPECT_EQ(encoder.glyph("\x1b").bytes, "");
     EXPECT_EQ(encoder.glyph("\xFF").bytes, "");
+    // A lead byte with a byte that cannot follow it is no character: the
+    // terminal would take the second byte as a control of its own.
+    EXPECT_EQ(encoder.glyph("\x9B\x1B").bytes, "");
+    EXPECT_EQ(encoder.glyph("\x81\x7F").bytes, "");
+    EXPECT_EQ(encoder.glyph("\x81\x0A").bytes, "");
   }
 }
 

@@ -129,12 +129,16 @@ class FakePlatform : public platform::Platform {
   platform::Terminal& terminal() override { return terminal_fake; }
   platform::StandardStreams& streams() override { return streams_fake; }
   platform::Process& process() override { return process_fake; }
-  platform::Files& files() override { return files_fake; }
+  platform::Files& files() override {
+    return other_files != nullptr ? *other_files : files_fake;
+  }
 
   FakeTerminal terminal_fake;
   FakeStreams streams_fake;
   FakeProcess process_fake;
   FakeFiles files_fake;
+  // A file system of the test's own, used instead of the real one.
+  platform::Files* other_files = nullptr;
 
  private:
   platform::Platform* previous_;

@@ -1,5 +1,5 @@
-// The help screen as a user reads it (UTF-8), row by row from its empty
-// first row, and the banner it shares with the console notice.
+// The help screen and the console notice as a user reads them (UTF-8), row
+// by row from their empty first row, and the banner they share.
 #pragma once
 
 #include <string>
@@ -24,6 +24,16 @@ inline const std::vector<std::string> kHelpScreen = {
     "   [OPTIONS]:",
     "                /noline : もし罫線が必要無ければ",
     "                ? or /help : この画面を出すには",
+};
+
+// Shown when no file is named, before the table is typed.
+inline const std::vector<std::string> kConsoleNotice = {
+    "",
+    kBanner,
+    "  使い方：  A> kolmaker [?] [/help]",
+    "",
+    "    入力ファイル名が与えられていないので，コンソールから入力",
+    "",
 };
 
 }  // namespace kolmaker::testing

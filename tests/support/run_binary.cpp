@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,45 +37,64 @@ std::string quoted_kolmaker_binary() {
 namespace {
 
 StartedRun start(const std::vector<std::string>& arguments,
-                 const std::string& input, const char* stdout_path,
-                 const StartOptions& options) {
+                 const std::string& input, const StartOptions& options) {
   StartedRun run;
   run.in_path = temporary_path("in");
   run.out_path = temporary_path("out");
+  run.err_path = temporary_path("err");
   std::ofstream(run.in_path, std::ios::binary) << input;
 
+  std::vector<std::string> copies = options.wrapper;
+  copies.push_back(kolmaker_binary());
+  copies.insert(copies.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  std::string program = kolmaker_binary();
-  argv.push_back(program.data());
-  std::vector<std::string> copies = arguments;
   for (std::string& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
 
   const std::string in_path =
       options.stdin_path.empty() ? run.in_path : options.stdin_path;
-  const std::string out_path = stdout_path ? stdout_path : run.out_path;
+  const std::string out_path =
+      options.stdout_path.empty() ? run.out_path : options.stdout_path;
   run.pid = fork();
   if (run.pid == 0) {
     setsid();
-    // The interrupt as the test asks, whatever the test was started with.
+    // The interrupt as the test asks, whatever the test was started with,
+    // and a broken pipe as a shell leaves it.
     signal(SIGINT, options.interrupt_ignored ? SIG_IGN : SIG_DFL);
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    sigaddset(&unblocked, SIGINT);
+    sigaddset(&unblocked, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
       _exit(126);
     }
     const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_TRUNC);
-    const int null = open("/dev/null", O_WRONLY);
+    const int out = options.stdout_fd >= 0
+                        ? options.stdout_fd
+                        : open(out_path.c_str(), O_WRONLY | O_TRUNC);
+    const int err = open(run.err_path.c_str(), O_WRONLY | O_TRUNC);
     dup2(in, 0);
     dup2(out, 1);
-    dup2(null, 2);
+    dup2(err, 2);
+    for (int fd : {in, out, err}) {
+      if (fd > 2) close(fd);
+    }
+    if (options.stdin_closed) close(0);
+    if (options.stdout_closed) close(1);
     execv(argv[0], argv.data());
     _exit(127);
   }
   return run;
+}
+
+// The bytes of the file, which is removed.
+std::string read_back(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(file), {});
+  unlink(path.c_str());
+  return bytes;
 }
 
 }  // namespace
@@ -82,27 +102,28 @@ StartedRun start(const std::vector<std::string>& arguments,
 StartedRun start_kolmaker(const std::vector<std::string>& arguments,
                           const std::string& input,
                           const StartOptions& options) {
-  return start(arguments, input, nullptr, options);
+  return start(arguments, input, options);
 }
 
 RunResult finish_kolmaker(const StartedRun& run) {
   RunResult result;
   int wait_status = 0;
+  rusage usage{};
   const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
-  while (waitpid(run.pid, &wait_status, WNOHANG) == 0) {
+  while (wait4(run.pid, &wait_status, WNOHANG, &usage) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(run.pid, SIGKILL);
-      waitpid(run.pid, &wait_status, 0);
+      wait4(run.pid, &wait_status, 0, &usage);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
-  std::ifstream out_file(run.out_path, std::ios::binary);
-  result.output.assign(std::istreambuf_iterator<char>(out_file), {});
+  result.max_resident_kb = usage.ru_maxrss;
+  result.output = read_back(run.out_path);
+  result.errors = read_back(run.err_path);
   unlink(run.in_path.c_str());
-  unlink(run.out_path.c_str());
   return result;
 }
 
@@ -111,7 +132,8 @@ RunResult run_kolmaker(const std::vector<std::string>& arguments,
                        const std::string& directory) {
   StartOptions options;
   options.directory = directory;
-  return finish_kolmaker(start(arguments, input, stdout_path, options));
+  if (stdout_path != nullptr) options.stdout_path = stdout_path;
+  return finish_kolmaker(start(arguments, input, options));
 }
 
 }  // namespace kolmaker::testing

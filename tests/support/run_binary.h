@@ -12,8 +12,10 @@ namespace kolmaker::testing {
 
 struct RunResult {
   std::string output;  // every byte that reached standard output
+  std::string errors;  // every byte that reached standard error
   int status = -1;     // exit status, or -1 when ended by a signal
   int signal = 0;
+  long max_resident_kb = 0;  // the peak resident memory of the run
 };
 
 // stdout_path: where standard output goes instead of a file that is read
@@ -28,6 +30,7 @@ struct StartedRun {
   pid_t pid = -1;
   std::string in_path;
   std::string out_path;
+  std::string err_path;
 };
 
 struct StartOptions {
@@ -36,10 +39,22 @@ struct StartOptions {
   std::string stdin_path;
   // Started the way a shell starts a job in the background of a script.
   bool interrupt_ignored = false;
+  // Standard output to this path (such as /dev/full) instead of a file
+  // that is read back.
+  std::string stdout_path;
+  // Standard output on this descriptor of the test (the write end of a
+  // pipe, say) instead of a file that is read back.
+  int stdout_fd = -1;
+  // Started with no standard input, or no standard output, at all.
+  bool stdin_closed = false;
+  bool stdout_closed = false;
+  // A program that runs kolmaker (a tracer, a shell script that gets the
+  // path of kolmaker as $0), with its arguments, ahead of kolmaker's path.
+  std::vector<std::string> wrapper;
 };
 
-// Starts the program as run_kolmaker does, standard output into a file;
-// finish_kolmaker waits for its end and reads the file.
+// Starts the program as run_kolmaker does, standard output and standard
+// error into files; finish_kolmaker waits for its end and reads them.
 StartedRun start_kolmaker(const std::vector<std::string>& arguments,
                           const std::string& input,
                           const StartOptions& options);

@@ -37,6 +37,19 @@ std::string crash_status(int signal_number) {
   return std::to_string(128 + signal_number) + "\n";
 }
 
+// Put before the program in a shell command whose run is crashed on purpose:
+// the report a sanitizer built into the program then writes goes into the
+// test's folder, not among the reports that count as faults.
+std::string crash_report_kept_apart() {
+#if defined(__SANITIZE_ADDRESS__)
+  return "ASAN_OPTIONS=\"$ASAN_OPTIONS:log_path=$PWD/crash-report\" ";
+#elif defined(__SANITIZE_THREAD__)
+  return "TSAN_OPTIONS=\"$TSAN_OPTIONS:log_path=$PWD/crash-report\" ";
+#else
+  return "";
+#endif
+}
+
 using testing::PipeFeed;
 
 // Whether the text at the position of a screen captured with its escapes
@@ -317,8 +330,9 @@ TEST_F(BreakKeysTest, SignalsFromOutsideEndTheRunAndPutTheTerminalBack) {
     PipeFeed feed(tmux.folder() + "/t.fifo");
     // The shell becomes the program, so its process number is the
     // program's.
-    tmux.start(framed("sh -c 'echo $$ > pid; exec " +
-                      testing::quoted_kolmaker_binary() + " t.fifo > out'"));
+    tmux.start(framed("sh -c 'echo $$ > pid; " + crash_report_kept_apart() +
+                      "exec " + testing::quoted_kolmaker_binary() +
+                      " t.fifo > out'"));
     ASSERT_TRUE(feed.open_when_read());
     ASSERT_TRUE(keys_taken_soon(tmux));
     const pid_t pid = std::stoi(tmux.file("pid"));
@@ -370,8 +384,8 @@ TEST_F(BreakKeysTest, AnEndBySignalLeavesThePlainColour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tmux tmux;
-    tmux.start(framed("sh -c 'echo $$ > pid; exec " +
-                      testing::quoted_kolmaker_binary() +
+    tmux.start(framed("sh -c 'echo $$ > pid; " + crash_report_kept_apart() +
+                      "exec " + testing::quoted_kolmaker_binary() +
                       " > out'\necho written-after-the-run"));
     ASSERT_TRUE(keys_taken_soon(tmux));
     // The line of function keys is drawn in reverse video, and the colour

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace kolmaker::testing {
 namespace {
@@ -53,6 +55,12 @@ void Tmux::start(const std::string& script) {
 
 std::string Tmux::capture(bool escapes) {
   return tmux(std::string("capture-pane -p -t test") + (escapes ? " -e" : ""));
+}
+
+std::string Tmux::pane_title() {
+  std::string title = tmux("display-message -p -t test '#{pane_title}'");
+  while (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
 }
 
 std::string Tmux::terminal_settings() {
@@ -109,6 +117,62 @@ std::string Tmux::file(const std::string& name) const {
 std::string framed(const std::string& command) {
   return "stty -g > before\n" + command + "\necho $? > status\n" +
          "stty -g > after.tmp && mv after.tmp after\n";
+}
+
+bool plain_colours_at(const std::string& screen, std::size_t position) {
+  // What is set: [0] the foreground, [1] the background, [n + 1] the
+  // attribute n of 1 to 9 (bold, faint, italic, underline, blink, rapid
+  // blink, reverse, hidden, crossed out).
+  bool set[11] = {};
+  for (std::size_t at = screen.find("\x1b["); at < position;
+       at = screen.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < screen.size() && ((screen[end] >= '0' && screen[end] <= '9') ||
+                                   screen[end] == ';' || screen[end] == ':')) {
+      ++end;
+    }
+    if (end >= position || screen[end] != 'm') continue;
+    std::vector<int> codes;
+    const std::string parameters = screen.substr(at + 2, end - at - 2) + ";";
+    for (std::size_t from = 0, to;
+         (to = parameters.find(';', from)) != std::string::npos;
+         from = to + 1) {
+      const std::string code = parameters.substr(from, to - from);
+      // An underline style such as 4:3; 4:0 is no underline.
+      if (code == "4:0") {
+        codes.push_back(24);
+      } else {
+        codes.push_back(std::atoi(code.substr(0, code.find(':')).c_str()));
+      }
+    }
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      const int n = codes[i];
+      if (n == 0) {
+        std::fill(std::begin(set), std::end(set), false);
+      } else if (n >= 1 && n <= 9) {
+        set[n + 1] = true;
+      } else if (n == 22) {
+        set[2] = set[3] = false;
+      } else if (n == 25) {
+        set[6] = set[7] = false;
+      } else if (n >= 23 && n <= 29 && n != 26) {
+        set[n - 20 + 1] = false;
+      } else if ((n >= 30 && n <= 38) || (n >= 90 && n <= 97)) {
+        set[0] = true;
+      } else if (n == 39) {
+        set[0] = false;
+      } else if ((n >= 40 && n <= 48) || (n >= 100 && n <= 107)) {
+        set[1] = true;
+      } else if (n == 49) {
+        set[1] = false;
+      }
+      // The numbers of a colour given as 5;n or 2;r;g;b.
+      if ((n == 38 || n == 48) && i + 1 < codes.size()) {
+        i += codes[i + 1] == 5 ? 2 : codes[i + 1] == 2 ? 4 : 0;
+      }
+    }
+  }
+  return std::none_of(std::begin(set), std::end(set), [](bool b) { return b; });
 }
 
 }  // namespace kolmaker::testing

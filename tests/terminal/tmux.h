@@ -23,6 +23,8 @@ class Tmux {
   void start(const std::string& script);
   // The window's text; with escapes, with its colours as escape sequences.
   std::string capture(bool escapes = false);
+  // The title the window's program last gave it.
+  std::string pane_title();
   // The settings of the window's terminal, as "stty -a" shows them.
   std::string terminal_settings();
   // True when the program has taken the keys: read raw, unechoed, with no
@@ -50,5 +52,10 @@ class Tmux {
 // A script that runs the command between two readings of the terminal's
 // settings (files before and after) and notes its exit status (file status).
 std::string framed(const std::string& command);
+
+// Whether the text at the position of a screen captured with its escapes
+// shows in the terminal's own colours with no attribute set: the attributes
+// set before it carry on until they are changed.
+bool plain_colours_at(const std::string& screen, std::size_t position);
 
 }  // namespace kolmaker::testing

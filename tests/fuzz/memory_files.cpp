@@ -1,0 +1,78 @@
+#include "fuzz/memory_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "services/failure.h"
+
+namespace kolmaker::fuzzing {
+namespace {
+
+// Reads a file's bytes as a disk file delivers them: as many as asked for.
+class MemorySource : public platform::ByteSource {
+ public:
+  MemorySource(const std::string& bytes, MemoryFiles::Reading& reading)
+      : bytes_(bytes), reading_(reading) {}
+
+  std::size_t read(std::span<char> buffer) override {
+    const std::size_t count =
+        std::min(buffer.size(), bytes_.size() - reading_.delivered);
+    std::memcpy(buffer.data(), bytes_.data() + reading_.delivered, count);
+    reading_.delivered += count;
+    if (count == 0) reading_.ended = true;
+    return count;
+  }
+
+ private:
+  const std::string& bytes_;
+  MemoryFiles::Reading& reading_;
+};
+
+std::string parent_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string last_of(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+}  // namespace
+
+void MemoryFiles::add_folder(const std::string& path) {
+  if (path == "/" || folders_.count(path)) return;
+  add_folder(parent_of(path));
+  folders_[parent_of(path)].push_back(last_of(path));
+  folders_[path];
+}
+
+void MemoryFiles::add_file(const std::string& path, std::string bytes) {
+  add_folder(parent_of(path));
+  if (!files_.count(path)) folders_[parent_of(path)].push_back(last_of(path));
+  files_[path] = std::move(bytes);
+}
+
+std::optional<std::vector<std::string>> MemoryFiles::names_in(
+    const std::string& folder) {
+  const auto found = folders_.find(folder);
+  if (found == folders_.end()) throw RunTimeError(76);
+  return found->second;
+}
+
+platform::OpenedFile MemoryFiles::open_for_input(const std::string& path) {
+  if (folders_.count(path)) translate_open_error(EISDIR);
+  const auto found = files_.find(path);
+  if (found == files_.end()) translate_open_error(ENOENT);
+  opened_.push_back(path);
+  Reading& reading = readings_[path] = Reading{};
+  return {std::make_unique<MemorySource>(found->second, reading),
+          DeviceKind::disk};
+}
+
+platform::OpenedFile MemoryFiles::open_device(const std::string&) {
+  // No serial ports here.
+  throw RunTimeError(68);
+}
+
+}  // namespace kolmaker::fuzzing

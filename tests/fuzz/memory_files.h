@@ -1,0 +1,50 @@
+// A file system held in memory for the fuzz targets: a tree of folders and
+// files that a run looks names up in and reads from, and that remembers how
+// much of each file was read.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace kolmaker::fuzzing {
+
+class MemoryFiles : public platform::Files {
+ public:
+  // How far a run read one file.
+  struct Reading {
+    std::size_t delivered = 0;
+    // A read found nothing more.
+    bool ended = false;
+  };
+
+  std::string directory = "/";
+
+  // Adds a file, and every folder above it; path is absolute.
+  void add_file(const std::string& path, std::string bytes);
+  void add_folder(const std::string& path);
+
+  // The files opened, in order, and how far each was read.
+  const std::vector<std::string>& opened() const { return opened_; }
+  const Reading& reading(const std::string& path) const {
+    return readings_.at(path);
+  }
+  bool is_file(const std::string& path) const { return files_.count(path); }
+
+  std::optional<std::string> current_directory() override { return directory; }
+  std::optional<std::vector<std::string>> names_in(
+      const std::string& folder) override;
+  platform::OpenedFile open_for_input(const std::string& path) override;
+  platform::OpenedFile open_device(const std::string& path) override;
+
+ private:
+  std::map<std::string, std::string> files_;
+  std::map<std::string, std::vector<std::string>> folders_{{"/", {}}};
+  std::map<std::string, Reading> readings_;
+  std::vector<std::string> opened_;
+};
+
+}  // namespace kolmaker::fuzzing
