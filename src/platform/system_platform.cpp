@@ -89,6 +89,8 @@ class SystemStreams : public StandardStreams {
 void hold_closed_standard_handles() {
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Filled from 0 up, the free handle of the lowest number is this one;
+    // should the system give another, it is moved there.
     const int null = open("/dev/null", O_RDONLY);
     if (null >= 0 && null != fd) {
       dup2(null, fd);

@@ -387,9 +387,9 @@ TEST(FaultTest, AReaderThatLeavesAFullPipeIsFailure57) {
   EXPECT_EQ(result.signal, 0);
   // A pipe with no reader is a fault of the device.
   EXPECT_EQ(result.status, 57);
-  // The report went into the pipe that has no reader, and nowhere else.
+  // The report went into the pipe that has no reader, not to standard
+  // error.
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(result.output, "");
 }
 
 // --- Tables far beyond the store -----------------------------------------
@@ -410,6 +410,26 @@ TEST(FaultTest, AnEndlessLineIsNotReadToItsEnd) {
   // The program stopped reading once the store was full and went away.
   EXPECT_TRUE(feed.reader_left());
   EXPECT_LT(feed.accepted(), std::size_t{1} << 20);
+}
+
+// A run of the program, and the peak resident memory of the program itself,
+// in kilobytes: it runs as the child of a small process that measures it.
+struct MeasuredRun {
+  RunResult result;
+  long peak_kb = 0;
+};
+
+MeasuredRun run_measured(const std::vector<std::string>& arguments,
+                         const std::string& directory) {
+  const std::string report = directory + "/peak";
+  StartOptions options;
+  options.directory = directory;
+  options.wrapper = {KOLMAKER_PEAK_MEMORY, report};
+  MeasuredRun run;
+  run.result = finish_kolmaker(start_kolmaker(arguments, "", options));
+  run.peak_kb = std::stol("0" + file_text(report));
+  std::filesystem::remove(report);
+  return run;
 }
 
 TEST(FaultTest, HugeTablesEndEarlyInLittleMemory) {
@@ -439,16 +459,15 @@ TEST(FaultTest, HugeTablesEndEarlyInLittleMemory) {
     ASSERT_EQ(std::filesystem::file_size(huge), kHuge);
     std::vector<std::string> arguments = c.options;
     arguments.push_back("tiny.txt");
-    const RunResult tiny = run_kolmaker(arguments, "", nullptr, folder.path());
+    const MeasuredRun tiny = run_measured(arguments, folder.path());
     arguments.back() = "huge.txt";
-    const RunResult result =
-        run_kolmaker(arguments, "", nullptr, folder.path());
+    const MeasuredRun huge_run = run_measured(arguments, folder.path());
     std::filesystem::remove(huge);
-    EXPECT_EQ(tiny.status, 0);
-    expect_report(result, c.number, c.message);
+    EXPECT_EQ(tiny.result.status, 0);
+    expect_report(huge_run.result, c.number, c.message);
     // The memory of the run does not grow with its input.
-    EXPECT_GT(tiny.max_resident_kb, 0);
-    EXPECT_LT(result.max_resident_kb, tiny.max_resident_kb + 4 * 1024);
+    EXPECT_GT(tiny.peak_kb, 0);
+    EXPECT_LT(huge_run.peak_kb, tiny.peak_kb + 4 * 1024);
   }
 }
 

@@ -13,8 +13,7 @@ namespace {
 class FakeScreen : public ScreenSink {
  public:
   explicit FakeScreen(int rows)
-      : rows_(rows),
-        text_(static_cast<std::size_t>(rows), std::string(80, '.')) {}
+      : text_(static_cast<std::size_t>(rows), std::string(80, '.')) {}
 
   void put(int row, int column, std::string_view character, int width,
            int colour) override {
@@ -50,7 +49,6 @@ class FakeScreen : public ScreenSink {
   int last_colour = -1;
 
  private:
-  int rows_;
   std::vector<std::string> text_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,19 +107,17 @@ StartedRun start_kolmaker(const std::vector<std::string>& arguments,
 RunResult finish_kolmaker(const StartedRun& run) {
   RunResult result;
   int wait_status = 0;
-  rusage usage{};
   const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
-  while (wait4(run.pid, &wait_status, WNOHANG, &usage) == 0) {
+  while (waitpid(run.pid, &wait_status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(run.pid, SIGKILL);
-      wait4(run.pid, &wait_status, 0, &usage);
+      waitpid(run.pid, &wait_status, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
-  result.max_resident_kb = usage.ru_maxrss;
   result.output = read_back(run.out_path);
   result.errors = read_back(run.err_path);
   unlink(run.in_path.c_str());

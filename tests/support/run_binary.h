@@ -15,7 +15,6 @@ struct RunResult {
   std::string errors;  // every byte that reached standard error
   int status = -1;     // exit status, or -1 when ended by a signal
   int signal = 0;
-  long max_resident_kb = 0;  // the peak resident memory of the run
 };
 
 // stdout_path: where standard output goes instead of a file that is read

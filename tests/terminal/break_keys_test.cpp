@@ -26,28 +26,49 @@ using testing::Tmux;
 
 constexpr char kPrompt[] = "何かキーを押してください";
 
-// The status after a crash: the signal's, unless a sanitizer built into the
-// program takes a memory fault over to report it.
-std::string crash_status(int signal_number) {
+// A sanitizer built into the program and the tests takes a memory fault over
+// to report it.
 #if defined(__SANITIZE_ADDRESS__)
-  if (signal_number == SIGSEGV) return "1\n";
+#define KOLMAKER_ADDRESS_SANITIZER 1
 #elif defined(__SANITIZE_THREAD__)
+#define KOLMAKER_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOLMAKER_ADDRESS_SANITIZER 1
+#elif __has_feature(thread_sanitizer)
+#define KOLMAKER_THREAD_SANITIZER 1
+#endif
+#endif
+
+// The status after a crash: the signal's, unless a sanitizer reports it.
+std::string crash_status(int signal_number) {
+#if defined(KOLMAKER_ADDRESS_SANITIZER)
+  if (signal_number == SIGSEGV) return "1\n";
+#elif defined(KOLMAKER_THREAD_SANITIZER)
   if (signal_number == SIGSEGV) return "66\n";
 #endif
   return std::to_string(128 + signal_number) + "\n";
 }
 
-// Put before the program in a shell command whose run is crashed on purpose:
-// the report a sanitizer built into the program then writes goes into the
-// test's folder, not among the reports that count as faults.
-std::string crash_report_kept_apart() {
-#if defined(__SANITIZE_ADDRESS__)
-  return "ASAN_OPTIONS=\"$ASAN_OPTIONS:log_path=$PWD/crash-report\" ";
-#elif defined(__SANITIZE_THREAD__)
-  return "TSAN_OPTIONS=\"$TSAN_OPTIONS:log_path=$PWD/crash-report\" ";
-#else
-  return "";
-#endif
+// Whether a sanitizer writes a report of the crash.
+bool crash_reported(int signal_number) {
+  return crash_status(signal_number) !=
+         std::to_string(128 + signal_number) + "\n";
+}
+
+// Put before the program in a shell command whose run is crashed on purpose
+// with the signal: the report a sanitizer then writes goes into the file
+// crash-report.PID of the test's folder, away from the reports that count as
+// faults.
+std::string crash_report_kept_apart(int signal_number) {
+  if (!crash_reported(signal_number)) return "";
+  std::string assignments;
+  for (const char* options :
+       {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    assignments += std::string(options) + "=\"$" + options +
+                   ":log_path=$PWD/crash-report\" ";
+  }
+  return assignments;
 }
 
 using testing::PipeFeed;
@@ -330,15 +351,20 @@ TEST_F(BreakKeysTest, SignalsFromOutsideEndTheRunAndPutTheTerminalBack) {
     PipeFeed feed(tmux.folder() + "/t.fifo");
     // The shell becomes the program, so its process number is the
     // program's.
-    tmux.start(framed("sh -c 'echo $$ > pid; " + crash_report_kept_apart() +
-                      "exec " + testing::quoted_kolmaker_binary() +
-                      " t.fifo > out'"));
+    tmux.start(framed("sh -c 'echo $$ > pid; " +
+                      crash_report_kept_apart(c.signal_number) + "exec " +
+                      testing::quoted_kolmaker_binary() + " t.fifo > out'"));
     ASSERT_TRUE(feed.open_when_read());
     ASSERT_TRUE(keys_taken_soon(tmux));
     const pid_t pid = std::stoi(tmux.file("pid"));
     ASSERT_EQ(kill(pid, c.signal_number), 0);
     expect_end(tmux, c.status);
     EXPECT_EQ(tmux.file("out"), c.out);
+    // The crash reached the sanitizer, which reported it.
+    if (crash_reported(c.signal_number)) {
+      EXPECT_NE(tmux.file("crash-report." + std::to_string(pid)).find("SEGV"),
+                std::string::npos);
+    }
   }
 }
 
@@ -351,7 +377,7 @@ TEST_F(BreakKeysTest, AStoppedRunGivesTheTerminalBackAndTakesItAgain) {
       "sh -c 'echo $$ > pid; exec " +
       testing::quoted_kolmaker_binary() +
       " > out'\n"
-      "echo $? > stopped\nstty -g > during\n"
+      "echo $? > stopped\nstty -g > during.tmp && mv during.tmp during\n"
       "fg\necho $? > status\n"
       "stty -g > after.tmp && mv after.tmp after\n");
   ASSERT_TRUE(keys_taken_soon(tmux));
@@ -384,8 +410,9 @@ TEST_F(BreakKeysTest, AnEndBySignalLeavesThePlainColour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tmux tmux;
-    tmux.start(framed("sh -c 'echo $$ > pid; " + crash_report_kept_apart() +
-                      "exec " + testing::quoted_kolmaker_binary() +
+    tmux.start(framed("sh -c 'echo $$ > pid; " +
+                      crash_report_kept_apart(c.signal_number) + "exec " +
+                      testing::quoted_kolmaker_binary() +
                       " > out'\necho written-after-the-run"));
     ASSERT_TRUE(keys_taken_soon(tmux));
     // The line of function keys is drawn in reverse video, and the colour

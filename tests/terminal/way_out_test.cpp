@@ -106,6 +106,7 @@ std::string loop_script(const WayOut& way) {
          std::to_string(kRepetitions) +
          " ]; do\n"
          "printf '\\033[H\\033[2J'\n"
+         "echo \"run $i\"\n"
          "stty -g > before.$i\n" +
          way.body +
          "stty -g > after.$i.tmp && mv after.$i.tmp after.$i\n"
@@ -240,6 +241,15 @@ const std::vector<WayOut>& ways_out() {
          feed_table(run);
        },
        "57\n", std::nullopt},
+      // The copy of the first line typed fails at once: standard output was
+      // closed before the run.
+      {"ConsoleInputWithStandardOutputClosed", simply(kolmaker() + " >&-"),
+       [](const Repetition& run) {
+         ASSERT_TRUE(run.keys_taken_soon());
+         run.tmux.type_text("a b");
+         ASSERT_TRUE(run.press_until_ended("Enter"));
+       },
+       "57\n", std::nullopt},
       // The first line typed is copied into the pipe at once; its reader
       // takes one byte of it and goes, and the copy of the next line fails.
       {"ConsoleInputIntoAPipeWhoseReaderGoes",
@@ -279,6 +289,11 @@ TEST_P(WayOutTest, TheTerminalComesBackEveryTime) {
     const Repetition run{tmux, feed, number};
     ASSERT_TRUE(tmux.wait_until([&] { return run.has("before"); }))
         << tmux.capture();
+    // The screen of this run, not what is left of the one before.
+    const std::string marker = "run " + std::to_string(number) + "\n";
+    ASSERT_TRUE(tmux.wait_until([&] {
+      return tmux.capture().compare(0, marker.size(), marker) == 0;
+    })) << tmux.capture();
     way.act(run);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(tmux.wait_until([&] { return run.has("after"); }))
