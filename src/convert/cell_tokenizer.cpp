@@ -1,15 +1,16 @@
 #include "convert/cell_tokenizer.h"
 
 #include "convert/statement.h"
+#include "services/text_store.h"
 
 namespace kolmaker::convert {
 namespace {
 
 constexpr int kQuote = 34;
-
-Text trimmed(Text&& t) {
-  return trim_blanks_left(trim_blanks_right(std::move(t)));
-}
+constexpr int kNoRoom = 14;
+constexpr int kByteRoom = TextStore::room_for_text(1);
+// The line's first byte and the quote, made to be compared.
+constexpr int kComparedRoom = 2 * kByteRoom;
 
 }  // namespace
 
@@ -18,24 +19,27 @@ Int16 next_cell(ConversionState& state) {
   Int16 result = 1;
   // With a blank at its end the line always has one to find.
   statement(Phase::cells, 0x0002);
-  state.line_text = join_text(state.line_text, " ");
+  append_texts(state.line_text, {" "});
   statement(Phase::cells, 0x0003);
-  if (!same_text(left_of(state.line_text, 1), char_of(kQuote))) {
+  hold_room_briefly(kComparedRoom);
+  if (state.line_text.bytes().front() != kQuote) {
     statement(Phase::cells, 0x0004);
     Int16 split = find_text(state.line_text, " ");
     statement(Phase::cells, 0x0005);
-    const Text first_byte = left_of(state.line_text, 1);
+    // The first byte is kept as a text of its own until the cell is done.
+    const StoreRoom first_byte_room(kByteRoom, kNoRoom);
+    const char first_byte = state.line_text.bytes().front();
     statement(Phase::cells, 0x0006);
-    if (same_text(first_byte, "-")) {
-      state.line_text = join_text("$-$", mid_of(state.line_text, 2));
+    if (first_byte == '-') {
+      replace_first_byte(state.line_text, "$-$");
       split += 2;
-    } else if (same_text(first_byte, "~")) {
-      state.line_text = join_text(" ", mid_of(state.line_text, 2));
+    } else if (first_byte == '~') {
+      replace_first_byte(state.line_text, " ");
     }
     statement(Phase::cells, 0x0007);
-    state.cell_text = left_of(state.line_text, split - 1);
+    assign_left_of(state.cell_text, state.line_text, split - 1);
     statement(Phase::cells, 0x0008);
-    state.line_text = trimmed(mid_of(state.line_text, split));
+    cut_and_trim(state.line_text, split);
   } else {
     statement(Phase::cells, 0x0009);
     Int16 split = find_text(state.line_text, char_of(kQuote), 2);
@@ -43,17 +47,55 @@ Int16 next_cell(ConversionState& state) {
     if (split == 0) {
       // An unclosed quote is kept as part of the cell.
       split = find_text(state.line_text, " ");
-      state.cell_text = left_of(state.line_text, split - 1);
-      state.line_text = trimmed(mid_of(state.line_text, split));
+      assign_left_of(state.cell_text, state.line_text, split - 1);
+      cut_and_trim(state.line_text, split);
     } else {
       // Whatever follows the closing quote starts the next cell.
       state.cell_text = mid_of(state.line_text, 2, split - 2);
-      state.line_text = trimmed(mid_of(state.line_text, split + 1));
+      cut_and_trim(state.line_text, split + 1);
     }
   }
   statement(Phase::cells, 0x000B);
   if (state.line_text.empty()) result = 0;
   return result;
+}
+
+bool CellSplitter::take(Cell& cell) {
+  // The rest is read as if it ended in the blank next_cell puts there.
+  const std::string_view rest = rest_;
+  const auto at = [rest](std::size_t i) {
+    return i < rest.size() ? rest[i] : ' ';
+  };
+  std::size_t from = 0;
+  cell = {};
+  if (at(0) != kQuote) {
+    const std::size_t split = std::min(rest.find(' '), rest.size());
+    if (split > 0 && (rest[0] == '-' || rest[0] == '~')) {
+      cell.front = rest[0] == '-' ? "$-$" : " ";
+      cell.rest = rest.substr(1, split - 1);
+    } else {
+      cell.rest = rest.substr(0, split);
+    }
+    from = split;
+  } else {
+    const std::size_t quote = rest.find(static_cast<char>(kQuote), 1);
+    if (quote == std::string_view::npos) {
+      const std::size_t split = std::min(rest.find(' '), rest.size());
+      cell.rest = rest.substr(0, split);
+      from = split;
+    } else {
+      cell.rest = rest.substr(1, quote - 1);
+      from = quote + 1;
+    }
+  }
+  // What follows the cell, trimmed. The blank at its end goes with the
+  // trailing blanks, or, after a lone lead byte, stays with it as one
+  // character; either way the next cell ends at that place.
+  std::string_view after = rest.substr(from);
+  after = after.substr(0, without_trailing_blanks(after));
+  after.remove_prefix(leading_blanks(after));
+  rest_ = after;
+  return !rest_.empty();
 }
 
 }  // namespace kolmaker::convert

@@ -3,6 +3,9 @@
 // "~" stands for an empty cell.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "convert/conversion_state.h"
 
 namespace kolmaker::convert {
@@ -10,5 +13,31 @@ namespace kolmaker::convert {
 // Takes the next cell off the front of line_text into cell_text and leaves
 // the rest trimmed. 1 while text is left for more cells, 0 after the last.
 Int16 next_cell(ConversionState& state);
+
+// Takes cells off the front of a cleaned row line exactly as next_cell
+// does, byte for byte, but without the text store: for a row whose room is
+// known to be there.
+class CellSplitter {
+ public:
+  // A cell: what stands for its first byte ("$-$" for a minus, a blank for
+  // "~"), then the rest of its bytes.
+  struct Cell {
+    std::string_view front;
+    std::string_view rest;
+  };
+
+  // The line must outlive the splitter.
+  explicit CellSplitter(std::string_view line) : rest_(line) {}
+  CellSplitter(const CellSplitter&) = delete;
+  CellSplitter& operator=(const CellSplitter&) = delete;
+
+  // The next cell; true while text is left for more cells. The cell's bytes
+  // are those of the line.
+  bool take(Cell& cell);
+
+ private:
+  // The text not yet split; next_cell puts a blank at its end.
+  std::string_view rest_;
+};
 
 }  // namespace kolmaker::convert

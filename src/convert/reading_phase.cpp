@@ -1,11 +1,17 @@
 #include "convert/reading_phase.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "convert/cell_tokenizer.h"
 #include "convert/row_building.h"
 #include "convert/statement.h"
 #include "services/channels.h"
 #include "services/console_input.h"
 #include "services/input_file.h"
+#include "services/text_store.h"
 
 namespace kolmaker::convert {
 namespace {
@@ -16,7 +22,7 @@ constexpr int kTab = 9;
 void read_next_line(ConversionState& state) {
   if (state.input_mode == kFileMode) {
     statement(Phase::reading, 0x0011);
-    state.line_text = read_line(kInput);
+    read_line(kInput, state.line_text);
     return;
   }
   // At the console an empty line is the end of the table, never a row.
@@ -26,22 +32,86 @@ void read_next_line(ConversionState& state) {
   if (state.line_text.empty()) state.input_ended = 1;
 }
 
+// More room than the operations of store_row can ever hold at once for a
+// line of that length and the row it makes: the line and three copies of
+// it, three of the row, and the few bytes of first bytes, quotes and the
+// column count.
+int ample_room(std::size_t line_length, std::size_t row_length) {
+  return 4 * TextStore::room_for_text(line_length + 3) +
+         3 * TextStore::room_for_text(row_length) + 64;
+}
+
 }  // namespace
+
+// Most rows are built far from the store's limit. Such a row is built at
+// once on plain bytes, with the very result the operations give one by one,
+// and its room is taken as a whole; so many operations cannot fail where
+// this much room is free. Near the limit, where the store may run out in
+// the middle of a row, the row is built operation by operation instead.
+bool store_row_at_once(ConversionState& state) {
+  // The cells of the row; the list is kept from one row to the next, so
+  // that it is not made anew for each.
+  static std::vector<CellSplitter::Cell> cells;
+  if (state.row_count >= RowTable::kSlots) return false;
+  const std::string_view read = state.line_text.bytes();
+  // Every tab becomes one blank.
+  std::string untabbed;
+  std::string_view cleaned = read;
+  if (read.find(static_cast<char>(kTab)) != std::string_view::npos) {
+    untabbed.assign(read);
+    std::replace(untabbed.begin(), untabbed.end(), static_cast<char>(kTab),
+                 ' ');
+    cleaned = untabbed;
+  }
+  cleaned.remove_prefix(leading_blanks(cleaned));
+  cleaned = cleaned.substr(0, without_trailing_blanks(cleaned));
+
+  CellSplitter splitter(cleaned);
+  cells.clear();
+  CellSplitter::Cell cell;
+  while (splitter.take(cell)) cells.push_back(cell);
+  cells.push_back(cell);
+  int reference = state.reference_separators.value();
+  std::string row = finished_row(state.rows[state.row_count].bytes(), cells,
+                                 reference, state.rules_enabled == 1);
+
+  if (ample_room(read.size(), row.size()) > text_store().free_room()) {
+    return false;
+  }
+  state.row_separators = static_cast<int>(cells.size()) - 1;
+  state.reference_separators = reference;
+  if (cell.front.empty()) {
+    assign_text(state.cell_text, cell.rest);
+  } else {
+    assign_text(state.cell_text, std::string(cell.front).append(cell.rest));
+  }
+  state.line_text.release();
+  state.rows[state.row_count] = adopt_bytes(std::move(row));
+  state.row_count += 1;
+  return true;
+}
 
 void store_row(ConversionState& state) {
   statement(Phase::reading, 0x0021);
+  if (!store_row_at_once(state)) store_row_by_operations(state);
+}
+
+void store_row_by_operations(ConversionState& state) {
   state.row_separators = 0;
   // Every tab becomes exactly one blank; the line keeps its length.
   for (;;) {
     statement(Phase::reading, 0x0022);
-    const Int16 tab = find_text(state.line_text, char_of(kTab));
-    if (tab == 0) break;
+    // The tab character is made to be looked for.
+    hold_room_briefly(TextStore::room_for_text(1));
+    const std::size_t found = state.line_text.bytes().find(char{kTab});
+    if (found == std::string_view::npos) break;
+    const Int16 tab = Int16::from_size(found + 1);
     statement(Phase::reading, 0x0023);
     replace_mid(state.line_text, tab, 1, " ");
   }
   statement(Phase::reading, 0x0024);
-  state.line_text = trim_blanks_left(state.line_text);
-  state.line_text = trim_blanks_right(state.line_text);
+  trim_left_in_place(state.line_text);
+  trim_right_in_place(state.line_text);
   for (;;) {
     statement(Phase::reading, 0x0025);
     if (next_cell(state) != 1) break;
@@ -63,9 +133,12 @@ void reading_phase(ConversionState& state) {
     read_next_line(state);
     // Only a "%" as the line's very first byte makes a comment.
     statement(Phase::reading, 0x0012);
-    if (state.input_ended == 0 &&
-        !same_text(left_of(state.line_text, 1), "%")) {
-      store_row(state);
+    if (state.input_ended == 0) {
+      // The line's first byte is made to be compared.
+      const std::string_view line = state.line_text.bytes();
+      hold_room_briefly(
+          TextStore::room_for_text(std::min<std::size_t>(1, line.size())));
+      if (line.substr(0, 1) != "%") store_row(state);
     }
     // Only a file has an end to test for.
     if (from_file) {

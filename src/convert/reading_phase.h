@@ -15,4 +15,10 @@ void reading_phase(ConversionState& state);
 // stores the row.
 void store_row(ConversionState& state);
 
+// The two ways store_row builds a row, which must give the same row, state
+// and room: at once on plain bytes, when the room is certainly there (false,
+// with nothing changed, when it may not be), and operation by operation.
+bool store_row_at_once(ConversionState& state);
+void store_row_by_operations(ConversionState& state);
+
 }  // namespace kolmaker::convert

@@ -1,13 +1,24 @@
 #include "convert/row_building.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "convert/statement.h"
 
 namespace kolmaker::convert {
+namespace {
+
+constexpr std::string_view kTooManyColumns = "% <<< Too many columns >>> % ";
+constexpr std::string_view kFiller = " & ???";
+constexpr std::string_view kRowEnd = " \\\\";
+constexpr std::string_view kRuleText = " \\hline % \\cline{1-";
+
+}  // namespace
 
 void add_cell(ConversionState& state) {
   statement(Phase::rows, 0x0001);
   Text& row = state.rows[state.row_count];
-  row = join_text(join_text(join_text(row, " "), state.cell_text), " &");
+  append_texts(row, {" ", state.cell_text.bytes(), " &"});
   statement(Phase::rows, 0x0002);
   state.row_separators += 1;
 }
@@ -15,7 +26,7 @@ void add_cell(ConversionState& state) {
 void add_final_cell(ConversionState& state) {
   statement(Phase::rows, 0x0011);
   Text& row = state.rows[state.row_count];
-  row = join_text(join_text(row, " "), state.cell_text);
+  append_texts(row, {" ", state.cell_text.bytes()});
 }
 
 void finish_row(ConversionState& state) {
@@ -27,29 +38,81 @@ void finish_row(ConversionState& state) {
     state.reference_separators = state.row_separators;
   } else if (state.row_separators > state.reference_separators) {
     statement(Phase::rows, 0x0023);
-    row = join_text("% <<< Too many columns >>> % ", row);
+    row = join_text(kTooManyColumns, row);
   } else if (state.row_separators < state.reference_separators) {
     statement(Phase::rows, 0x0024);
     const Int16 missing = state.reference_separators - state.row_separators;
     for (Int16 filler = 1; filler <= missing; ++filler) {
       statement(Phase::rows, 0x0025);
-      row = join_text(row, " & ???");
+      append_texts(row, {kFiller});
     }
   }
   statement(Phase::rows, 0x0026);
-  row = join_text(row, " \\\\");
+  append_texts(row, {kRowEnd});
   statement(Phase::rows, 0x0027);
   if (state.rules_enabled == 1) {
     // The column count of the moment; the \cline is left commented out for
     // the user who wants partial rules.
-    row = join_text(
-        join_text(
-            join_text(row, " \\hline % \\cline{1-"),
-            trim_blanks_left(number_image(state.reference_separators + 1))),
-        "}");
+    append_number(row, kRuleText, state.reference_separators + 1, "}");
   }
   statement(Phase::rows, 0x0028);
   state.row_count += 1;
+}
+
+std::string finished_row(std::string_view start,
+                         std::span<const CellSplitter::Cell> cells,
+                         int& reference_separators, bool rules) {
+  const int separators = static_cast<int>(cells.size()) - 1;
+  bool too_many = false;
+  int fillers = 0;
+  if (reference_separators == 0) {
+    reference_separators = separators;
+  } else if (separators > reference_separators) {
+    too_many = true;
+  } else {
+    fillers = reference_separators - separators;
+  }
+  char count[12];
+  std::size_t count_length = 0;
+  if (rules) {
+    count_length = static_cast<std::size_t>(
+        std::to_chars(count, count + sizeof count, reference_separators + 1)
+            .ptr -
+        count);
+  }
+  // The row is put together in one piece of the right size.
+  std::size_t length = start.size() + (too_many ? kTooManyColumns.size() : 0) +
+                       2 * static_cast<std::size_t>(separators) +
+                       static_cast<std::size_t>(fillers) * kFiller.size() +
+                       kRowEnd.size() +
+                       (rules ? kRuleText.size() + count_length + 1 : 0);
+  for (const CellSplitter::Cell& cell : cells) {
+    length += 1 + cell.front.size() + cell.rest.size();
+  }
+  std::string row(length, '\0');
+  char* out = row.data();
+  const auto put = [&out](std::string_view bytes) {
+    // An empty part may have no bytes to point at.
+    if (bytes.empty()) return;
+    std::memcpy(out, bytes.data(), bytes.size());
+    out += bytes.size();
+  };
+  if (too_many) put(kTooManyColumns);
+  put(start);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) put(" &");
+    *out++ = ' ';
+    put(cells[i].front);
+    put(cells[i].rest);
+  }
+  for (int filler = 0; filler < fillers; ++filler) put(kFiller);
+  put(kRowEnd);
+  if (rules) {
+    put(kRuleText);
+    put(std::string_view(count, count_length));
+    put("}");
+  }
+  return row;
 }
 
 }  // namespace kolmaker::convert

@@ -3,6 +3,11 @@
 // shorter rows are filled up and longer ones are turned into comments.
 #pragma once
 
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "convert/cell_tokenizer.h"
 #include "convert/conversion_state.h"
 
 namespace kolmaker::convert {
@@ -13,5 +18,13 @@ void add_cell(ConversionState& state);
 void add_final_cell(ConversionState& state);
 // Checks the columns, ends the row and moves on to the next slot.
 void finish_row(ConversionState& state);
+
+// The row those three steps make of a line's cells, on its bytes alone and
+// without the text store, for a row whose room is known to be there: start
+// is what the slot held, and the column count is fixed as finish_row fixes
+// it.
+std::string finished_row(std::string_view start,
+                         std::span<const CellSplitter::Cell> cells,
+                         int& reference_separators, bool rules);
 
 }  // namespace kolmaker::convert

@@ -102,8 +102,13 @@ Encoder::~Encoder() {
 }
 
 std::string Encoder::locale_codeset() {
-  std::setlocale(LC_CTYPE, "");
-  return nl_langinfo(CODESET);
+  // The locale is set once, by whichever thread asks first; the others wait
+  // for it, so no character is measured while it changes.
+  static const std::string codeset = [] {
+    std::setlocale(LC_CTYPE, "");
+    return std::string(nl_langinfo(CODESET));
+  }();
+  return codeset;
 }
 
 Glyph Encoder::glyph(std::string_view sjis_character) {

@@ -29,6 +29,8 @@ constexpr char kGivenBack = 'g';
 
 KeyboardWatcher* active = nullptr;
 volatile std::sig_atomic_t interrupt_fd = -1;
+// The watch told from the handler itself, when no thread relays the signal.
+KeyWatch* volatile threadless_watch = nullptr;
 // The watcher's control pipe, for the handler of a stop.
 volatile std::sig_atomic_t given_back_fd = -1;
 struct sigaction interrupt_found {};
@@ -41,6 +43,8 @@ void on_interrupt(int) {
     const char note = kInterrupt;
     [[maybe_unused]] const ssize_t n = ::write(fd, &note, 1);
   }
+  // After the note is in the pipe, so that whoever looks finds it there.
+  if (KeyWatch* watch = threadless_watch) watch->interrupt_noted();
   errno = saved;
 }
 
@@ -68,10 +72,7 @@ void note(int fd, char what) {
 
 KeyboardWatcher::KeyboardWatcher(int keyboard, KeyWatch& watch,
                                  TakeKeyboard take)
-    : keyboard_(keyboard),
-      watch_(watch),
-      take_(std::move(take)),
-      characters_(std::make_unique<KeyEncoding>(Encoder::locale_codeset())) {
+    : keyboard_(keyboard), watch_(watch), take_(std::move(take)) {
   if (!open_pipe(control_) || !open_pipe(news_)) {
     // Nothing can be watched: there is no keyboard, and no wait for one.
     close_pipe(control_);
@@ -95,6 +96,15 @@ KeyboardWatcher::KeyboardWatcher(int keyboard, KeyWatch& watch,
       interrupt_watched = sigaction(SIGINT, &stop, nullptr) == 0;
     }
   }
+  if (keyboard_ < 0) {
+    threadless_ = true;
+    active = this;
+    threadless_watch = &watch_;
+    return;
+  }
+  // The locale is set here, on the program's thread, before the watcher's
+  // thread starts; only the converter waits for the first key.
+  codeset_ = Encoder::locale_codeset();
   // Signals are the program's thread's business, not the watcher's; only a
   // fault is its own, and reaches the handler that puts the terminal back.
   sigset_t blocked;
@@ -129,6 +139,7 @@ void KeyboardWatcher::stop(std::string& keys) {
   if (stopped_) return;
   stopped_ = true;
   if (active == this) active = nullptr;
+  threadless_watch = nullptr;
   if (interrupt_watched) {
     sigaction(SIGINT, &interrupt_found, nullptr);
     interrupt_watched = false;
@@ -170,7 +181,13 @@ bool KeyboardWatcher::take_locked() {
 }
 
 void KeyboardWatcher::hand_over(std::string_view bytes) {
-  if (!bytes.empty()) keys_ += watch_.typed(split_keys(bytes, *characters_));
+  if (bytes.empty()) return;
+  // The converter is loaded with the first key: a run that reads none, such
+  // as a conversion of a file, never loads it.
+  if (!characters_) {
+    characters_ = std::make_unique<KeyEncoding>(codeset_);
+  }
+  keys_ += watch_.typed(split_keys(bytes, *characters_));
 }
 
 void KeyboardWatcher::run() {
@@ -250,6 +267,17 @@ void KeyboardWatcher::read_keyboard() {
 
 void KeyboardWatcher::tell_news() { note(news_[1], 'n'); }
 
+void KeyboardWatcher::collect_interrupts() {
+  if (!threadless_ || stopped_) return;
+  char notes[16];
+  ssize_t n;
+  while ((n = ::read(control_[0], notes, sizeof notes)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (notes[i] == kInterrupt) watch_.stop_pressed();
+    }
+  }
+}
+
 void KeyboardWatcher::clear_news() {
   char drained[64];
   while (news_[0] >= 0 && ::read(news_[0], drained, sizeof drained) > 0) {
@@ -264,7 +292,10 @@ KeyboardWatcher::Wait KeyboardWatcher::wait_for_keys(std::string& keys,
     // What arrived before the news was cleared is seen below; anything
     // later wakes the poll.
     clear_news();
-    if (act) watch_.waiting();
+    if (act) {
+      collect_interrupts();
+      watch_.waiting();
+    }
     {
       std::lock_guard lock(mutex_);
       if (!keys_.empty()) {
@@ -297,11 +328,14 @@ void KeyboardWatcher::discard() {
 }
 
 void KeyboardWatcher::wait_for_data(int fd) {
-  if (news_[0] < 0) return;
+  // Without a thread, the interrupt's note itself wakes the wait.
+  const int wake = threadless_ ? control_[0] : news_[0];
+  if (wake < 0) return;
   for (;;) {
     clear_news();
+    collect_interrupts();
     watch_.waiting();
-    pollfd watched[2] = {{fd, POLLIN, 0}, {news_[0], POLLIN, 0}};
+    pollfd watched[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
     const int ready = poll(watched, 2, -1);
     if (ready < 0 && errno != EINTR) return;
     // The keys typed before the data came are acted on first.

@@ -1,7 +1,8 @@
 // The keyboard read as keys arrive, on a thread of its own, so that the break
 // and pause keys work while the program is busy or reads other input. The
 // program's thread gets the keys the watch leaves, and its waits for input
-// are woken whenever the watcher has been told something.
+// are woken whenever the watcher has been told something. Without a keyboard
+// there is no thread: the interrupt signal is collected by the program.
 #pragma once
 
 #include <functional>
@@ -47,6 +48,9 @@ class KeyboardWatcher {
   // Waits until fd can be read, the watch acting on what it was told
   // meanwhile.
   void wait_for_data(int fd);
+  // Without a keyboard: hands the interrupts that arrived to the watch, on
+  // the program's thread.
+  void collect_interrupts();
   // Ends the watching; the keys left over are moved to the end of keys.
   void stop(std::string& keys);
 
@@ -65,7 +69,9 @@ class KeyboardWatcher {
   const int keyboard_;
   KeyWatch& watch_;
   TakeKeyboard take_;
-  // The terminal's encoding, to tell where one typed character ends.
+  // The terminal's encoding, to tell where one typed character ends; made
+  // when the first keys arrive, under the lock.
+  std::string codeset_;
   std::unique_ptr<KeyEncoding> characters_;
   // Unless the keyboard is wanted at once, it is taken after the run's first
   // moment, and not at all when whoever started the program wanted the
@@ -83,6 +89,10 @@ class KeyboardWatcher {
   // Written by the watcher's thread, read by the program's to wake it.
   int news_[2] = {-1, -1};
   bool stopped_ = false;
+  // Without a keyboard only the interrupt signal is watched, and the
+  // program's own thread takes it from the control pipe: starting a thread
+  // would cost more than the whole of a short conversion.
+  bool threadless_ = false;
   std::thread thread_;
 };
 

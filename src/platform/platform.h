@@ -66,6 +66,10 @@ class KeyWatch {
   // On the program's thread, while it waits for input and the watcher has
   // been told something: acts on what it was told. May end the run.
   virtual void waiting() = 0;
+  // From the interrupt signal's handler itself, when there is no keyboard
+  // and so no thread of the watcher's: may only set a lock-free flag, which
+  // has the program's thread collect the interrupt from the terminal.
+  virtual void interrupt_noted() noexcept = 0;
 };
 
 // The controlling terminal, where the display is shown and keys are typed.
@@ -98,6 +102,9 @@ class Terminal {
   // The keyboard is read only while the program is in the terminal's
   // foreground.
   virtual void watch_keys(KeyWatch& watch) = 0;
+  // On the program's thread: hands an interrupt that arrived while no thread
+  // watched to the watch (see KeyWatch::interrupt_noted).
+  virtual void collect_interrupts() {}
   // Ends the watching; the keys it left and did not hand over stay typed
   // ahead.
   virtual void stop_watching() = 0;

@@ -391,6 +391,10 @@ void SystemTerminal::watch_keys(KeyWatch& watch) {
       });
 }
 
+void SystemTerminal::collect_interrupts() {
+  if (watcher_) watcher_->collect_interrupts();
+}
+
 void SystemTerminal::stop_watching() {
   if (!watcher_) return;
   watcher_->stop(typeahead_);

@@ -35,6 +35,7 @@ class SystemTerminal : public Terminal {
   std::optional<ConsoleKey> read_console_key() override;
   bool console_key_waiting() override;
   void watch_keys(KeyWatch& watch) override;
+  void collect_interrupts() override;
   void stop_watching() override;
   void restore() override;
 

@@ -21,9 +21,18 @@ class BreakKeys : public platform::KeyWatch {
   void stop_pressed() override { state->stop_pressed(); }
   void keyboard_gone() override { state->keyboard_gone(); }
   void waiting() override { check_statement(); }
+  void interrupt_noted() noexcept override {
+    // Called from a signal handler: only a lock-free store is allowed there.
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    break_keys_detail::attention.store(true);
+  }
 };
 
 BreakKeys keyboard;
+
+// After the request itself is set, so that a statement that sees the
+// attention raised also sees the request.
+void raise_attention() { break_keys_detail::attention.store(true); }
 
 }  // namespace
 
@@ -54,6 +63,7 @@ std::string BreakState::typed(const std::vector<platform::TypedKey>& keys) {
       }
     }
   }
+  raise_attention();
   arrived_.notify_all();
   return kept;
 }
@@ -63,6 +73,7 @@ void BreakState::stop_pressed() {
     std::lock_guard lock(mutex_);
     break_request_ = true;
   }
+  raise_attention();
   arrived_.notify_all();
 }
 
@@ -71,6 +82,7 @@ void BreakState::keyboard_gone() {
     std::lock_guard lock(mutex_);
     if (paused_as_typed()) toggle(pause_request_);
   }
+  raise_attention();
   arrived_.notify_all();
 }
 
@@ -114,11 +126,19 @@ void BreakState::toggle(std::atomic<bool>& request) {
   request = !request.load(std::memory_order_relaxed);
 }
 
-void check_statement() {
+namespace break_keys_detail {
+
+std::atomic<bool> attention{true};
+
+void act_on_requests() {
+  // Lowered before the requests are looked at: one that arrives meanwhile
+  // raises it again, and the next statement comes back here.
+  attention.exchange(false);
   if (!watching) {
     watching = true;
     platform::current().terminal().watch_keys(keyboard);
   }
+  platform::current().terminal().collect_interrupts();
   if (!state->pending()) return;
   for (;;) {
     switch (state->take()) {
@@ -133,11 +153,14 @@ void check_statement() {
   }
 }
 
+}  // namespace break_keys_detail
+
 BreakState& break_state() { return *state; }
 
 void reset_break_keys() {
   state = std::make_unique<BreakState>();
   watching = false;
+  break_keys_detail::attention.store(true);
 }
 
 }  // namespace kolmaker

@@ -58,10 +58,21 @@ class BreakState {
   bool printer_echo_ = false;
 };
 
+namespace break_keys_detail {
+// Raised by every request, and until the keyboard is watched: the one look
+// that every statement makes.
+extern std::atomic<bool> attention;
+void act_on_requests();
+}  // namespace break_keys_detail
+
 // Acts on the keys' requests before a statement of the conversion: returns
 // at once when there is none, waits while the program is paused, and ends
 // the run with a break. The first call starts watching the keyboard.
-void check_statement();
+inline void check_statement() {
+  if (break_keys_detail::attention.load(std::memory_order_relaxed)) {
+    break_keys_detail::act_on_requests();
+  }
+}
 
 // The run's requests and states.
 BreakState& break_state();

@@ -60,13 +60,17 @@ ConsoleChannel::ConsoleChannel()
     : Channel(Direction::output, 0, kOutputRecordRoom) {}
 
 void ConsoleChannel::print(std::string_view text, bool line_end) {
+  const std::string_view line_end_bytes = line_end ? "\r\n" : "";
+  if (text.find('\xFF') == std::string_view::npos) {
+    standard_output().collect(text, line_end_bytes);
+    return;
+  }
   std::string bytes;
   bytes.reserve(text.size() + 2);
   for (char c : text) {
     if (static_cast<unsigned char>(c) != 0xFF) bytes += c;
   }
-  if (line_end) bytes += "\r\n";
-  standard_output().collect(bytes);
+  standard_output().collect(bytes, line_end_bytes);
 }
 
 Channel* ChannelTable::find(Int16 number) {

@@ -26,10 +26,10 @@ bool key_line_shown = false;
 
 void draw_key_line(DisplayState& display) {
   for (int key = 1; key <= 10; ++key) {
-    std::string label = "F" + std::to_string(key);
-    const auto left = static_cast<std::size_t>(kKeyBoxWidth) - label.size();
-    label =
-        std::string(left / 2, ' ') + label + std::string(left - left / 2, ' ');
+    std::string name(1, 'F');
+    name += std::to_string(key);
+    std::string label(kKeyBoxWidth, ' ');
+    label.replace((label.size() - name.size()) / 2, name.size(), name);
     display.draw_on_bottom_row(kFirstKeyBox[key - 1], label, kKeyBoxColour);
   }
 }

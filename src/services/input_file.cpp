@@ -59,9 +59,11 @@ std::unique_ptr<InputFile> opened(const InputName& name) {
 InputFile& input_channel(Int16 number, std::uint16_t failure_for_output) {
   Channel* channel = channel_table().find(number);
   if (channel == nullptr) throw RunTimeError(kBadChannel);
-  auto* file = dynamic_cast<InputFile*>(channel);
-  if (file == nullptr) throw RunTimeError(failure_for_output);
-  return *file;
+  // Every channel open for input is an input file.
+  if (channel->direction() != Direction::input) {
+    throw RunTimeError(failure_for_output);
+  }
+  return static_cast<InputFile&>(*channel);
 }
 
 }  // namespace
@@ -103,6 +105,12 @@ std::optional<unsigned char> InputFile::take() {
 }
 
 Text InputFile::read_line() {
+  Text line;
+  read_line(line);
+  return line;
+}
+
+void InputFile::read_line(Text& line) {
   std::optional<unsigned char> byte = take();
   if (!byte) throw RunTimeError(kEndOfFile);
   char run[kRun + 1];
@@ -126,16 +134,35 @@ Text InputFile::read_line() {
     }
     run[in_run++] = static_cast<char>(b);
     ++length;
+    // The plain bytes that follow in the buffer of a disk file go into the
+    // run at once; the last place of a run, and every byte that ends or
+    // starts something, are left to the loop.
+    if (kind_ == Source::disk && more_data_ && !put_back_) {
+      while (position_ < fill_ && in_run + 1 < kRun) {
+        const auto next = static_cast<unsigned char>(buffer_[position_]);
+        if (next == 0x00 || next == kReturn || next == kLineFeed ||
+            next == kEndOfText) {
+          break;
+        }
+        run[in_run++] = static_cast<char>(next);
+        ++length;
+        ++position_;
+        byte = next;
+      }
+    }
     if (in_run == kRun) {
       gathered = join_text(std::move(gathered), std::string_view(run, in_run));
       in_run = 0;
       long_line = true;
     }
   }
-  if (!long_line) return Text(std::string_view(run, in_run));
+  if (!long_line) {
+    assign_text(line, std::string_view(run, in_run));
+    return;
+  }
   // The last run carries one byte past the line, which the copy leaves out.
   run[in_run++] = '\0';
-  return left_of(join_text(std::move(gathered), std::string_view(run, in_run)),
+  line = left_of(join_text(std::move(gathered), std::string_view(run, in_run)),
                  Int16::from_size(length));
 }
 
@@ -156,6 +183,10 @@ void open_input(Int16 channel, Operand name) {
 
 Text read_line(Int16 channel) {
   return input_channel(channel, kEndOfFile).read_line();
+}
+
+void read_line(Int16 channel, Text& line) {
+  input_channel(channel, kEndOfFile).read_line(line);
 }
 
 Int16 at_end(Int16 channel) {

@@ -31,6 +31,8 @@ class InputFile : public Channel {
   static int record_room(int name_length);
 
   Text read_line();
+  // line = read_line(), the line's own string kept for the new bytes.
+  void read_line(Text& line);
   bool at_end();
 
  private:
@@ -54,6 +56,8 @@ class InputFile : public Channel {
 void open_input(Int16 channel, Operand name);
 // The next line without its end; 62 when nothing is left.
 Text read_line(Int16 channel);
+// line = read_line(channel), the line's own string kept for the new bytes.
+void read_line(Int16 channel, Text& line);
 // -1 when nothing is left to read, else 0; nothing is taken away.
 Int16 at_end(Int16 channel);
 

@@ -71,7 +71,10 @@ void add_component(std::vector<Component>& path, std::string&& name) {
 
 std::string joined(const std::vector<Component>& path, std::size_t count) {
   std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += "/" + path[i].name;
+  for (std::size_t i = 0; i < count; ++i) {
+    out += '/';
+    out += path[i].name;
+  }
   return out.empty() ? "/" : out;
 }
 

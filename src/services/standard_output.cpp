@@ -28,12 +28,14 @@ bool StandardOutput::shown_on_display() {
   return shown_on_display_ == 1;
 }
 
-void StandardOutput::collect(std::string_view bytes) {
+void StandardOutput::collect(std::string_view bytes, std::string_view more) {
   if (shown_on_display()) {
-    screen().write_console(bytes);
+    screen().write_console(std::string(bytes).append(more));
     return;
   }
-  collected_.append(bytes);
+  // Room for a whole hand-over at once, so the collection never moves.
+  if (collected_.capacity() < kHandOverSize) collected_.reserve(kHandOverSize);
+  collected_.append(bytes).append(more);
   if (collected_.size() >= kHandOverSize) flush();
 }
 

@@ -12,8 +12,8 @@ namespace kolmaker {
 
 class StandardOutput {
  public:
-  // The console channel's bytes.
-  void collect(std::string_view bytes);
+  // The console channel's bytes; the two parts are shown as one piece.
+  void collect(std::string_view bytes, std::string_view more = {});
   // Output the user is to see at once; a device failure is raised.
   void write_now(std::string_view bytes);
   // The failure report: written at once, its result not tested.

@@ -20,7 +20,10 @@ bool is_plain_ascii(std::string_view character) {
 std::string TerminalRenderer::colour_sequence(int colour) {
   std::string sequence = "\x1b[0";
   const int base = colour & 7;
-  if (base != kPlainColour) sequence += ";" + std::to_string(kForeground[base]);
+  if (base != kPlainColour) {
+    sequence += ';';
+    sequence += std::to_string(kForeground[base]);
+  }
   if ((colour & 8) != 0) sequence += ";7";
   if ((colour & 16) != 0) sequence += ";5";
   return sequence + "m";
@@ -28,8 +31,11 @@ std::string TerminalRenderer::colour_sequence(int colour) {
 
 void TerminalRenderer::move_to(int row, int column) {
   if (row == row_ && column == column_) return;
-  pending_ +=
-      "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  pending_ += "\x1b[";
+  pending_ += std::to_string(row);
+  pending_ += ';';
+  pending_ += std::to_string(column);
+  pending_ += 'H';
   row_ = row;
   column_ = column;
 }
@@ -75,9 +81,13 @@ void TerminalRenderer::scroll_window(int window_rows) {
   // The row that comes in takes the terminal's own colours.
   use_colour(kPlainColour);
   const std::string bottom = std::to_string(window_rows);
-  pending_ += "\x1b[1;" + bottom + "r\x1b[" + bottom +
-              ";1H\x1b"
-              "D\x1b[r";
+  pending_ += "\x1b[1;";
+  pending_ += bottom;
+  pending_ += "r\x1b[";
+  pending_ += bottom;
+  pending_ +=
+      ";1H\x1b"
+      "D\x1b[r";
   row_ = 0;
 }
 

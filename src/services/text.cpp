@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "services/failure.h"
 #include "services/text_store.h"
@@ -27,6 +28,79 @@ bool wide_blank_at(std::string_view s, std::size_t i) {
 
 std::size_t as_size(Int16 n) { return static_cast<std::size_t>(n.value()); }
 
+void take_room_of(std::size_t length) {
+  if (length > static_cast<std::size_t>(Text::kMaxLength)) {
+    throw RunTimeError(kNoRoom);
+  }
+  text_store().take(TextStore::room_for_text(length));
+}
+
+void give_room_of(std::size_t length) noexcept {
+  text_store().give_back(TextStore::room_for_text(length));
+}
+
+// A number as its image shows it: a blank or a minus sign, then the digits.
+std::string number_image_bytes(Int16 n) {
+  const int value = n.value();
+  std::string out(1, value < 0 ? '-' : ' ');
+  out += std::to_string(value < 0 ? -value : value);
+  return out;
+}
+
+// The room of the latest intermediate result of a statement that works in
+// place. Placing the next result gives it back, as consuming it would; a
+// failure gives it back too.
+class HeldResult {
+ public:
+  HeldResult() = default;
+  HeldResult(const HeldResult&) = delete;
+  HeldResult& operator=(const HeldResult&) = delete;
+  ~HeldResult() { drop(); }
+
+  void place(std::size_t length) {
+    take_room_of(length);
+    drop();
+    held_ = true;
+    length_ = length;
+  }
+  void drop() noexcept {
+    if (held_) give_room_of(length_);
+    held_ = false;
+  }
+  // The variable takes the result, and its room with it.
+  void assign_to(const Text& variable) {
+    give_room_of(variable.bytes().size());
+    held_ = false;
+  }
+
+ private:
+  bool held_ = false;
+  std::size_t length_ = 0;
+};
+
+// True when the bytes lie in the string's own storage, which an append may
+// move.
+bool inside(const std::string& s, std::string_view bytes) {
+  const std::less<const char*> before;
+  return !bytes.empty() && !before(bytes.data(), s.data()) &&
+         before(bytes.data(), s.data() + s.capacity());
+}
+
+// Appends the parts to the bytes; a part from the bytes' own storage is read
+// before that storage goes.
+void append_parts(std::string& bytes,
+                  std::initializer_list<std::string_view> parts) {
+  for (std::string_view part : parts) {
+    if (inside(bytes, part)) {
+      std::string joined(bytes);
+      for (std::string_view p : parts) joined.append(p);
+      bytes.swap(joined);
+      return;
+    }
+  }
+  for (std::string_view part : parts) bytes.append(part);
+}
+
 // Places the result, then gives back the room of the operands that were
 // intermediate results.
 Text place(std::string&& bytes, Operand& a) {
@@ -36,6 +110,41 @@ Text place(std::string&& bytes, Operand& a) {
 }
 
 }  // namespace
+
+std::size_t leading_blanks(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (byte_at(s, i) == kBlank) {
+      i += 1;
+    } else if (wide_blank_at(s, i)) {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+std::size_t without_trailing_blanks(std::string_view s) {
+  // The text is read by characters from its first byte, so a 0x81 0x40 pair
+  // is taken as an ideographic space only where it is a whole character: the
+  // second byte of a character such as 0x81 0x81 followed by "@" is never
+  // mistaken for the start of one.
+  std::size_t keep = 0;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (wide_blank_at(s, i)) {
+      i += 2;
+    } else if (is_lead_byte(byte_at(s, i)) && i + 1 < s.size()) {
+      i += 2;
+      keep = i;
+    } else {
+      if (byte_at(s, i) != kBlank) keep = i + 1;
+      i += 1;
+    }
+  }
+  return keep;
+}
 
 Text::Text(std::string_view bytes) : Text(Adopt{}, std::string(bytes)) {}
 
@@ -70,6 +179,7 @@ Text& Text::operator=(Text&& other) noexcept {
 Text::~Text() { release(); }
 
 void Text::release() noexcept {
+  if (bytes_.empty()) return;
   text_store().give_back(TextStore::room_for_text(bytes_.size()));
   bytes_.clear();
 }
@@ -99,39 +209,12 @@ Text upper_case(Operand t) {
 
 Text trim_blanks_left(Operand t) {
   const std::string_view s = t.bytes();
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (byte_at(s, i) == kBlank) {
-      i += 1;
-    } else if (wide_blank_at(s, i)) {
-      i += 2;
-    } else {
-      break;
-    }
-  }
-  return place(std::string(s.substr(i)), t);
+  return place(std::string(s.substr(leading_blanks(s))), t);
 }
 
 Text trim_blanks_right(Operand t) {
-  // The text is read by characters from its first byte, so a 0x81 0x40 pair
-  // is taken as an ideographic space only where it is a whole character: the
-  // second byte of a character such as 0x81 0x81 followed by "@" is never
-  // mistaken for the start of one.
   const std::string_view s = t.bytes();
-  std::size_t keep = 0;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (wide_blank_at(s, i)) {
-      i += 2;
-    } else if (is_lead_byte(byte_at(s, i)) && i + 1 < s.size()) {
-      i += 2;
-      keep = i;
-    } else {
-      if (byte_at(s, i) != kBlank) keep = i + 1;
-      i += 1;
-    }
-  }
-  return place(std::string(s.substr(0, keep)), t);
+  return place(std::string(s.substr(0, without_trailing_blanks(s))), t);
 }
 
 Int16 find_text(Operand t, Operand pattern, Int16 start) {
@@ -178,12 +261,7 @@ Text char_of(Int16 code) {
   return adopt_bytes(std::string(1, static_cast<char>(code.value())));
 }
 
-Text number_image(Int16 n) {
-  const int value = n.value();
-  std::string out(1, value < 0 ? '-' : ' ');
-  out += std::to_string(value < 0 ? -value : value);
-  return adopt_bytes(std::move(out));
-}
+Text number_image(Int16 n) { return adopt_bytes(number_image_bytes(n)); }
 
 Text join_text(Operand a, Operand b) {
   const std::size_t total = a.bytes().size() + b.bytes().size();
@@ -201,6 +279,122 @@ Text join_text(Operand a, Operand b) {
 }
 
 bool same_text(Operand a, Operand b) { return a.bytes() == b.bytes(); }
+
+void keep_part(Text& target, std::size_t from, std::size_t length) {
+  target.bytes_.erase(from + length);
+  target.bytes_.erase(0, from);
+}
+
+void append_texts(Text& target, std::initializer_list<std::string_view> parts) {
+  // Each join places its result while the one before it still holds room,
+  // and the variable's old text is given back when the last is assigned.
+  if (parts.size() == 0) return;
+  HeldResult result;
+  std::size_t length = target.bytes_.size();
+  for (std::string_view part : parts) {
+    length += part.size();
+    if (length > static_cast<std::size_t>(Text::kMaxLength)) {
+      throw RunTimeError(kBadArgument);
+    }
+    result.place(length);
+  }
+  result.assign_to(target);
+  append_parts(target.bytes_, parts);
+}
+
+void trim_left_in_place(Text& target) {
+  const std::string_view s = target.bytes();
+  const std::size_t from = leading_blanks(s);
+  const std::size_t length = s.size() - from;
+  take_room_of(length);
+  give_room_of(s.size());
+  keep_part(target, from, length);
+}
+
+void trim_right_in_place(Text& target) {
+  const std::string_view s = target.bytes();
+  const std::size_t length = without_trailing_blanks(s);
+  take_room_of(length);
+  give_room_of(s.size());
+  keep_part(target, 0, length);
+}
+
+void cut_and_trim(Text& target, Int16 start) {
+  if (start < 1) throw RunTimeError(kBadArgument);
+  const std::string_view s = target.bytes();
+  const auto from = std::min(as_size(start) - 1, s.size());
+  const std::string_view rest = s.substr(from);
+  const std::string_view right = rest.substr(0, without_trailing_blanks(rest));
+  const std::size_t blanks = leading_blanks(right);
+  const std::size_t length = right.size() - blanks;
+  HeldResult result;
+  result.place(rest.size());
+  result.place(right.size());
+  result.place(length);
+  result.assign_to(target);
+  keep_part(target, from + blanks, length);
+}
+
+void assign_text(Text& target, std::string_view bytes) {
+  take_room_of(bytes.size());
+  give_room_of(target.bytes_.size());
+  target.bytes_.assign(bytes);
+}
+
+void assign_left_of(Text& target, const Text& source, Int16 count) {
+  if (count < 0) throw RunTimeError(kBadArgument);
+  const std::string_view left = source.bytes().substr(0, as_size(count));
+  HeldResult result;
+  result.place(left.size());
+  result.assign_to(target);
+  target.bytes_.assign(left);
+}
+
+void replace_first_byte(Text& target, std::string_view prefix) {
+  const std::size_t length = target.bytes_.size();
+  const std::size_t rest = length == 0 ? 0 : length - 1;
+  HeldResult result;
+  result.place(rest);
+  if (prefix.size() + rest > static_cast<std::size_t>(Text::kMaxLength)) {
+    throw RunTimeError(kBadArgument);
+  }
+  result.place(prefix.size() + rest);
+  result.assign_to(target);
+  target.bytes_.replace(0, length - rest, prefix);
+}
+
+void append_number(Text& target, std::string_view before, Int16 n,
+                   std::string_view after) {
+  const std::size_t first = target.bytes_.size();
+  const std::string image = number_image_bytes(n);
+  const std::string_view digits =
+      std::string_view(image).substr(leading_blanks(image));
+  const auto check = [](std::size_t length) {
+    if (length > static_cast<std::size_t>(Text::kMaxLength)) {
+      throw RunTimeError(kBadArgument);
+    }
+  };
+  HeldResult joined;
+  check(first + before.size());
+  joined.place(first + before.size());
+  // The number's image, then the image without its blank, which is held
+  // until the join that takes it has placed its result.
+  HeldResult number;
+  number.place(image.size());
+  number.place(digits.size());
+  check(first + before.size() + digits.size());
+  joined.place(first + before.size() + digits.size());
+  number.drop();
+  check(first + before.size() + digits.size() + after.size());
+  joined.place(first + before.size() + digits.size() + after.size());
+  joined.assign_to(target);
+  append_parts(target.bytes_, {before, digits, after});
+}
+
+void hold_room_briefly(int room) {
+  text_store().take(room);
+  text_store().give_back(room);
+}
 
 Text command_tail(std::span<const std::string> arguments) {
   std::string joined;

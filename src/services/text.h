@@ -4,6 +4,7 @@
 // exact: positions count bytes from 1, and a search that finds nothing gives 0.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,14 @@ class Text {
   friend Text adopt_bytes(std::string&& bytes);
   friend void replace_mid(Text& target, Int16 start, Int16 count,
                           Operand replacement);
+  friend void append_texts(Text& target,
+                           std::initializer_list<std::string_view> parts);
+  friend void keep_part(Text& target, std::size_t from, std::size_t length);
+  friend void assign_left_of(Text& target, const Text& source, Int16 count);
+  friend void assign_text(Text& target, std::string_view bytes);
+  friend void replace_first_byte(Text& target, std::string_view prefix);
+  friend void append_number(Text& target, std::string_view before, Int16 n,
+                            std::string_view after);
   struct Adopt {};
   Text(Adopt, std::string&& bytes);
 
@@ -84,6 +93,12 @@ class Operand {
 // none).
 Text adopt_bytes(std::string&& bytes);
 
+// The bytes the trims take away: the blanks at the start of s, and the
+// length of s without the blanks at its end. Single blanks and ideographic
+// spaces (0x81 0x40, where that is a whole character) count.
+std::size_t leading_blanks(std::string_view s);
+std::size_t without_trailing_blanks(std::string_view s);
+
 Text upper_case(Operand t);
 Text trim_blanks_left(Operand t);
 Text trim_blanks_right(Operand t);
@@ -95,6 +110,38 @@ Text char_of(Int16 code);
 Text number_image(Int16 n);
 Text join_text(Operand a, Operand b);
 bool same_text(Operand a, Operand b);
+
+// The conversion's most frequent statements work on a variable in place.
+// Each takes and gives back room exactly as the operations it stands for
+// take it for their results, in the same order, so the store runs out at
+// the very same statement; only the copies are saved.
+
+// target = join_text(...join_text(join_text(target, p1), p2)..., pn), where
+// each part is another variable or a literal (or the target's own bytes).
+void append_texts(Text& target, std::initializer_list<std::string_view> parts);
+// target = trim_blanks_left(target), and target = trim_blanks_right(target).
+void trim_left_in_place(Text& target);
+void trim_right_in_place(Text& target);
+// target = trim_blanks_left(trim_blanks_right(mid_of(target, start))).
+void cut_and_trim(Text& target, Int16 start);
+// target = Text(bytes), the variable's own string kept for the new bytes,
+// which must not be its own.
+void assign_text(Text& target, std::string_view bytes);
+// target = left_of(source, count), for another variable as the source.
+void assign_left_of(Text& target, const Text& source, Int16 count);
+// target = join_text(prefix, mid_of(target, 2)), prefix a literal.
+void replace_first_byte(Text& target, std::string_view prefix);
+// target = join_text(join_text(join_text(target, before),
+//                              trim_blanks_left(number_image(n))), after).
+// The number is made after the first join; made before it, as a compiler
+// may order the operands, it is held at the same peak, as the joined row
+// is always the larger.
+void append_number(Text& target, std::string_view before, Int16 n,
+                   std::string_view after);
+// Room for results that are made, looked at and dropped within one
+// statement, such as a line's first byte compared with a character: taken
+// (failure 14 when it is not free) and given back at once.
+void hold_room_briefly(int room);
 
 // The command tail as a command interpreter hands it over, made from the
 // program's arguments joined with single blanks: leading blanks skipped, cut at

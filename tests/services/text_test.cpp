@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "services/text_store.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
 #include "support/sjis.h"
@@ -291,6 +293,180 @@ TEST_F(TextTest, LeadBytesAtTheEdgesOfTheirRanges) {
                                          {0x5C, false}}) {
     SCOPED_TRACE(c.byte);
     EXPECT_EQ(is_lead_byte(c.byte), c.lead);
+  }
+}
+
+// The in-place operations must be indistinguishable from the operations they
+// stand for: the same bytes, the same room held afterwards, and the same
+// least free room with which they succeed, so that the store runs out at
+// the very same statement.
+struct InPlaceCase {
+  const char* name;
+  std::string start;
+  std::function<void(Text&)> in_place;
+  std::function<void(Text&)> composite;
+};
+
+struct Outcome {
+  std::string bytes;
+  int used_after = 0;
+  int least_free_room = 0;
+  int failure_without_room = 0;
+};
+
+Outcome outcome_of(const std::string& start,
+                   const std::function<void(Text&)>& operation) {
+  Outcome outcome;
+  {
+    Text target(start);
+    const int before = text_store().used();
+    operation(target);
+    outcome.bytes = std::string(target.bytes());
+    outcome.used_after = text_store().used() - before;
+  }
+  // The least free room it succeeds with, found by trying each.
+  for (int free = 0; free <= TextStore::kCapacity; ++free) {
+    Text target(start);
+    const int filler = text_store().free_room() - free;
+    if (filler < 0) break;
+    text_store().take(filler);
+    const int failure = failure_of([&] { operation(target); });
+    if (free == 0) outcome.failure_without_room = failure;
+    text_store().give_back(filler);
+    if (failure == 0) {
+      outcome.least_free_room = free;
+      break;
+    }
+  }
+  return outcome;
+}
+
+TEST_F(TextTest, InPlaceOperationsTakeRoomAsTheOperationsTheyStandFor) {
+  const std::string long_line(300, 'x');
+  const std::vector<InPlaceCase> cases = {
+      {"append one part", "a b", [](Text& t) { append_texts(t, {" "}); },
+       [](Text& t) { t = join_text(t, " "); }},
+      {"append to an empty text", "", [](Text& t) { append_texts(t, {" "}); },
+       [](Text& t) { t = join_text(t, " "); }},
+      {"append three parts to a row", " x &",
+       [](Text& t) {
+         append_texts(t, {" ", "cell", " &"});
+       },
+       [](Text& t) {
+         t = join_text(join_text(join_text(t, " "), "cell"), " &");
+       }},
+      {"append empty parts", "ab",
+       [](Text& t) {
+         append_texts(t, {"", ""});
+       },
+       [](Text& t) { t = join_text(join_text(t, ""), ""); }},
+      {"append a text to itself", std::string(40, 's'),
+       [](Text& t) {
+         append_texts(t, {" ", t.bytes()});
+       },
+       [](Text& t) { t = join_text(join_text(t, " "), t); }},
+      {"append to a long line", long_line,
+       [](Text& t) {
+         append_texts(t, {" ", "z"});
+       },
+       [](Text& t) { t = join_text(join_text(t, " "), "z"); }},
+      {"trim the left", "  \x81\x40 ab ",
+       [](Text& t) { trim_left_in_place(t); },
+       [](Text& t) { t = trim_blanks_left(t); }},
+      {"trim the right", " ab \x81\x40  ",
+       [](Text& t) { trim_right_in_place(t); },
+       [](Text& t) { t = trim_blanks_right(t); }},
+      {"trim all blanks away", "    ", [](Text& t) { trim_left_in_place(t); },
+       [](Text& t) { t = trim_blanks_left(t); }},
+      {"cut a cell off and trim the rest", "abc  def  ",
+       [](Text& t) { cut_and_trim(t, 4); },
+       [](Text& t) { t = trim_blanks_left(trim_blanks_right(mid_of(t, 4))); }},
+      {"cut at the very end", "abc ", [](Text& t) { cut_and_trim(t, 5); },
+       [](Text& t) { t = trim_blanks_left(trim_blanks_right(mid_of(t, 5))); }},
+      {"cut past the end", "abc", [](Text& t) { cut_and_trim(t, 9); },
+       [](Text& t) { t = trim_blanks_left(trim_blanks_right(mid_of(t, 9))); }},
+      {"cut before a double-byte blank", "a \x81\x40\x95\x5C ",
+       [](Text& t) { cut_and_trim(t, 2); },
+       [](Text& t) { t = trim_blanks_left(trim_blanks_right(mid_of(t, 2))); }},
+      {"take the left of another text", "old cell",
+       [](Text& t) { assign_left_of(t, Text("-3 rest"), 2); },
+       [](Text& t) { t = left_of(Text("-3 rest"), 2); }},
+      {"take nothing from another text", "old",
+       [](Text& t) { assign_left_of(t, Text("abc"), 0); },
+       [](Text& t) { t = left_of(Text("abc"), 0); }},
+      {"a minus sign for the first byte", "-3 x ",
+       [](Text& t) { replace_first_byte(t, "$-$"); },
+       [](Text& t) { t = join_text("$-$", mid_of(t, 2)); }},
+      {"a blank for the first byte", "~ x ",
+       [](Text& t) { replace_first_byte(t, " "); },
+       [](Text& t) { t = join_text(" ", mid_of(t, 2)); }},
+      {"a lone first byte", "-", [](Text& t) { replace_first_byte(t, "$-$"); },
+       [](Text& t) { t = join_text("$-$", mid_of(t, 2)); }},
+      {"the column count", " a & b \\\\",
+       [](Text& t) { append_number(t, " \\hline % \\cline{1-", 2, "}"); },
+       [](Text& t) {
+         t = join_text(join_text(join_text(t, " \\hline % \\cline{1-"),
+                                 trim_blanks_left(number_image(2))),
+                       "}");
+       }},
+      {"a count of several digits", "row",
+       [](Text& t) { append_number(t, "{", 1234, "}"); },
+       [](Text& t) {
+         t = join_text(
+             join_text(join_text(t, "{"), trim_blanks_left(number_image(1234))),
+             "}");
+       }},
+      {"a negative count keeps its sign", "row",
+       [](Text& t) { append_number(t, "{", -7, "}"); },
+       [](Text& t) {
+         t = join_text(
+             join_text(join_text(t, "{"), trim_blanks_left(number_image(-7))),
+             "}");
+       }},
+  };
+  for (const InPlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome in_place = outcome_of(c.start, c.in_place);
+    const Outcome composite = outcome_of(c.start, c.composite);
+    EXPECT_EQ(in_place.bytes, composite.bytes);
+    EXPECT_EQ(in_place.used_after, composite.used_after);
+    EXPECT_EQ(in_place.least_free_room, composite.least_free_room);
+    EXPECT_EQ(in_place.failure_without_room, composite.failure_without_room);
+    EXPECT_EQ(text_store().used(), 0) << "room left behind";
+  }
+}
+
+TEST_F(TextTest, InPlaceOperationsRefuseWhatTheOperationsRefuse) {
+  const std::string longest(Text::kMaxLength, 'x');
+  struct Case {
+    const char* name;
+    std::function<void()> action;
+    int failure;
+  };
+  const std::vector<Case> cases = {
+      {"a join of a text near the longest runs out of room first",
+       [&] {
+         Text t(std::string(Text::kMaxLength - 1, 'x'));
+         append_texts(t, {" ", "y"});
+       },
+       14},
+      {"a negative count",
+       [] {
+         Text t("a");
+         assign_left_of(t, Text("abc"), -1);
+       },
+       5},
+      {"a cut before the first byte",
+       [] {
+         Text t("abc");
+         cut_and_trim(t, 0);
+       },
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failure_of(c.action), c.failure);
+    EXPECT_EQ(text_store().used(), 0) << "room left behind";
   }
 }
 

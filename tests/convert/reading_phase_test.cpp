@@ -1,0 +1,153 @@
+#include "convert/reading_phase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "services/text_store.h"
+#include "support/fake_platform.h"
+
+namespace kolmaker::convert {
+namespace {
+
+// What a stored row leaves behind: the row, the state that row building
+// carries on to the next line, and the room the step took.
+struct Stored {
+  std::string row;
+  std::string cell_text;
+  std::string line_text;
+  int row_separators = 0;
+  int reference_separators = 0;
+  int row_count = 0;
+  int room_taken = 0;
+
+  friend bool operator==(const Stored&, const Stored&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Stored& s) {
+  return out << "row [" << s.row << "] cell [" << s.cell_text << "] line ["
+             << s.line_text << "] separators " << s.row_separators << "/"
+             << s.reference_separators << " rows " << s.row_count << " room "
+             << s.room_taken;
+}
+
+class StoreRowTest : public ::testing::Test {
+ protected:
+  // Each way stores the same lines in a state of its own.
+  Stored store(ConversionState& state, const std::string& line, bool at_once) {
+    state.line_text = Text(line);
+    const int before = text_store().used();
+    if (at_once) {
+      EXPECT_TRUE(store_row_at_once(state)) << "refused with ample room";
+    } else {
+      store_row_by_operations(state);
+    }
+    Stored s;
+    s.room_taken = text_store().used() - before;
+    s.row = std::string(state.rows[state.row_count - 1].bytes());
+    s.cell_text = std::string(state.cell_text.bytes());
+    s.line_text = std::string(state.line_text.bytes());
+    s.row_separators = state.row_separators.value();
+    s.reference_separators = state.reference_separators.value();
+    s.row_count = state.row_count.value();
+    return s;
+  }
+
+  void expect_same(const std::vector<std::string>& lines, bool rules) {
+    auto at_once = std::make_unique<ConversionState>();
+    auto by_operations = std::make_unique<ConversionState>();
+    at_once->rules_enabled = rules ? 1 : 0;
+    by_operations->rules_enabled = rules ? 1 : 0;
+    for (const std::string& line : lines) {
+      SCOPED_TRACE("line [" + line + "]");
+      EXPECT_EQ(store(*at_once, line, true),
+                store(*by_operations, line, false));
+    }
+  }
+
+  testing::FakePlatform os;
+};
+
+TEST_F(StoreRowTest, AtOnceGivesWhatTheOperationsGive) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"plain cells", {"a b c", "d e f"}},
+      {"fillers and too many columns", {"a b c", "d", "e f", "g h i j"}},
+      {"one cell first leaves the count open", {"x", "y", "a b", "c"}},
+      {"an empty line", {"", "a b", ""}},
+      {"blanks and tabs", {"  a \t b  ", "\ta\t\tb\t", "\t"}},
+      {"ideographic spaces",
+       {"\x81\x40"
+        "a\x81\x40"
+        "b\x81\x40",
+        "a \x81\x40"}},
+      {"minus and empty cells", {"-3 - ~ ~x --", "x-y -a ~-"}},
+      {"quotes",
+       {"\"a b\" c", "\"\" x", "\"open cell", "a\"b c\"d", "\"a\"b c",
+        "\" lone"}},
+      {"double-byte characters", {"\x95\x5C \x83\x5C\x94\x5C", "\x81\x81@ b"}},
+      {"a lone lead byte before a blank",
+       {"a\x81 b", "\x81", "x \x81", "\"\x81 y", "-\x81 ~\x81"}},
+      {"a lead byte last in a quoted cell", {"\"q\x81\" r\x81", "s\x81\x81"}},
+      {"a long line", {std::string(300, 'x') + " " + std::string(200, 'y')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_same(c.lines, true);
+    expect_same(c.lines, false);
+  }
+}
+
+TEST_F(StoreRowTest, AtOnceGivesWhatTheOperationsGiveForMixedLines) {
+  // Lines made of the pieces the cell syntax cares about.
+  const std::vector<std::string> pieces = {
+      "a", "bc", "-",  "-1",   "~",        "~x",       "\"", "\"a b\"", "\"\"",
+      " ", "  ", "\t", "\x81", "\x81\x40", "\x95\x5C", "%",  "c\"d",    "x y"};
+  std::mt19937 random(20261221);
+  for (int table = 0; table < 40; ++table) {
+    std::vector<std::string> lines;
+    for (int n = 0; n < 30; ++n) {
+      std::string line;
+      const auto count = random() % 8;
+      for (unsigned i = 0; i < count; ++i) {
+        if (i > 0 && random() % 3 != 0) line += ' ';
+        line += pieces[random() % pieces.size()];
+      }
+      lines.push_back(line);
+    }
+    SCOPED_TRACE("table " + std::to_string(table));
+    expect_same(lines, table % 2 == 0);
+  }
+}
+
+TEST_F(StoreRowTest, AtOnceStepsAsideWhereTheRoomMayRunOut) {
+  auto state = std::make_unique<ConversionState>();
+  state->line_text = Text("a b");
+  // Room for the line and its row, but not for the copies the operations
+  // hold on the way.
+  const int filler = text_store().free_room() - 40;
+  text_store().take(filler);
+  const int before = text_store().used();
+  EXPECT_FALSE(store_row_at_once(*state));
+  EXPECT_EQ(text_store().used(), before) << "room taken by a refused row";
+  EXPECT_EQ(state->row_count, 0);
+  EXPECT_EQ(state->line_text.bytes(), "a b");
+  text_store().give_back(filler);
+}
+
+TEST_F(StoreRowTest, AtOnceLeavesTheLastSlotToTheOperations) {
+  auto state = std::make_unique<ConversionState>();
+  state->row_count = RowTable::kSlots;
+  state->line_text = Text("a");
+  // The operations fail with 9 at the statement that touches the slot.
+  EXPECT_FALSE(store_row_at_once(*state));
+}
+
+}  // namespace
+}  // namespace kolmaker::convert
