@@ -50,9 +50,8 @@ std::string find_on_path(const std::string& program) {
     // An empty entry of PATH is the current folder. The path is appended
     // to piece by piece: gcc 12 warns wrongly about a literal copied into a
     // string.
-    std::string candidate = end > start
-                                ? folders.substr(start, end - start)
-                                : std::string(1, '.');
+    std::string candidate =
+        end > start ? folders.substr(start, end - start) : std::string(1, '.');
     candidate += '/';
     candidate += program;
     if (is_program(candidate)) return candidate;
