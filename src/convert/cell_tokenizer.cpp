@@ -63,12 +63,9 @@ Int16 next_cell(ConversionState& state) {
 bool CellSplitter::take(Cell& cell) {
   // The rest is read as if it ended in the blank next_cell puts there.
   const std::string_view rest = rest_;
-  const auto at = [rest](std::size_t i) {
-    return i < rest.size() ? rest[i] : ' ';
-  };
   std::size_t from = 0;
   cell = {};
-  if (at(0) != kQuote) {
+  if (rest.empty() || rest.front() != kQuote) {
     const std::size_t split = std::min(rest.find(' '), rest.size());
     if (split > 0 && (rest[0] == '-' || rest[0] == '~')) {
       cell.front = rest[0] == '-' ? "$-$" : " ";

@@ -11,6 +11,14 @@ namespace {
 std::unique_ptr<BreakState> state = std::make_unique<BreakState>();
 bool watching = false;
 
+// After the request itself is set, so that a statement that sees the
+// attention raised also sees the request. Also called from the interrupt
+// signal's handler, where only a lock-free store is allowed.
+void raise_attention() noexcept {
+  static_assert(std::atomic<bool>::is_always_lock_free);
+  break_keys_detail::attention.store(true);
+}
+
 // The keyboard handling of the run: the keys go to the break state, and a
 // wait for input is a point where its requests are acted on.
 class BreakKeys : public platform::KeyWatch {
@@ -21,18 +29,10 @@ class BreakKeys : public platform::KeyWatch {
   void stop_pressed() override { state->stop_pressed(); }
   void keyboard_gone() override { state->keyboard_gone(); }
   void waiting() override { check_statement(); }
-  void interrupt_noted() noexcept override {
-    // Called from a signal handler: only a lock-free store is allowed there.
-    static_assert(std::atomic<bool>::is_always_lock_free);
-    break_keys_detail::attention.store(true);
-  }
+  void interrupt_noted() noexcept override { raise_attention(); }
 };
 
 BreakKeys keyboard;
-
-// After the request itself is set, so that a statement that sees the
-// attention raised also sees the request.
-void raise_attention() { break_keys_detail::attention.store(true); }
 
 }  // namespace
 
