@@ -255,7 +255,7 @@ TEST_F(BreakKeysTest, ARunInTheBackgroundNeverTakesTheKeyboard) {
                testing::quoted_kolmaker_binary() +
                " t.fifo > out &\n"
                "job=$!\n"
-               "read typed; echo \"$typed\" > typed\n"
+               "read typed; echo \"$typed\" > typed.tmp && mv typed.tmp typed\n"
                "wait $job\necho $? > status\n"
                "stty -g > after.tmp && mv after.tmp after\n");
     ASSERT_TRUE(feed.open_when_read());
@@ -281,7 +281,7 @@ TEST_F(BreakKeysTest, AJobOfAScriptShowsItsMessageWithoutTakingTheKeys) {
   tmux.start("stty -g > before\n" + testing::quoted_kolmaker_binary() +
              " t.fifo > out &\n"
              "job=$!\n"
-             "read typed; echo \"$typed\" > typed\n"
+             "read typed; echo \"$typed\" > typed.tmp && mv typed.tmp typed\n"
              "wait $job\necho $? > status\n"
              "stty -g > after.tmp && mv after.tmp after\n");
   ASSERT_TRUE(feed.open_when_read());
