@@ -7,17 +7,19 @@ namespace {
 
 constexpr int kBadIndex = 9;
 
-std::size_t checked_slot(Int16 index) {
-  if (index < 0 || index >= RowTable::kSlots) throw RunTimeError(kBadIndex);
-  return static_cast<std::size_t>(index.value());
-}
-
 }  // namespace
 
-Text& RowTable::operator[](Int16 index) { return rows_[checked_slot(index)]; }
+void RowTable::fail_for_index() { throw RunTimeError(kBadIndex); }
+
+Text& RowTable::made(std::size_t slot) {
+  while (rows_.size() <= slot) rows_.emplace_back();
+  return rows_[slot];
+}
 
 const Text& RowTable::operator[](Int16 index) const {
-  return rows_[checked_slot(index)];
+  static const Text kNotMade;
+  const std::size_t slot = checked_slot(index);
+  return slot < rows_.size() ? rows_[slot] : kNotMade;
 }
 
 }  // namespace kolmaker::convert

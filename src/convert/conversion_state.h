@@ -2,23 +2,43 @@
 // carried through reading and writing, with the table of finished rows.
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include "services/int16.h"
 #include "services/text.h"
 
 namespace kolmaker::convert {
 
-// The finished rows, indexed 0 to 2000; any other index is failure 9.
+// The finished rows, indexed 0 to 2000; any other index is failure 9. A
+// slot is made when it is first written, so a short table touches no more
+// memory than its rows need; the place for every slot is set aside at once,
+// so a row once made never moves.
 class RowTable {
  public:
   static constexpr int kSlots = 2001;
 
-  Text& operator[](Int16 index);
+  RowTable() { rows_.reserve(kSlots); }
+  RowTable(const RowTable&) = delete;
+  RowTable& operator=(const RowTable&) = delete;
+
+  Text& operator[](Int16 index) {
+    const std::size_t slot = checked_slot(index);
+    return slot < rows_.size() ? rows_[slot] : made(slot);
+  }
+  // A slot not yet made reads as an empty row.
   const Text& operator[](Int16 index) const;
 
  private:
-  std::array<Text, kSlots> rows_;
+  // The slot of the index; failure 9 for one outside the table.
+  static std::size_t checked_slot(Int16 index) {
+    if (index.value() < 0 || index.value() >= kSlots) fail_for_index();
+    return static_cast<std::size_t>(index.value());
+  }
+  [[noreturn]] static void fail_for_index();
+  // Makes the slot, and those before it.
+  Text& made(std::size_t slot);
+
+  std::vector<Text> rows_;
 };
 
 inline constexpr int kConsoleMode = 0;

@@ -72,8 +72,9 @@ bool store_row_at_once(ConversionState& state) {
   while (splitter.take(cell)) cells.push_back(cell);
   cells.push_back(cell);
   int reference = state.reference_separators.value();
-  std::string row = finished_row(state.rows[state.row_count].bytes(), cells,
-                                 reference, state.rules_enabled == 1);
+  Text& slot = state.rows[state.row_count];
+  std::string row =
+      finished_row(slot.bytes(), cells, reference, state.rules_enabled == 1);
 
   if (ample_room(read.size(), row.size()) > text_store().free_room()) {
     return false;
@@ -86,7 +87,7 @@ bool store_row_at_once(ConversionState& state) {
     assign_text(state.cell_text, std::string(cell.front).append(cell.rest));
   }
   state.line_text.release();
-  state.rows[state.row_count] = adopt_bytes(std::move(row));
+  assign_bytes(slot, std::move(row));
   state.row_count += 1;
   return true;
 }

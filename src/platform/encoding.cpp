@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cwchar>
 
+#include "platform/cp932.h"
+
 namespace kolmaker::platform {
 namespace {
 
@@ -26,20 +28,6 @@ bool is_shift_jis(const std::string& codeset) {
   const std::string n = normalised(codeset);
   return n == "SJIS" || n == "SHIFTJIS" || n == "CP932" || n == "WINDOWS31J" ||
          n == "MSKANJI" || n == "IBM943";
-}
-
-// The code point of one UTF-8 sequence, or -1.
-long decode_utf8(std::string_view s) {
-  if (s.empty()) return -1;
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  int length = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-  if (static_cast<int>(s.size()) != length) return -1;
-  if (length == 1) return b0;
-  long cp = b0 & (0x7F >> length);
-  for (std::size_t i = 1; i < s.size(); ++i) {
-    cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-  }
-  return cp;
 }
 
 // One character, of at most four bytes, converted whole; nothing when the
@@ -94,7 +82,10 @@ Encoder::Encoder(const std::string& codeset) {
     return;
   }
   to_utf8_ = normalised(codeset) == "UTF8";
-  converter_ = iconv_open(codeset.c_str(), "CP932");
+  // Another codeset is given the character's UTF-8 form to convert, which
+  // the C library converts without a module for the plain ASCII of the C
+  // locale.
+  if (!to_utf8_) converter_ = iconv_open(codeset.c_str(), "UTF-8");
 }
 
 Encoder::~Encoder() {
@@ -133,24 +124,23 @@ Glyph Encoder::glyph(std::string_view sjis_character) {
 
 Glyph Encoder::convert(std::string_view sjis_character) {
   if (sjis_character.size() > 2) return {};
+  const long unicode = cp932::to_unicode(sjis_character);
+  if (unicode < 0) return {};
+  if (to_utf8_) {
+    if (is_control(unicode)) return {};
+    const int width = wcwidth(static_cast<wchar_t>(unicode));
+    return {cp932::utf8_of(unicode), width < 0 ? -1 : width};
+  }
   const std::optional<std::string> converted =
-      convert_character(converter_, sjis_character);
+      convert_character(converter_, cp932::utf8_of(unicode));
   if (!converted) return {};
   const std::string& bytes = *converted;
-  const int model_width = static_cast<int>(sjis_character.size());
-  if (!to_utf8_) {
-    const bool has_control =
-        std::any_of(bytes.begin(), bytes.end(), [](char c) {
-          return is_control(static_cast<unsigned char>(c)) &&
-                 static_cast<unsigned char>(c) < 0x80;
-        });
-    if (has_control) return {};
-    return {bytes, model_width};
-  }
-  const long cp = decode_utf8(bytes);
-  if (cp < 0 || is_control(cp)) return {};
-  const int width = wcwidth(static_cast<wchar_t>(cp));
-  return {bytes, width < 0 ? -1 : width};
+  const bool has_control = std::any_of(bytes.begin(), bytes.end(), [](char c) {
+    return is_control(static_cast<unsigned char>(c)) &&
+           static_cast<unsigned char>(c) < 0x80;
+  });
+  if (has_control) return {};
+  return {bytes, static_cast<int>(sjis_character.size())};
 }
 
 KeyEncoding::KeyEncoding(const std::string& codeset) {
@@ -158,9 +148,13 @@ KeyEncoding::KeyEncoding(const std::string& codeset) {
     form_ = Form::shift_jis;
     return;
   }
-  if (normalised(codeset) == "UTF8") form_ = Form::utf8;
+  if (normalised(codeset) == "UTF8") {
+    form_ = Form::utf8;
+    return;
+  }
   if (normalised(codeset) == "EUCJP") form_ = Form::euc_jp;
-  converter_ = iconv_open("CP932", codeset.c_str());
+  // Another codeset's character is taken through its UTF-8 form.
+  converter_ = iconv_open("UTF-8", codeset.c_str());
 }
 
 KeyEncoding::~KeyEncoding() {
@@ -217,11 +211,19 @@ std::optional<std::string> KeyEncoding::to_sjis(std::string_view character) {
 }
 
 std::optional<std::string> KeyEncoding::convert(std::string_view character) {
-  std::optional<std::string> sjis = convert_character(converter_, character);
-  if (!sjis) return std::nullopt;
+  long unicode = -1;
+  if (form_ == Form::utf8) {
+    unicode = cp932::utf8_code_point(character);
+  } else {
+    const std::optional<std::string> utf8 =
+        convert_character(converter_, character);
+    if (!utf8) return std::nullopt;
+    unicode = cp932::utf8_code_point(*utf8);
+  }
+  std::string sjis = cp932::from_unicode(unicode);
   // Controls typed as characters, and anything Shift-JIS has no place for,
   // would reach the line as bytes that are not text.
-  if (!is_typed_sjis(*sjis)) return std::nullopt;
+  if (!is_typed_sjis(sjis)) return std::nullopt;
   return sjis;
 }
 

@@ -1,7 +1,7 @@
 // Shift-JIS text shown in the terminal's own encoding, and characters typed
-// in it taken as Shift-JIS: converted with the C library's iconv when the
-// locale is UTF-8 (or another codeset it knows), and passed as they are when
-// the locale is itself Shift-JIS.
+// in it taken as Shift-JIS: converted by the built-in table when the locale
+// is UTF-8, through UTF-8 with the C library's iconv for another codeset it
+// knows, and passed as they are when the locale is itself Shift-JIS.
 #pragma once
 
 #include <iconv.h>

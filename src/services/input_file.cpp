@@ -110,7 +110,30 @@ Text InputFile::read_line() {
   return line;
 }
 
+bool InputFile::read_buffered_line(Text& line) {
+  // Only a line that ends inside the buffer of a disk file, with the byte
+  // after its return there too, and that holds none of the bytes the loop
+  // looks at, is taken at once.
+  if (kind_ != Source::disk || !more_data_ || put_back_) return false;
+  const char* const start = buffer_.data() + position_;
+  const char* const end = buffer_.data() + fill_;
+  const char* p = start;
+  while (p != end && *p != '\r' && *p != '\0' && *p != '\n' &&
+         *p != static_cast<char>(kEndOfText)) {
+    ++p;
+  }
+  if (end - p < 2 || *p != '\r') return false;
+  const auto length = static_cast<std::size_t>(p - start);
+  if (length >= kRun) return false;
+  // The return, and the line feed with it. Any other byte after it, a 0x1A
+  // too, is left for the next take.
+  position_ += length + (p[1] == '\n' ? 2 : 1);
+  assign_text(line, std::string_view(start, length));
+  return true;
+}
+
 void InputFile::read_line(Text& line) {
+  if (read_buffered_line(line)) return;
   std::optional<unsigned char> byte = take();
   if (!byte) throw RunTimeError(kEndOfFile);
   char run[kRun + 1];
@@ -168,6 +191,11 @@ void InputFile::read_line(Text& line) {
 
 bool InputFile::at_end() {
   if (kind_ == Source::keyboard) throw RunTimeError(kBadArgument);
+  // A byte in the buffer that is no 0x1A is more to read.
+  if (more_data_ && !put_back_ && position_ < fill_ &&
+      buffer_[position_] != static_cast<char>(kEndOfText)) {
+    return false;
+  }
   const std::optional<unsigned char> byte = take();
   if (!byte) return true;
   give_back(*byte);

@@ -37,6 +37,9 @@ class InputFile : public Channel {
 
  private:
   std::optional<unsigned char> take();
+  // Reads a short line that lies whole in the buffer as the loop of
+  // read_line would; false, with nothing taken, for any other.
+  bool read_buffered_line(Text& line);
   void give_back(unsigned char byte) { put_back_ = byte; }
 
   std::unique_ptr<platform::ByteSource> source_;

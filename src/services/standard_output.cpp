@@ -35,7 +35,10 @@ void StandardOutput::collect(std::string_view bytes, std::string_view more) {
   }
   // Room for a whole hand-over at once, so the collection never moves.
   if (collected_.capacity() < kHandOverSize) collected_.reserve(kHandOverSize);
-  collected_.append(bytes).append(more);
+  collected_.append(bytes);
+  // The few bytes of a line end go in one by one, more cheaply than as a
+  // text of their own.
+  for (char c : more) collected_.push_back(c);
   if (collected_.size() >= kHandOverSize) flush();
 }
 

@@ -130,6 +130,13 @@ std::size_t without_trailing_blanks(std::string_view s) {
   // is taken as an ideographic space only where it is a whole character: the
   // second byte of a character such as 0x81 0x81 followed by "@" is never
   // mistaken for the start of one.
+  // A last byte that is neither a blank nor the second byte of an
+  // ideographic space ends a character that stays, whatever comes before it.
+  if (s.empty()) return 0;
+  if (s.back() != ' ' &&
+      static_cast<unsigned char>(s.back()) != kWideBlankTrail) {
+    return s.size();
+  }
   std::size_t keep = 0;
   std::size_t i = 0;
   while (i < s.size()) {
@@ -335,10 +342,18 @@ void cut_and_trim(Text& target, Int16 start) {
   keep_part(target, from + blanks, length);
 }
 
+void assign_bytes(Text& target, std::string&& bytes) {
+  take_room_of(bytes.size());
+  give_room_of(target.bytes_.size());
+  target.bytes_ = std::move(bytes);
+}
+
 void assign_text(Text& target, std::string_view bytes) {
   take_room_of(bytes.size());
   give_room_of(target.bytes_.size());
-  target.bytes_.assign(bytes);
+  // The bytes are never the variable's own, so they are copied as they are.
+  target.bytes_.clear();
+  target.bytes_.append(bytes);
 }
 
 void assign_left_of(Text& target, const Text& source, Int16 count) {

@@ -28,5 +28,20 @@ TEST(RowTableTest, IndexOutsideTheTableIsFailure9) {
   EXPECT_EQ((*rows)[2000].bytes(), "r");
 }
 
+TEST(RowTableTest, RowsStayWhereTheyAreAndSlotsNotMadeReadEmpty) {
+  testing::FakePlatform os;
+  auto rows = std::make_unique<RowTable>();
+  const RowTable& read_only = *rows;
+  EXPECT_EQ(read_only[1500].bytes(), "");
+  Text& first = (*rows)[0];
+  first = Text("first row");
+  // The row building holds a row while the table grows behind it.
+  for (int index = 2000; index >= 1; index -= 7) (*rows)[index] = Text("x");
+  EXPECT_EQ(&(*rows)[0], &first);
+  EXPECT_EQ(first.bytes(), "first row");
+  EXPECT_EQ(read_only[1993].bytes(), "x");
+  EXPECT_EQ(read_only[1992].bytes(), "");
+}
+
 }  // namespace
 }  // namespace kolmaker::convert

@@ -98,6 +98,91 @@ TEST(InputFileTest, LinesAndTheirEnds) {
   }
 }
 
+// Hands out one byte at each read, so that no line ever lies whole in the
+// buffer and every byte goes through the reading loop.
+class TricklingSource : public platform::ByteSource {
+ public:
+  explicit TricklingSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t read(std::span<char> buffer) override {
+    if (at_ == bytes_.size() || buffer.empty()) return 0;
+    buffer[0] = bytes_[at_++];
+    return 1;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+// What a run sees of a file: each at_end, then each line or its failure.
+std::vector<std::string> seen_of(InputFile& file) {
+  std::vector<std::string> seen;
+  for (int step = 0; step < 2000; ++step) {
+    const bool ended = file.at_end();
+    seen.push_back(ended ? "<end>" : "<more>");
+    std::string line;
+    const int failure = failure_of([&] { line = file.read_line().bytes(); });
+    seen.push_back(failure == 0 ? line : "<" + std::to_string(failure) + ">");
+    if (failure != 0) break;
+  }
+  return seen;
+}
+
+TEST(InputFileTest, LinesTakenWholeFromTheBufferAreTheLinesReadByteByByte) {
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"ReturnAndLineFeed", "ab\r\ncd\r\n"},
+      {"ReturnThenEndOfText",
+       "ab\r\x1A"
+       "cd\r\n"},
+      {"ReturnLineFeedThenEndOfText",
+       "ab\r\n\x1A"
+       "cd\r\n"},
+      {"ReturnThenAByte", "ab\rcd\r\r\n"},
+      {"EmptyLines", "\r\n\r\n\r\r"},
+      {"LineFeedInside", "a\nb\r\n\n\r\n"},
+      {"NulInside", "a\0b\r\n\0\r\n"s},
+      {"ReturnLastInTheBlock", std::string(510, 'a') + "\r\nb\r\n"},
+      {"ReturnEndsTheBlock", std::string(511, 'a') + "\r\nb\r\n"},
+      {"LineFeedStartsTheNextBlock",
+       std::string(300, 'a') + "\r\n" + std::string(209, 'b') + "\r\nc"},
+      {"Line254", std::string(254, 'a') + "\r\nb\r\n"},
+      {"Line255", std::string(255, 'a') + "\r\nb\r\n"},
+      {"Line256", std::string(256, 'a') + "\r\nb\r\n"},
+  };
+  // Tables of short lines with every byte the loop looks at, across many
+  // blocks.
+  unsigned seed = 7;
+  const auto next = [&seed] {
+    return (seed = seed * 1103515245u + 12345u) >> 16;
+  };
+  const std::string alphabet = "aaaaaaaa   \r\r\r\n\n\x81@";
+  for (int table = 0; table < 60; ++table) {
+    std::string bytes;
+    const std::size_t size = next() % 2000;
+    while (bytes.size() < size) {
+      const unsigned pick = next() % 100;
+      if (pick == 0) {
+        bytes += '\0';
+      } else if (pick == 1 && table % 3 == 0) {
+        bytes += '\x1A';
+      } else if (pick == 2) {
+        bytes += std::string(250 + next() % 10, 'x');
+      } else {
+        bytes += alphabet[next() % alphabet.size()];
+      }
+    }
+    cases.emplace_back("Generated" + std::to_string(table), bytes);
+  }
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    testing::FakePlatform os;
+    InputFile buffered = file_of(bytes);
+    InputFile trickled(std::make_unique<TricklingSource>(bytes),
+                       InputFile::Source::disk, 12);
+    EXPECT_EQ(seen_of(buffered), seen_of(trickled));
+  }
+}
+
 TEST(InputFileTest, NothingToReadIsFailure62) {
   struct Case {
     const char* name;
@@ -179,20 +264,29 @@ TEST(InputFileTest, LongLinesAreReadWhole) {
 TEST(InputFileTest, ALineNeedsRoomForItselfAndOneByteMoreAtOnce) {
   struct Case {
     int length;
-    int room;  // what reading it needs besides the record
+    const char* end;  // the bytes after the line
+    int room;         // what reading it needs besides the record
   };
   const std::vector<Case> cases = {
-      {254, TextStore::room_for_text(254)},
-      {255, TextStore::room_for_text(256) + TextStore::room_for_text(255)},
-      {300, TextStore::room_for_text(301) + TextStore::room_for_text(300)},
+      {254, "", TextStore::room_for_text(254)},
+      {254, "\r\n", TextStore::room_for_text(254)},
+      {255, "", TextStore::room_for_text(256) + TextStore::room_for_text(255)},
+      {255, "\r\n",
+       TextStore::room_for_text(256) + TextStore::room_for_text(255)},
+      {300, "", TextStore::room_for_text(301) + TextStore::room_for_text(300)},
+      {300, "\r\n",
+       TextStore::room_for_text(301) + TextStore::room_for_text(300)},
   };
   for (const Case& c : cases) {
     for (const int spare : {0, -1}) {
-      SCOPED_TRACE(std::to_string(c.length) + " spare " +
-                   std::to_string(spare));
+      SCOPED_TRACE(std::to_string(c.length) + (*c.end ? " with its end" : "") +
+                   " spare " + std::to_string(spare));
       testing::FakePlatform os;
+      // A line before it fills the buffer, as most lines of a file find it.
       InputFile file =
-          file_of(std::string(static_cast<std::size_t>(c.length), 'x'));
+          file_of("a\r\n" +
+                  std::string(static_cast<std::size_t>(c.length), 'x') + c.end);
+      ASSERT_EQ(file.read_line().bytes(), "a");
       StoreRoom rest(text_store().free_room() - c.room - spare, 14);
       EXPECT_EQ(failure_of([&] { file.read_line(); }), spare < 0 ? 14 : 0);
     }

@@ -185,6 +185,44 @@ TEST_F(TextTest, Trims) {
   }
 }
 
+// The trailing blanks of every short text made of the bytes that matter,
+// against the text read character by character from its first byte.
+TEST_F(TextTest, TrailingBlanksAreFoundByCharactersFromTheStart) {
+  const std::string alphabet = " @a\x81\x40\x82\x9F";
+  const auto expected_keep = [](std::string_view s) {
+    std::size_t keep = 0;
+    std::size_t i = 0;
+    while (i < s.size()) {
+      const auto b = static_cast<unsigned char>(s[i]);
+      const bool pair = is_lead_byte(b) && i + 1 < s.size();
+      const bool wide_blank =
+          pair && b == 0x81 && static_cast<unsigned char>(s[i + 1]) == 0x40;
+      if (pair) {
+        i += 2;
+        if (!wide_blank) keep = i;
+      } else {
+        i += 1;
+        if (b != ' ') keep = i;
+      }
+    }
+    return keep;
+  };
+  std::vector<std::string> texts = {""};
+  for (int length = 1; length <= 5; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& t : texts) {
+      if (t.size() + 1 != static_cast<std::size_t>(length)) continue;
+      for (char c : alphabet) longer.push_back(t + c);
+    }
+    texts.insert(texts.end(), longer.begin(), longer.end());
+  }
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(::testing::PrintToString(t));
+    ASSERT_EQ(without_trailing_blanks(t), expected_keep(t));
+    ASSERT_EQ(bytes(trim_blanks_right(t)), t.substr(0, expected_keep(t)));
+  }
+}
+
 TEST_F(TextTest, UpperCase) {
   struct Case {
     const char* name;
@@ -394,6 +432,17 @@ TEST_F(TextTest, InPlaceOperationsTakeRoomAsTheOperationsTheyStandFor) {
       {"take nothing from another text", "old",
        [](Text& t) { assign_left_of(t, Text("abc"), 0); },
        [](Text& t) { t = left_of(Text("abc"), 0); }},
+      {"assign a row made elsewhere", "",
+       [](Text& t) { assign_bytes(t, std::string(" a & b \\\\")); },
+       [](Text& t) { t = adopt_bytes(std::string(" a & b \\\\")); }},
+      {"assign over an old row", "old row",
+       [](Text& t) { assign_bytes(t, std::string(40, 'r')); },
+       [](Text& t) { t = adopt_bytes(std::string(40, 'r')); }},
+      {"assign nothing", "old", [](Text& t) { assign_bytes(t, std::string()); },
+       [](Text& t) { t = adopt_bytes(std::string()); }},
+      {"assign a text's bytes", "old line",
+       [](Text& t) { assign_text(t, "new"); },
+       [](Text& t) { t = Text("new"); }},
       {"a minus sign for the first byte", "-3 x ",
        [](Text& t) { replace_first_byte(t, "$-$"); },
        [](Text& t) { t = join_text("$-$", mid_of(t, 2)); }},

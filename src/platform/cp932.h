@@ -1,0 +1,25 @@
+// Shift-JIS characters (code page 932) and the Unicode code points they stand
+// for, by a table read off the C library's converter when the program is
+// built: a UTF-8 terminal needs no converter loaded at run time.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kolmaker::platform::cp932 {
+
+// The code point of one character, a single byte or a lead byte and a second
+// byte; -1 when the bytes stand for no character.
+long to_unicode(std::string_view character);
+// The Shift-JIS bytes of a code point; empty when Shift-JIS has none.
+std::string from_unicode(long code_point);
+
+// The UTF-8 bytes of a code point.
+std::string utf8_of(long code_point);
+// The code point of exactly one UTF-8 sequence, or -1 for a byte missing or
+// left over, a longer form than needed or a surrogate, which the C library's
+// converter refuses too, and for a point beyond U+10FFFF, where Shift-JIS has
+// nothing either.
+long utf8_code_point(std::string_view sequence);
+
+}  // namespace kolmaker::platform::cp932
