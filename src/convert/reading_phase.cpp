@@ -81,11 +81,7 @@ bool store_row_at_once(ConversionState& state) {
   }
   state.row_separators = static_cast<int>(cells.size()) - 1;
   state.reference_separators = reference;
-  if (cell.front.empty()) {
-    assign_text(state.cell_text, cell.rest);
-  } else {
-    assign_text(state.cell_text, std::string(cell.front).append(cell.rest));
-  }
+  assign_text(state.cell_text, cell.front, cell.rest);
   state.line_text.release();
   assign_bytes(slot, std::move(row));
   state.row_count += 1;

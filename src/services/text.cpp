@@ -348,12 +348,13 @@ void assign_bytes(Text& target, std::string&& bytes) {
   target.bytes_ = std::move(bytes);
 }
 
-void assign_text(Text& target, std::string_view bytes) {
-  take_room_of(bytes.size());
+void assign_text(Text& target, std::string_view bytes, std::string_view more) {
+  take_room_of(bytes.size() + more.size());
   give_room_of(target.bytes_.size());
   // The bytes are never the variable's own, so they are copied as they are.
   target.bytes_.clear();
-  target.bytes_.append(bytes);
+  if (!bytes.empty()) target.bytes_.append(bytes);
+  if (!more.empty()) target.bytes_.append(more);
 }
 
 void assign_left_of(Text& target, const Text& source, Int16 count) {

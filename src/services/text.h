@@ -53,7 +53,8 @@ class Text {
                            std::initializer_list<std::string_view> parts);
   friend void keep_part(Text& target, std::size_t from, std::size_t length);
   friend void assign_left_of(Text& target, const Text& source, Int16 count);
-  friend void assign_text(Text& target, std::string_view bytes);
+  friend void assign_text(Text& target, std::string_view bytes,
+                          std::string_view more);
   friend void replace_first_byte(Text& target, std::string_view prefix);
   friend void append_number(Text& target, std::string_view before, Int16 n,
                             std::string_view after);
@@ -127,9 +128,10 @@ void trim_right_in_place(Text& target);
 void cut_and_trim(Text& target, Int16 start);
 // target = adopt_bytes(std::move(bytes)), without the text in between.
 void assign_bytes(Text& target, std::string&& bytes);
-// target = Text(bytes), the variable's own string kept for the new bytes,
-// which must not be its own.
-void assign_text(Text& target, std::string_view bytes);
+// target = Text(bytes + more), the variable's own string kept for the new
+// bytes, which must not be its own.
+void assign_text(Text& target, std::string_view bytes,
+                 std::string_view more = {});
 // target = left_of(source, count), for another variable as the source.
 void assign_left_of(Text& target, const Text& source, Int16 count);
 // target = join_text(prefix, mid_of(target, 2)), prefix a literal.
