@@ -1,5 +1,7 @@
 #include "convert/conversion_state.h"
 
+#include <algorithm>
+
 #include "services/failure.h"
 
 namespace kolmaker::convert {
@@ -12,7 +14,9 @@ constexpr int kBadIndex = 9;
 void RowTable::fail_for_index() { throw RunTimeError(kBadIndex); }
 
 Text& RowTable::made(std::size_t slot) {
-  while (rows_.size() <= slot) rows_.emplace_back();
+  // Slots are made some at a time, as rows come one after another.
+  constexpr std::size_t kSomeSlots = 64;
+  rows_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots));
   return rows_[slot];
 }
 

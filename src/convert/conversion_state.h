@@ -10,7 +10,8 @@
 namespace kolmaker::convert {
 
 // The finished rows, indexed 0 to 2000; any other index is failure 9. A
-// slot is made when it is first written, so a short table touches no more
+// slot is made when it is first reached for writing (with some after it),
+// so a short table touches no more
 // memory than its rows need; the place for every slot is set aside at once,
 // so a row once made never moves.
 class RowTable {

@@ -89,10 +89,12 @@ void ChannelTable::remove_all() {
   for (auto& channel : channels_) channel.reset();
 }
 
-ChannelTable& channel_table() {
-  static ChannelTable table;
-  return table;
-}
+namespace {
+// Made before the program starts, so that no call has to ask whether it is.
+constinit ChannelTable table;
+}  // namespace
+
+ChannelTable& channel_table() { return table; }
 
 void check_new_channel(Int16 channel, std::string_view device_name) {
   if (device_name.empty()) throw RunTimeError(kBadChannel);

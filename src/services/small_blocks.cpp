@@ -1,5 +1,6 @@
 #include "services/small_blocks.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -8,7 +9,7 @@ namespace {
 
 // Each block is preceded by its size class, in a header that keeps the
 // block aligned as operator new's blocks are.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
+constexpr std::size_t kHeader = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = kLargestSmall / kGrain;
 // The class of a block of the C library's.
@@ -35,12 +36,15 @@ void* with_header(char* base, std::size_t size_class) {
 }  // namespace
 
 void* take(std::size_t size) {
-  const std::size_t size_class = size == 0 ? 1 : (size + kGrain - 1) / kGrain;
-  if (size_class > kClasses) {
+  if (size > kLargestSmall) {
+    // A size no block can have, header and all, is refused as the C
+    // library's allocator would refuse it.
+    if (size > SIZE_MAX - kHeader) throw std::bad_alloc();
     void* base = std::malloc(size + kHeader);
     if (base == nullptr) throw std::bad_alloc();
     return with_header(static_cast<char*>(base), kLarge);
   }
+  const std::size_t size_class = size == 0 ? 1 : (size + kGrain - 1) / kGrain;
   if (FreeBlock* block = free_lists[size_class]) {
     free_lists[size_class] = block->next;
     return block;

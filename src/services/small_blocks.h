@@ -14,7 +14,9 @@ inline constexpr std::size_t kLargestSmall = 256;
 // std::bad_alloc when no memory is left.
 void* take(std::size_t size);
 // Gives back a block from take, or does nothing for a null pointer. Any
-// thread may give back a block that another took.
+// thread may give back a block that another took; it then serves that
+// thread, and the blocks a thread holds when it ends are not used again.
+// The program's one other thread, the key watcher, lives as long as the run.
 void give_back(void* block) noexcept;
 
 }  // namespace kolmaker::small_blocks

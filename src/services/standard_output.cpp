@@ -1,5 +1,8 @@
 #include "services/standard_output.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/platform.h"
 #include "services/screen.h"
 
@@ -33,21 +36,33 @@ void StandardOutput::collect(std::string_view bytes, std::string_view more) {
     screen().write_console(std::string(bytes).append(more));
     return;
   }
-  // Room for a whole hand-over at once, so the collection never moves.
-  if (collected_.capacity() < kHandOverSize) collected_.reserve(kHandOverSize);
-  collected_.append(bytes);
-  // The few bytes of a line end go in one by one, more cheaply than as a
-  // text of their own.
-  for (char c : more) collected_.push_back(c);
-  if (collected_.size() >= kHandOverSize) flush();
+  const std::size_t size = bytes.size() + more.size();
+  // Room for a whole hand-over at once, so the collection seldom moves.
+  if (capacity_ - fill_ < size) make_room(fill_ + size);
+  // An empty part may have no bytes to point at.
+  if (!bytes.empty()) {
+    std::memcpy(collected_.get() + fill_, bytes.data(), bytes.size());
+    fill_ += bytes.size();
+  }
+  // The few bytes of a line end are put in one by one.
+  for (char c : more) collected_[fill_++] = c;
+  if (fill_ >= kHandOverSize) flush();
+}
+
+void StandardOutput::make_room(std::size_t size) {
+  const std::size_t capacity = std::max(size, kHandOverSize);
+  auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+  if (fill_ > 0) std::memcpy(larger.get(), collected_.get(), fill_);
+  collected_ = std::move(larger);
+  capacity_ = capacity;
 }
 
 void StandardOutput::flush() {
-  if (collected_.empty()) return;
-  std::string bytes;
-  bytes.swap(collected_);
-  // Marked failed until the write has gone through: after a failed write,
-  // nothing collected is tried again.
+  if (fill_ == 0) return;
+  const std::string_view bytes(collected_.get(), fill_);
+  // Emptied first, and marked failed until the write has gone through: after
+  // a failed write, nothing collected is tried again.
+  fill_ = 0;
   failed_ = true;
   streams().write_output(bytes);
   failed_ = false;
@@ -69,8 +84,8 @@ void StandardOutput::write_report(std::string_view bytes) {
   }
   if (closed_) return;
   std::string all;
-  if (!failed_) all.swap(collected_);
-  collected_.clear();
+  if (!failed_ && fill_ > 0) all.assign(collected_.get(), fill_);
+  fill_ = 0;
   all.append(bytes);
   streams().write_output_unchecked(all);
 }

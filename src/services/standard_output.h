@@ -5,6 +5,8 @@
 // terminal, its bytes are shown through the display instead.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,7 +29,14 @@ class StandardOutput {
  private:
   bool shown_on_display();
 
-  std::string collected_;
+  // Makes room for this many collected bytes, keeping those there are.
+  void make_room(std::size_t size);
+
+  // The collected bytes, in a buffer whose pages are touched only as the
+  // document reaches them.
+  std::unique_ptr<char[]> collected_;
+  std::size_t capacity_ = 0;
+  std::size_t fill_ = 0;
   int shown_on_display_ = -1;  // not yet asked
   bool failed_ = false;
   bool closed_ = false;

@@ -21,8 +21,11 @@ class TextStore {
   // Raises the failure (14 unless told otherwise) when the room is not free.
   // Free room is always counted as one block, so only the total of what is
   // held matters.
-  void take(int room, int failure_when_full = 14);
-  void give_back(int room) noexcept;
+  void take(int room, int failure_when_full = 14) {
+    if (room > free_room()) fail(failure_when_full);
+    used_ += room;
+  }
+  void give_back(int room) noexcept { used_ -= room; }
 
   int used() const { return used_; }
   int free_room() const { return kCapacity - used_; }
@@ -31,10 +34,15 @@ class TextStore {
   void reset() { used_ = 0; }
 
  private:
+  [[noreturn]] static void fail(int failure);
+
   int used_ = 0;
 };
 
-TextStore& text_store();
+inline TextStore& text_store() {
+  static TextStore store;
+  return store;
+}
 
 // Room held in the store by something other than a text, such as the record
 // of an open channel, for as long as it lives.
