@@ -19,17 +19,24 @@ namespace {
 constexpr int kInput = 3;
 constexpr int kTab = 9;
 
-void read_next_line(ConversionState& state) {
-  if (state.input_mode == kFileMode) {
-    statement(Phase::reading, 0x0011);
-    read_line(kInput, state.line_text);
-    return;
-  }
+void read_console_line(ConversionState& state) {
   // At the console an empty line is the end of the table, never a row.
   statement(Phase::console, 0x0001);
   state.line_text = console_read_line();
   statement(Phase::console, 0x0002);
   if (state.line_text.empty()) state.input_ended = 1;
+}
+
+// The line just read is stored as a row unless it is a comment. Only a "%"
+// as the line's very first byte makes a comment.
+void test_and_store(ConversionState& state) {
+  statement(Phase::reading, 0x0012);
+  if (state.input_ended != 0) return;
+  // The line's first byte is made to be compared.
+  const std::string_view line = state.line_text.bytes();
+  hold_room_briefly(
+      TextStore::room_for_text(std::min<std::size_t>(1, line.size())));
+  if (line.substr(0, 1) != "%") store_row(state);
 }
 
 // More room than the operations of store_row can ever hold at once for a
@@ -43,25 +50,34 @@ int ample_room(std::size_t line_length, std::size_t row_length) {
 
 }  // namespace
 
-// Most rows are built far from the store's limit. Such a row is built at
-// once on plain bytes, with the very result the operations give one by one,
-// and its room is taken as a whole; so many operations cannot fail where
-// this much room is free. Near the limit, where the store may run out in
-// the middle of a row, the row is built operation by operation instead.
-bool store_row_at_once(ConversionState& state) {
+namespace {
+
+// A row built at once from a line, and the state it leaves, ready to be
+// stored. The last cell's bytes lie in the line or in the untabbed copy.
+struct BuiltRow {
+  std::string row;
+  int separators = 0;
+  int reference = 0;
+  CellSplitter::Cell last;
+  std::string untabbed;
+};
+
+// Builds the row of the line on plain bytes, with the very result the
+// operations give one by one; false, with nothing changed, when the store
+// may not have the room for every operation of it, besides the room given.
+bool build_row(ConversionState& state, std::string_view read, int spare,
+               BuiltRow& built) {
   // The cells of the row; the list is kept from one row to the next, so
   // that it is not made anew for each.
   static std::vector<CellSplitter::Cell> cells;
   if (state.row_count >= RowTable::kSlots) return false;
-  const std::string_view read = state.line_text.bytes();
   // Every tab becomes one blank.
-  std::string untabbed;
   std::string_view cleaned = read;
   if (read.find(static_cast<char>(kTab)) != std::string_view::npos) {
-    untabbed.assign(read);
-    std::replace(untabbed.begin(), untabbed.end(), static_cast<char>(kTab),
-                 ' ');
-    cleaned = untabbed;
+    built.untabbed.assign(read);
+    std::replace(built.untabbed.begin(), built.untabbed.end(),
+                 static_cast<char>(kTab), ' ');
+    cleaned = built.untabbed;
   }
   cleaned.remove_prefix(leading_blanks(cleaned));
   cleaned = cleaned.substr(0, without_trailing_blanks(cleaned));
@@ -71,20 +87,62 @@ bool store_row_at_once(ConversionState& state) {
   CellSplitter::Cell cell;
   while (splitter.take(cell)) cells.push_back(cell);
   cells.push_back(cell);
-  int reference = state.reference_separators.value();
-  Text& slot = state.rows[state.row_count];
-  std::string row =
-      finished_row(slot.bytes(), cells, reference, state.rules_enabled == 1);
-
-  if (ample_room(read.size(), row.size()) > text_store().free_room()) {
+  built.reference = state.reference_separators.value();
+  built.row = finished_row(state.rows[state.row_count].bytes(), cells,
+                           built.reference, state.rules_enabled == 1);
+  if (ample_room(read.size(), built.row.size()) + spare >
+      text_store().free_room()) {
     return false;
   }
-  state.row_separators = static_cast<int>(cells.size()) - 1;
-  state.reference_separators = reference;
-  assign_text(state.cell_text, cell.front, cell.rest);
+  built.separators = static_cast<int>(cells.size()) - 1;
+  built.last = cell;
+  return true;
+}
+
+// Stores the row built; nothing here can fail.
+void store_built_row(ConversionState& state, BuiltRow& built) {
+  state.row_separators = built.separators;
+  state.reference_separators = built.reference;
+  assign_text(state.cell_text, built.last.front, built.last.rest);
   state.line_text.release();
-  assign_bytes(slot, std::move(row));
+  assign_bytes(state.rows[state.row_count], std::move(built.row));
   state.row_count += 1;
+}
+
+// A row line that lies whole in the file's buffer is read and stored at
+// once, with the statements of reading, testing and storing it made in
+// their order; the line is then never copied. False, with nothing read,
+// for any other line: a comment, which stays in the line text, a line the
+// buffer does not hold, or one near the store's limit.
+bool read_and_store_at_once(ConversionState& state) {
+  std::string_view line;
+  if (!buffered_line(kInput, line)) return false;
+  if (!line.empty() && line.front() == '%') return false;
+  // Room for the line as read, and for its first byte when it is compared,
+  // on top of what storing it needs.
+  const int spare =
+      TextStore::room_for_text(line.size()) +
+      TextStore::room_for_text(std::min<std::size_t>(1, line.size()));
+  BuiltRow built;
+  if (!build_row(state, line, spare, built)) return false;
+  statement(Phase::reading, 0x0012);
+  statement(Phase::reading, 0x0021);
+  pass_buffered_line(kInput, line);
+  store_built_row(state, built);
+  return true;
+}
+
+}  // namespace
+
+// Most rows are built far from the store's limit. Such a row is built at
+// once on plain bytes, with the very result the operations give one by one,
+// and its room is taken as a whole; so many operations cannot fail where
+// this much room is free. Near the limit, where the store may run out in
+// the middle of a row, the row is built operation by operation instead.
+bool store_row_at_once(ConversionState& state) {
+  BuiltRow built;
+  if (!build_row(state, state.line_text.bytes(), 0, built)) return false;
+  store_built_row(state, built);
   return true;
 }
 
@@ -127,15 +185,15 @@ void reading_phase(ConversionState& state) {
   state.reference_separators = 0;
   state.input_ended = 0;
   do {
-    read_next_line(state);
-    // Only a "%" as the line's very first byte makes a comment.
-    statement(Phase::reading, 0x0012);
-    if (state.input_ended == 0) {
-      // The line's first byte is made to be compared.
-      const std::string_view line = state.line_text.bytes();
-      hold_room_briefly(
-          TextStore::room_for_text(std::min<std::size_t>(1, line.size())));
-      if (line.substr(0, 1) != "%") store_row(state);
+    if (from_file) {
+      statement(Phase::reading, 0x0011);
+      if (!read_and_store_at_once(state)) {
+        read_line(kInput, state.line_text);
+        test_and_store(state);
+      }
+    } else {
+      read_console_line(state);
+      test_and_store(state);
     }
     // Only a file has an end to test for.
     if (from_file) {

@@ -110,7 +110,7 @@ Text InputFile::read_line() {
   return line;
 }
 
-bool InputFile::read_buffered_line(Text& line) {
+bool InputFile::buffered_line(std::string_view& line) const {
   // Only a line that ends inside the buffer of a disk file, with the byte
   // after its return there too, and that holds none of the bytes the loop
   // looks at, is taken at once.
@@ -125,10 +125,22 @@ bool InputFile::read_buffered_line(Text& line) {
   if (end - p < 2 || *p != '\r') return false;
   const auto length = static_cast<std::size_t>(p - start);
   if (length >= kRun) return false;
+  line = std::string_view(start, length);
+  return true;
+}
+
+void InputFile::pass_buffered_line(std::string_view line) {
   // The return, and the line feed with it. Any other byte after it, a 0x1A
   // too, is left for the next take.
-  position_ += length + (p[1] == '\n' ? 2 : 1);
-  assign_text(line, std::string_view(start, length));
+  const char after_return = buffer_[position_ + line.size() + 1];
+  position_ += line.size() + (after_return == '\n' ? 2 : 1);
+}
+
+bool InputFile::read_buffered_line(Text& line) {
+  std::string_view bytes;
+  if (!buffered_line(bytes)) return false;
+  pass_buffered_line(bytes);
+  assign_text(line, bytes);
   return true;
 }
 
@@ -219,6 +231,16 @@ void read_line(Int16 channel, Text& line) {
 
 Int16 at_end(Int16 channel) {
   return input_channel(channel, kBadMode).at_end() ? -1 : 0;
+}
+
+bool buffered_line(Int16 channel, std::string_view& line) {
+  Channel* open = channel_table().find(channel);
+  if (open == nullptr || open->direction() != Direction::input) return false;
+  return static_cast<const InputFile&>(*open).buffered_line(line);
+}
+
+void pass_buffered_line(Int16 channel, std::string_view line) {
+  input_channel(channel, kEndOfFile).pass_buffered_line(line);
 }
 
 }  // namespace kolmaker

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "services/channels.h"
@@ -35,6 +36,12 @@ class InputFile : public Channel {
   void read_line(Text& line);
   bool at_end();
 
+  // The next line, when it is short and lies whole in the buffer of a disk
+  // file, without anything taken: the bytes read_line would give.
+  bool buffered_line(std::string_view& line) const;
+  // Takes that line and its end, as read_line would, without copying it.
+  void pass_buffered_line(std::string_view line);
+
  private:
   std::optional<unsigned char> take();
   // Reads a short line that lies whole in the buffer as the loop of
@@ -63,5 +70,10 @@ Text read_line(Int16 channel);
 void read_line(Int16 channel, Text& line);
 // -1 when nothing is left to read, else 0; nothing is taken away.
 Int16 at_end(Int16 channel);
+// The next line when the channel holds it whole in its buffer (see
+// InputFile::buffered_line), and the taking of it; false for a channel that
+// is not open for input.
+bool buffered_line(Int16 channel, std::string_view& line);
+void pass_buffered_line(Int16 channel, std::string_view line);
 
 }  // namespace kolmaker

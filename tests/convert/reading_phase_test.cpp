@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/memory_files.h"
+#include "fuzz/whole_run.h"
 #include "services/text_store.h"
 #include "support/fake_platform.h"
 
 namespace kolmaker::convert {
 namespace {
+
+using namespace std::string_literals;
 
 // What a stored row leaves behind: the row, the state that row building
 // carries on to the next line, and the room the step took.
@@ -147,6 +151,97 @@ TEST_F(StoreRowTest, AtOnceLeavesTheLastSlotToTheOperations) {
   state->line_text = Text("a");
   // The operations fail with 9 at the statement that touches the slot.
   EXPECT_FALSE(store_row_at_once(*state));
+}
+
+// What a whole run of a table file leaves.
+struct Run {
+  int status = 0;
+  std::string output;
+  int rows = 0;
+  std::string line_text;
+  std::string cell_text;
+
+  friend bool operator==(const Run&, const Run&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Run& r) {
+  return out << "status " << r.status << ", " << r.rows << " rows, line ["
+             << r.line_text << "] cell [" << r.cell_text << "], "
+             << r.output.size() << " bytes out";
+}
+
+Run run_table(const std::string& bytes, bool rules, std::size_t most_per_read) {
+  testing::FakePlatform platform;
+  platform.terminal_fake.present = false;
+  fuzzing::MemoryFiles files;
+  files.directory = "/tables";
+  files.most_per_read = most_per_read;
+  files.add_file("/tables/t.txt", bytes);
+  platform.other_files = &files;
+  std::vector<std::string> arguments;
+  if (!rules) arguments.push_back("/noline");
+  arguments.push_back("t.txt");
+  const fuzzing::WholeRun run = fuzzing::run_whole(arguments);
+  return {run.status, platform.streams_fake.output,
+          run.state->row_count.value(),
+          std::string(run.state->line_text.bytes()),
+          std::string(run.state->cell_text.bytes())};
+}
+
+std::string repeated(const std::string& line, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += line;
+  return all;
+}
+
+// A file read a byte at a time never has a line whole in its buffer, so
+// every line of it is read by the reading loop and every row built in the
+// ordinary way: a run of the same file read in blocks must come out the
+// same, to the byte, the status and the state left.
+TEST(ReadingPhaseTest, LinesTakenWholeFromTheBufferMakeTheSameRun) {
+  std::vector<std::pair<std::string, std::string>> tables = {
+      {"rows", "a b\r\nc d\r\n"},
+      {"a return alone, then text", "a b\rc d\r\ne f\r\n"},
+      {"a return, then the end of the text",
+       "a b\r\x1A"
+       "c d\r\n"},
+      {"line feeds inside a line", "a\nb c\r\nd\r\n"},
+      {"a dropped NUL", "a\0b c\r\nd\r\n"s},
+      {"comments between rows", "% x\r\na b\r\n%\r\n\r\nc\r\n"},
+      {"a comment left last", "a b\r\n% last\r\n"},
+      {"tabs, quotes, minus and tilde",
+       "\"a b\"\t-3 ~x\r\n\t\"open c\r\n-\t~\r\n"},
+      {"Shift-JIS",
+       "\x95\x5C \x83\x5C\x81\x40\r\n\x81\x40"
+       "a\x81\x81@\r\n"},
+      {"ragged", "a\r\nb c d\r\ne f\r\ng h i j\r\n"},
+      {"lines about the run length", std::string(254, 'x') + "\r\n" +
+                                         std::string(255, 'y') + "\r\n" +
+                                         std::string(256, 'z') + " w\r\n"},
+      {"lines across blocks", repeated("ab cd ef gh\r\n", 100)},
+      // At the limits: the text store runs out with rules, the row table
+      // without; near both the rows are built operation by operation.
+      {"1,400 rows", repeated("a b\r\n", 1400)},
+      {"1,550 rows", repeated("a b\r\n", 1550)},
+      {"long rows to the store's end",
+       repeated("abcdefghij klmnopqrst\r\n", 1000)},
+      {"2,001 rows", repeated("- -\r\n", 2001)},
+      {"2,002 rows", repeated("- -\r\n", 2002)},
+  };
+  std::mt19937 random(11);
+  const std::string alphabet = "ab  -~\"\t\r\r\n\x81\x40%";
+  for (int t = 0; t < 40; ++t) {
+    std::string bytes;
+    const std::size_t size = random() % 3000;
+    while (bytes.size() < size) bytes += alphabet[random() % alphabet.size()];
+    tables.emplace_back("generated " + std::to_string(t), bytes);
+  }
+  for (const auto& [name, bytes] : tables) {
+    for (const bool rules : {true, false}) {
+      SCOPED_TRACE(name + (rules ? "" : ", /noline"));
+      EXPECT_EQ(run_table(bytes, rules, SIZE_MAX), run_table(bytes, rules, 1));
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "fuzz/memory_files.h"
 #include "fuzz/whole_run.h"
+#include "services/text_store.h"
 #include "support/expected_document.h"
 #include "support/fake_platform.h"
 
@@ -96,11 +97,23 @@ void check_document(std::string_view input, const WholeRun& run,
   require(written_rows == rows, "the document's rows are not the table's");
 }
 
-void convert_once(std::string_view input, bool rules) {
+// What a run leaves that another run of the same table must leave too.
+struct Outcome {
+  int status = 0;
+  std::string output;
+  int rows = 0;
+  int room_used = 0;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome convert_once(std::string_view input, bool rules,
+                     std::size_t most_per_read) {
   testing::FakePlatform platform;
   platform.terminal_fake.present = false;
   MemoryFiles files;
   files.directory = "/tables";
+  files.most_per_read = most_per_read;
   files.add_file("/tables/t.txt", std::string(input));
   platform.other_files = &files;
   std::vector<std::string> arguments;
@@ -108,6 +121,19 @@ void convert_once(std::string_view input, bool rules) {
   arguments.push_back("t.txt");
   const WholeRun run = run_whole(arguments);
   check_document(input, run, files, platform.streams_fake.output);
+  return {run.status, platform.streams_fake.output,
+          run.state->row_count.value(), text_store().used()};
+}
+
+void convert(std::string_view input, bool rules) {
+  const Outcome whole = convert_once(input, rules, SIZE_MAX);
+  // Read a byte at a time, no line ever lies whole in the buffer: every
+  // line goes through the reading loop and every row through the row
+  // building, and the run must come out the same.
+  const Outcome trickled = convert_once(input, rules, 1);
+  require(whole == trickled,
+          "lines taken whole from the buffer made another run than lines "
+          "read byte by byte");
 }
 
 }  // namespace
@@ -116,7 +142,7 @@ void convert_once(std::string_view input, bool rules) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  kolmaker::fuzzing::convert_once(input, true);
-  kolmaker::fuzzing::convert_once(input, false);
+  kolmaker::fuzzing::convert(input, true);
+  kolmaker::fuzzing::convert(input, false);
   return 0;
 }

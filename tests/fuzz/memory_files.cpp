@@ -9,15 +9,17 @@
 namespace kolmaker::fuzzing {
 namespace {
 
-// Reads a file's bytes as a disk file delivers them: as many as asked for.
+// Reads a file's bytes as a disk file delivers them: as many as asked for,
+// up to the most a read is to deliver.
 class MemorySource : public platform::ByteSource {
  public:
-  MemorySource(const std::string& bytes, MemoryFiles::Reading& reading)
-      : bytes_(bytes), reading_(reading) {}
+  MemorySource(const std::string& bytes, MemoryFiles::Reading& reading,
+               std::size_t most_per_read)
+      : bytes_(bytes), reading_(reading), most_per_read_(most_per_read) {}
 
   std::size_t read(std::span<char> buffer) override {
-    const std::size_t count =
-        std::min(buffer.size(), bytes_.size() - reading_.delivered);
+    const std::size_t count = std::min(
+        {buffer.size(), bytes_.size() - reading_.delivered, most_per_read_});
     std::memcpy(buffer.data(), bytes_.data() + reading_.delivered, count);
     reading_.delivered += count;
     if (count == 0) reading_.ended = true;
@@ -27,6 +29,7 @@ class MemorySource : public platform::ByteSource {
  private:
   const std::string& bytes_;
   MemoryFiles::Reading& reading_;
+  std::size_t most_per_read_;
 };
 
 std::string parent_of(const std::string& path) {
@@ -66,7 +69,7 @@ platform::OpenedFile MemoryFiles::open_for_input(const std::string& path) {
   if (found == files_.end()) translate_open_error(ENOENT);
   opened_.push_back(path);
   Reading& reading = readings_[path] = Reading{};
-  return {std::make_unique<MemorySource>(found->second, reading),
+  return {std::make_unique<MemorySource>(found->second, reading, most_per_read),
           DeviceKind::disk};
 }
 

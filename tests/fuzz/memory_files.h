@@ -3,6 +3,7 @@
 // much of each file was read.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ class MemoryFiles : public platform::Files {
   };
 
   std::string directory = "/";
+  // The most bytes a read of a file delivers, however many it asks for: 1
+  // makes every file trickle in as a slow device's bytes do.
+  std::size_t most_per_read = SIZE_MAX;
 
   // Adds a file, and every folder above it; path is absolute.
   void add_file(const std::string& path, std::string bytes);
