@@ -95,4 +95,34 @@ bool CellSplitter::take(Cell& cell) {
   return !rest_.empty();
 }
 
+bool split_plain_line(std::string_view line,
+                      std::vector<CellSplitter::Cell>& cells) {
+  for (const char c : line) {
+    if (c < ' ' || c > '~' || c == kQuote) return false;
+  }
+  const std::size_t first = cells.size();
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (line[at] == ' ') {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < line.size() && line[end] != ' ') ++end;
+    CellSplitter::Cell cell;
+    const std::string_view bytes = line.substr(at, end - at);
+    if (bytes.front() == '-' || bytes.front() == '~') {
+      cell.front = bytes.front() == '-' ? "$-$" : " ";
+      cell.rest = bytes.substr(1);
+    } else {
+      cell.rest = bytes;
+    }
+    cells.push_back(cell);
+    at = end;
+  }
+  // A line of blanks alone is one empty cell.
+  if (cells.size() == first) cells.push_back({});
+  return true;
+}
+
 }  // namespace kolmaker::convert

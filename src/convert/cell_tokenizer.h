@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/conversion_state.h"
 
@@ -39,5 +40,12 @@ class CellSplitter {
   // The text not yet split; next_cell puts a blank at its end.
   std::string_view rest_;
 };
+
+// The cells of a row line of printable ASCII with no quote, the most
+// common kind of line: the runs of bytes between its blanks, split in one
+// pass, as the splitter takes them from the line cleaned. False, with the
+// list as it was, for any other line.
+bool split_plain_line(std::string_view line,
+                      std::vector<CellSplitter::Cell>& cells);
 
 }  // namespace kolmaker::convert

@@ -71,22 +71,24 @@ bool build_row(ConversionState& state, std::string_view read, int spare,
   // that it is not made anew for each.
   static std::vector<CellSplitter::Cell> cells;
   if (state.row_count >= RowTable::kSlots) return false;
-  // Every tab becomes one blank.
-  std::string_view cleaned = read;
-  if (read.find(static_cast<char>(kTab)) != std::string_view::npos) {
-    built.untabbed.assign(read);
-    std::replace(built.untabbed.begin(), built.untabbed.end(),
-                 static_cast<char>(kTab), ' ');
-    cleaned = built.untabbed;
-  }
-  cleaned.remove_prefix(leading_blanks(cleaned));
-  cleaned = cleaned.substr(0, without_trailing_blanks(cleaned));
-
-  CellSplitter splitter(cleaned);
   cells.clear();
-  CellSplitter::Cell cell;
-  while (splitter.take(cell)) cells.push_back(cell);
-  cells.push_back(cell);
+  if (!split_plain_line(read, cells)) {
+    // Every tab becomes one blank.
+    std::string_view cleaned = read;
+    if (read.find(static_cast<char>(kTab)) != std::string_view::npos) {
+      built.untabbed.assign(read);
+      std::replace(built.untabbed.begin(), built.untabbed.end(),
+                   static_cast<char>(kTab), ' ');
+      cleaned = built.untabbed;
+    }
+    cleaned.remove_prefix(leading_blanks(cleaned));
+    cleaned = cleaned.substr(0, without_trailing_blanks(cleaned));
+    CellSplitter splitter(cleaned);
+    CellSplitter::Cell cell;
+    while (splitter.take(cell)) cells.push_back(cell);
+    cells.push_back(cell);
+  }
+  const CellSplitter::Cell cell = cells.back();
   built.reference = state.reference_separators.value();
   built.row = finished_row(state.rows[state.row_count].bytes(), cells,
                            built.reference, state.rules_enabled == 1);

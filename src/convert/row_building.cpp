@@ -1,7 +1,7 @@
 #include "convert/row_building.h"
 
-#include <charconv>
 #include <cstring>
+#include <string>
 
 #include "convert/statement.h"
 
@@ -59,6 +59,27 @@ void finish_row(ConversionState& state) {
   state.row_count += 1;
 }
 
+namespace {
+
+// The end of a row, " \\" and with rules the rule text and the column count:
+// the same for every row of one column count, so made once for it.
+std::string_view row_end(bool rules, int columns) {
+  static std::string end;
+  static int end_columns = -1;
+  static bool end_rules = false;
+  if (end_columns != columns || end_rules != rules || end.empty()) {
+    end.assign(kRowEnd);
+    if (rules) {
+      end.append(kRuleText).append(std::to_string(columns)).append("}");
+    }
+    end_columns = columns;
+    end_rules = rules;
+  }
+  return end;
+}
+
+}  // namespace
+
 std::string finished_row(std::string_view start,
                          std::span<const CellSplitter::Cell> cells,
                          int& reference_separators, bool rules) {
@@ -72,20 +93,12 @@ std::string finished_row(std::string_view start,
   } else {
     fillers = reference_separators - separators;
   }
-  char count[12];
-  std::size_t count_length = 0;
-  if (rules) {
-    count_length = static_cast<std::size_t>(
-        std::to_chars(count, count + sizeof count, reference_separators + 1)
-            .ptr -
-        count);
-  }
+  const std::string_view end = row_end(rules, reference_separators + 1);
   // The row is put together in one piece of the right size.
   std::size_t length = start.size() + (too_many ? kTooManyColumns.size() : 0) +
                        2 * static_cast<std::size_t>(separators) +
                        static_cast<std::size_t>(fillers) * kFiller.size() +
-                       kRowEnd.size() +
-                       (rules ? kRuleText.size() + count_length + 1 : 0);
+                       end.size();
   for (const CellSplitter::Cell& cell : cells) {
     length += 1 + cell.front.size() + cell.rest.size();
   }
@@ -100,18 +113,16 @@ std::string finished_row(std::string_view start,
   if (too_many) put(kTooManyColumns);
   put(start);
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) put(" &");
+    if (i > 0) {
+      *out++ = ' ';
+      *out++ = '&';
+    }
     *out++ = ' ';
     put(cells[i].front);
     put(cells[i].rest);
   }
   for (int filler = 0; filler < fillers; ++filler) put(kFiller);
-  put(kRowEnd);
-  if (rules) {
-    put(kRuleText);
-    put(std::string_view(count, count_length));
-    put("}");
-  }
+  put(end);
   return row;
 }
 

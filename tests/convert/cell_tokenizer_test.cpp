@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "services/text.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
 
@@ -84,6 +85,62 @@ TEST(CellTokenizerRoomTest, ALineThatFillsTheStoreIsFailure14) {
   state->line_text = Text(std::string(25000, 'a'));
   // The line fits, but not together with its copy that has a blank added.
   EXPECT_EQ(testing::failure_of([&] { next_cell(*state); }), 14);
+}
+
+// The cells as the splitter takes them from the line cleaned of its blanks
+// at both ends, each as its front and rest joined.
+std::vector<std::string> split_by_splitter(std::string_view line) {
+  line.remove_prefix(leading_blanks(line));
+  line = line.substr(0, without_trailing_blanks(line));
+  CellSplitter splitter(line);
+  std::vector<std::string> cells;
+  CellSplitter::Cell cell;
+  bool more = true;
+  while (more) {
+    more = splitter.take(cell);
+    cells.push_back(std::string(cell.front) + "|" + std::string(cell.rest));
+  }
+  return cells;
+}
+
+TEST(PlainLineTest, APlainLineSplitsAsTheSplitterSplitsIt) {
+  std::vector<std::string> lines = {"",         " ",      "a",   "a b",
+                                    "  a  b  ", "-",      "~",   "- ~ -3 ~x",
+                                    "--2 ~~",   "a-b ~-", "% x", "@ @@"};
+  // Every line of up to five bytes of blanks, letters, minus and tilde.
+  const std::string alphabet = " a-~@";
+  std::vector<std::string> shorter = {""};
+  for (int length = 1; length <= 5; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& line : shorter) {
+      for (char c : alphabet) longer.push_back(line + c);
+    }
+    lines.insert(lines.end(), longer.begin(), longer.end());
+    shorter = longer;
+  }
+  for (const std::string& line : lines) {
+    SCOPED_TRACE("[" + line + "]");
+    std::vector<CellSplitter::Cell> cells = {{"kept", "before"}};
+    ASSERT_TRUE(split_plain_line(line, cells));
+    std::vector<std::string> joined;
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+      joined.push_back(std::string(cells[i].front) + "|" +
+                       std::string(cells[i].rest));
+    }
+    EXPECT_EQ(joined, split_by_splitter(line));
+    EXPECT_EQ(cells.front().rest, "before");
+  }
+}
+
+TEST(PlainLineTest, AnyOtherLineIsLeftToTheSplitter) {
+  for (const std::string line :
+       {"\"a b\"", "a \"b", "a\tb", "\x95\x5C", "a \x81\x40", "\x7F", "a\nb",
+        "\x1B", "\xA0"}) {
+    SCOPED_TRACE(::testing::PrintToString(line));
+    std::vector<CellSplitter::Cell> cells;
+    EXPECT_FALSE(split_plain_line(line, cells));
+    EXPECT_TRUE(cells.empty());
+  }
 }
 
 }  // namespace
