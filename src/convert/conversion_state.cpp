@@ -1,29 +1,64 @@
 #include "convert/conversion_state.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "services/failure.h"
+#include "services/text_store.h"
 
 namespace kolmaker::convert {
 namespace {
 
 constexpr int kBadIndex = 9;
+// Slots are made some at a time, as rows come one after another.
+constexpr std::size_t kSomeSlots = 64;
 
 }  // namespace
 
 void RowTable::fail_for_index() { throw RunTimeError(kBadIndex); }
 
-Text& RowTable::made(std::size_t slot) {
-  // Slots are made some at a time, as rows come one after another.
-  constexpr std::size_t kSomeSlots = 64;
-  rows_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots));
-  return rows_[slot];
+RowTable::~RowTable() {
+  for (const Kept& row : kept_) {
+    if (row.kept) text_store().give_back(TextStore::room_for_text(row.length));
+  }
 }
 
-const Text& RowTable::operator[](Int16 index) const {
-  static const Text kNotMade;
+Text& RowTable::operator[](Int16 index) {
   const std::size_t slot = checked_slot(index);
-  return slot < rows_.size() ? rows_[slot] : kNotMade;
+  if (slot >= texts_.size()) {
+    // Made before any is handed out, so that none moves later.
+    if (texts_.capacity() < static_cast<std::size_t>(kSlots)) {
+      texts_.reserve(kSlots);
+    }
+    texts_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots));
+  }
+  return texts_[slot];
+}
+
+char* RowTable::place(Int16 index, std::size_t length) {
+  const std::size_t slot = checked_slot(index);
+  if (length > static_cast<std::size_t>(Text::kMaxLength)) {
+    throw RunTimeError(14);
+  }
+  text_store().take(TextStore::room_for_text(length));
+  if (piece_capacity_ - piece_used_ < length) {
+    // Every row kept holds at least its length in room, so the whole store's
+    // room is enough for all of them; more is made only to be safe.
+    const std::size_t capacity =
+        std::max<std::size_t>(TextStore::kCapacity, 2 * (piece_used_ + length));
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (piece_used_ > 0) std::memcpy(larger.get(), piece_.get(), piece_used_);
+    piece_ = std::move(larger);
+    piece_capacity_ = capacity;
+  }
+  if (slot >= kept_.size()) {
+    kept_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots));
+  }
+  kept_[slot] = {static_cast<std::uint32_t>(piece_used_),
+                 static_cast<std::uint32_t>(length), true};
+  char* out = piece_.get() + piece_used_;
+  piece_used_ += length;
+  return out;
 }
 
 }  // namespace kolmaker::convert

@@ -2,6 +2,9 @@
 // carried through reading and writing, with the table of finished rows.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "services/int16.h"
@@ -9,37 +12,58 @@
 
 namespace kolmaker::convert {
 
-// The finished rows, indexed 0 to 2000; any other index is failure 9. A
-// slot is made when it is first reached for writing (with some after it),
-// so a short table touches no more
-// memory than its rows need; the place for every slot is set aside at once,
-// so a row once made never moves.
+// The finished rows, indexed 0 to 2000; any other index is failure 9. A row
+// built at once is kept with the others in one piece of memory; a row built
+// operation by operation is a text of its own. Either way its room is held
+// in the text store as a text of its bytes would hold it, for as long as the
+// table lives.
 class RowTable {
  public:
   static constexpr int kSlots = 2001;
 
-  RowTable() { rows_.reserve(kSlots); }
+  RowTable() = default;
   RowTable(const RowTable&) = delete;
   RowTable& operator=(const RowTable&) = delete;
+  ~RowTable();
 
-  Text& operator[](Int16 index) {
+  // The slot's text, for a row built operation by operation. It is made
+  // when first reached (with some after it), so a short table touches no
+  // more memory than its rows need, and it never moves.
+  Text& operator[](Int16 index);
+  // The row in the slot, however it was stored; empty for a slot not used.
+  std::string_view bytes(Int16 index) const {
     const std::size_t slot = checked_slot(index);
-    return slot < rows_.size() ? rows_[slot] : made(slot);
+    if (slot < kept_.size() && kept_[slot].kept) {
+      return {piece_.get() + kept_[slot].offset, kept_[slot].length};
+    }
+    return slot < texts_.size() ? texts_[slot].bytes() : std::string_view();
   }
-  // A slot not yet made reads as an empty row.
-  const Text& operator[](Int16 index) const;
+  // Place for a row of that length in a slot not yet used, into which the
+  // caller writes it at once: its room is taken first (failure 14 when the
+  // store has none, with nothing changed).
+  char* place(Int16 index, std::size_t length);
 
  private:
+  // Where a row kept in the shared piece lies.
+  struct Kept {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    bool kept = false;
+  };
+
   // The slot of the index; failure 9 for one outside the table.
   static std::size_t checked_slot(Int16 index) {
     if (index.value() < 0 || index.value() >= kSlots) fail_for_index();
     return static_cast<std::size_t>(index.value());
   }
   [[noreturn]] static void fail_for_index();
-  // Makes the slot, and those before it.
-  Text& made(std::size_t slot);
 
-  std::vector<Text> rows_;
+  std::vector<Text> texts_;
+  std::vector<Kept> kept_;
+  // The rows kept whole, one after another.
+  std::unique_ptr<char[]> piece_;
+  std::size_t piece_used_ = 0;
+  std::size_t piece_capacity_ = 0;
 };
 
 inline constexpr int kConsoleMode = 0;

@@ -55,7 +55,7 @@ namespace {
 // A row built at once from a line, and the state it leaves, ready to be
 // stored. The last cell's bytes lie in the line or in the untabbed copy.
 struct BuiltRow {
-  std::string row;
+  RowPlan plan;
   int separators = 0;
   int reference = 0;
   CellSplitter::Cell last;
@@ -90,9 +90,9 @@ bool build_row(ConversionState& state, std::string_view read, int spare,
   }
   const CellSplitter::Cell cell = cells.back();
   built.reference = state.reference_separators.value();
-  built.row = finished_row(state.rows[state.row_count].bytes(), cells,
-                           built.reference, state.rules_enabled == 1);
-  if (ample_room(read.size(), built.row.size()) + spare >
+  built.plan = plan_row(state.rows.bytes(state.row_count), cells,
+                        built.reference, state.rules_enabled == 1);
+  if (ample_room(read.size(), built.plan.length) + spare >
       text_store().free_room()) {
     return false;
   }
@@ -101,13 +101,15 @@ bool build_row(ConversionState& state, std::string_view read, int spare,
   return true;
 }
 
-// Stores the row built; nothing here can fail.
+// Stores the row built; nothing here can fail, so the room is taken and
+// given back in an order of its own. The row and the last cell are made
+// before the line goes, as their bytes may be the line's.
 void store_built_row(ConversionState& state, BuiltRow& built) {
   state.row_separators = built.separators;
   state.reference_separators = built.reference;
+  write_row(built.plan, state.rows.place(state.row_count, built.plan.length));
   assign_text(state.cell_text, built.last.front, built.last.rest);
   state.line_text.release();
-  assign_bytes(state.rows[state.row_count], std::move(built.row));
   state.row_count += 1;
 }
 

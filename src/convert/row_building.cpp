@@ -80,49 +80,59 @@ std::string_view row_end(bool rules, int columns) {
 
 }  // namespace
 
-std::string finished_row(std::string_view start,
-                         std::span<const CellSplitter::Cell> cells,
-                         int& reference_separators, bool rules) {
+RowPlan plan_row(std::string_view start,
+                 std::span<const CellSplitter::Cell> cells,
+                 int& reference_separators, bool rules) {
+  RowPlan plan;
+  plan.start = start;
+  plan.cells = cells;
   const int separators = static_cast<int>(cells.size()) - 1;
-  bool too_many = false;
-  int fillers = 0;
   if (reference_separators == 0) {
     reference_separators = separators;
   } else if (separators > reference_separators) {
-    too_many = true;
+    plan.too_many = true;
   } else {
-    fillers = reference_separators - separators;
+    plan.fillers = reference_separators - separators;
   }
-  const std::string_view end = row_end(rules, reference_separators + 1);
-  // The row is put together in one piece of the right size.
-  std::size_t length = start.size() + (too_many ? kTooManyColumns.size() : 0) +
-                       2 * static_cast<std::size_t>(separators) +
-                       static_cast<std::size_t>(fillers) * kFiller.size() +
-                       end.size();
+  plan.end = row_end(rules, reference_separators + 1);
+  plan.length = start.size() + (plan.too_many ? kTooManyColumns.size() : 0) +
+                2 * static_cast<std::size_t>(separators) +
+                static_cast<std::size_t>(plan.fillers) * kFiller.size() +
+                plan.end.size();
   for (const CellSplitter::Cell& cell : cells) {
-    length += 1 + cell.front.size() + cell.rest.size();
+    plan.length += 1 + cell.front.size() + cell.rest.size();
   }
-  std::string row(length, '\0');
-  char* out = row.data();
+  return plan;
+}
+
+void write_row(const RowPlan& plan, char* out) {
   const auto put = [&out](std::string_view bytes) {
     // An empty part may have no bytes to point at.
     if (bytes.empty()) return;
     std::memcpy(out, bytes.data(), bytes.size());
     out += bytes.size();
   };
-  if (too_many) put(kTooManyColumns);
-  put(start);
-  for (std::size_t i = 0; i < cells.size(); ++i) {
+  if (plan.too_many) put(kTooManyColumns);
+  put(plan.start);
+  for (std::size_t i = 0; i < plan.cells.size(); ++i) {
     if (i > 0) {
       *out++ = ' ';
       *out++ = '&';
     }
     *out++ = ' ';
-    put(cells[i].front);
-    put(cells[i].rest);
+    put(plan.cells[i].front);
+    put(plan.cells[i].rest);
   }
-  for (int filler = 0; filler < fillers; ++filler) put(kFiller);
-  put(end);
+  for (int filler = 0; filler < plan.fillers; ++filler) put(kFiller);
+  put(plan.end);
+}
+
+std::string finished_row(std::string_view start,
+                         std::span<const CellSplitter::Cell> cells,
+                         int& reference_separators, bool rules) {
+  const RowPlan plan = plan_row(start, cells, reference_separators, rules);
+  std::string row(plan.length, '\0');
+  write_row(plan, row.data());
   return row;
 }
 

@@ -22,7 +22,22 @@ void finish_row(ConversionState& state);
 // The row those three steps make of a line's cells, on its bytes alone and
 // without the text store, for a row whose room is known to be there: start
 // is what the slot held, and the column count is fixed as finish_row fixes
-// it.
+// it. It is planned first, its length known, then written where it goes.
+struct RowPlan {
+  std::string_view start;
+  std::span<const CellSplitter::Cell> cells;
+  bool too_many = false;
+  int fillers = 0;
+  // The end of the row, with rules the rule text and the column count.
+  std::string_view end;
+  std::size_t length = 0;
+};
+RowPlan plan_row(std::string_view start,
+                 std::span<const CellSplitter::Cell> cells,
+                 int& reference_separators, bool rules);
+// Writes the row planned to out, which has room for its length.
+void write_row(const RowPlan& plan, char* out);
+// The row planned and written into a string of its own.
 std::string finished_row(std::string_view start,
                          std::span<const CellSplitter::Cell> cells,
                          int& reference_separators, bool rules);

@@ -66,17 +66,17 @@ void writing_phase(ConversionState& state) {
   const Int16 last = state.row_count - 1;
   for (Int16 row = 0; row < last; ++row) {
     statement(Phase::writing, 0x000A);
-    print_line(kConsole, state.rows[row]);
+    print_line(kConsole, state.rows.bytes(row));
   }
   statement(Phase::writing, 0x000B);
   if (state.rules_enabled == 1) {
-    print_line(kConsole, state.rows[last]);
+    print_line(kConsole, state.rows.bytes(last));
   } else {
     // The last row goes without the row end " \\" that row building put on
     // it, keeping the blank before it. Only that end is cut: a "\\" inside a
     // cell, or a double-byte character ending in 0x5C before a "\", stays.
-    const Text& row = state.rows[last];
-    print_line(kConsole, left_of(row, row.length() - 2));
+    const std::string_view row = state.rows.bytes(last);
+    print_line(kConsole, left_of(row, Int16::from_size(row.size()) - 2));
   }
   statement(Phase::writing, 0x000C);
   print_line(kConsole, "\\end{tabular}");

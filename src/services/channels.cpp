@@ -62,7 +62,11 @@ ConsoleChannel::ConsoleChannel()
 void ConsoleChannel::print(std::string_view text, bool line_end) {
   const std::string_view line_end_bytes = line_end ? "\r\n" : "";
   if (text.find('\xFF') == std::string_view::npos) {
-    standard_output().collect(text, line_end_bytes);
+    if (line_end) {
+      standard_output().collect_line(text);
+    } else {
+      standard_output().collect(text);
+    }
     return;
   }
   std::string bytes;

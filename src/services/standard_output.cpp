@@ -9,9 +9,6 @@
 namespace kolmaker {
 namespace {
 
-// Large enough that a whole table goes out in a few writes.
-constexpr std::size_t kHandOverSize = 64 * 1024;
-
 StandardOutput& instance() {
   static StandardOutput output;
   return output;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,8 +15,24 @@ namespace kolmaker {
 
 class StandardOutput {
  public:
+  // Large enough that a whole table goes out in a few writes.
+  static constexpr std::size_t kHandOverSize = 64 * 1024;
+
   // The console channel's bytes; the two parts are shown as one piece.
   void collect(std::string_view bytes, std::string_view more = {});
+  // collect(bytes, "\r\n"): a line of the document, which mostly only has to
+  // be put after the others.
+  void collect_line(std::string_view bytes) {
+    if (shown_on_display_ == 0 && capacity_ >= kHandOverSize &&
+        bytes.size() + 2 < kHandOverSize - fill_ && !bytes.empty()) {
+      std::memcpy(collected_.get() + fill_, bytes.data(), bytes.size());
+      fill_ += bytes.size();
+      collected_[fill_++] = '\r';
+      collected_[fill_++] = '\n';
+      return;
+    }
+    collect(bytes, "\r\n");
+  }
   // Output the user is to see at once; a device failure is raised.
   void write_now(std::string_view bytes);
   // The failure report: written at once, its result not tested.

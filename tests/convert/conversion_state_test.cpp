@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
+#include "services/text_store.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
 
@@ -32,15 +36,66 @@ TEST(RowTableTest, RowsStayWhereTheyAreAndSlotsNotMadeReadEmpty) {
   testing::FakePlatform os;
   auto rows = std::make_unique<RowTable>();
   const RowTable& read_only = *rows;
-  EXPECT_EQ(read_only[1500].bytes(), "");
+  EXPECT_EQ(read_only.bytes(1500), "");
   Text& first = (*rows)[0];
   first = Text("first row");
   // The row building holds a row while the table grows behind it.
   for (int index = 2000; index >= 1; index -= 7) (*rows)[index] = Text("x");
   EXPECT_EQ(&(*rows)[0], &first);
   EXPECT_EQ(first.bytes(), "first row");
-  EXPECT_EQ(read_only[1993].bytes(), "x");
-  EXPECT_EQ(read_only[1992].bytes(), "");
+  EXPECT_EQ(read_only.bytes(1993), "x");
+  EXPECT_EQ(read_only.bytes(1992), "");
+}
+
+// Writes a row into the place the table gives for it.
+void keep(RowTable& rows, int index, std::string_view row) {
+  char* out = rows.place(index, row.size());
+  std::copy(row.begin(), row.end(), out);
+}
+
+TEST(RowTableTest, RowsKeptWholeHoldTheirRoomAsTextsWould) {
+  testing::FakePlatform os;
+  const int before = text_store().used();
+  {
+    auto rows = std::make_unique<RowTable>();
+    int room = 0;
+    // Enough rows that the piece they are kept in fills pages over.
+    for (int index = 0; index < 1500; ++index) {
+      const std::string row = " r" + std::to_string(index) + " & x \\";
+      keep(*rows, index, row);
+      room += TextStore::room_for_text(row.size());
+    }
+    EXPECT_EQ(text_store().used() - before, room);
+    for (int index = 0; index < 1500; ++index) {
+      ASSERT_EQ(rows->bytes(index), " r" + std::to_string(index) + " & x \\");
+    }
+    // A row built by operations in the next slot sits beside them.
+    (*rows)[1500] = Text(" last \\");
+    EXPECT_EQ(rows->bytes(1500), " last \\");
+    EXPECT_EQ(rows->bytes(1501), "");
+    EXPECT_EQ(failure_of([&] { (void)rows->place(2001, 3); }), 9);
+    EXPECT_EQ(failure_of([&] { (void)rows->bytes(-1); }), 9);
+  }
+  // The table gives every row's room back when it goes.
+  EXPECT_EQ(text_store().used(), before);
+}
+
+TEST(RowTableTest, ARowWithoutRoomIsFailure14AndNothingIsKept) {
+  testing::FakePlatform os;
+  auto rows = std::make_unique<RowTable>();
+  const int room = TextStore::room_for_text(20);
+  // First with a byte too little, then with just enough.
+  for (const int spare : {-1, 0}) {
+    SCOPED_TRACE(spare);
+    const int before = text_store().used();
+    StoreRoom rest(text_store().free_room() - room - spare, 14);
+    const int failure =
+        failure_of([&] { keep(*rows, 0, std::string(20, 'r')); });
+    EXPECT_EQ(failure, spare < 0 ? 14 : 0);
+    EXPECT_EQ(rows->bytes(0), spare < 0 ? "" : std::string(20, 'r'));
+    EXPECT_EQ(text_store().used() - before,
+              rest.room() + (spare < 0 ? 0 : room));
+  }
 }
 
 }  // namespace

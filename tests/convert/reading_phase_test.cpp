@@ -51,7 +51,7 @@ class StoreRowTest : public ::testing::Test {
     }
     Stored s;
     s.room_taken = text_store().used() - before;
-    s.row = std::string(state.rows[state.row_count - 1].bytes());
+    s.row = std::string(state.rows.bytes(state.row_count - 1));
     s.cell_text = std::string(state.cell_text.bytes());
     s.line_text = std::string(state.line_text.bytes());
     s.row_separators = state.row_separators.value();

@@ -26,7 +26,7 @@ class RowBuildingTest : public ::testing::Test {
     }
     std::vector<std::string> rows;
     for (Int16 i = 0; i < s.row_count; ++i) {
-      rows.emplace_back(s.rows[i].bytes());
+      rows.emplace_back(s.rows.bytes(i));
     }
     return rows;
   }
@@ -107,7 +107,7 @@ TEST_F(RowBuildingTest, TheTableHolds2001Rows) {
     store_row(*state);
   }
   EXPECT_EQ(state->row_count, 2001);
-  EXPECT_EQ(state->rows[2000].bytes(), " x \\\\");
+  EXPECT_EQ(state->rows.bytes(2000), " x \\\\");
   state->line_text = Text("x");
   EXPECT_EQ(failure_of([&] { store_row(*state); }), 9);
 }
@@ -122,7 +122,7 @@ TEST_F(RowBuildingTest, RowsWithRulesFillTheStoreFirst) {
   });
   EXPECT_EQ(failure, 14);
   // Rows of 30 bytes take 32 bytes of room each.
-  EXPECT_EQ(state->rows[0].length(), 30);
+  EXPECT_EQ(state->rows.bytes(0).size(), 30u);
   EXPECT_GT(stored, 1500);
   EXPECT_LT(stored, 1563);
 }

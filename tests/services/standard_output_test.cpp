@@ -30,6 +30,27 @@ TEST_F(StandardOutputTest, TheDocumentIsHandedOverInLargeWrites) {
   EXPECT_TRUE(os.streams_fake.closed);
 }
 
+TEST_F(StandardOutputTest, LinesGoOutAsTheBytesAndTheirEndWould) {
+  // Past one hand-over, so that a write falls between the lines.
+  std::string expected;
+  for (int i = 0; i < 7000; ++i) {
+    const std::string line = " row " + std::to_string(i) + " \\\\";
+    if (i % 3 == 0) {
+      out.collect_line(line);
+    } else {
+      out.collect(line, "\r\n");
+    }
+    expected += line + "\r\n";
+  }
+  out.collect_line("");
+  expected += "\r\n";
+  EXPECT_EQ(os.streams_fake.writes, 1);
+  EXPECT_GE(os.streams_fake.output.size(), 64u * 1024);
+  out.close();
+  EXPECT_EQ(os.streams_fake.output, expected);
+  EXPECT_EQ(os.streams_fake.writes, 2);
+}
+
 TEST_F(StandardOutputTest, WhatIsCollectedGoesOutBeforeAnythingElse) {
   out.collect("document ");
   out.write_now("\a");
