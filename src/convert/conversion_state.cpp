@@ -1,7 +1,7 @@
 #include "convert/conversion_state.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cassert>
 
 #include "services/failure.h"
 #include "services/text_store.h"
@@ -37,23 +37,24 @@ Text& RowTable::operator[](Int16 index) {
 
 char* RowTable::place(Int16 index, std::size_t length) {
   const std::size_t slot = checked_slot(index);
-  if (length > static_cast<std::size_t>(Text::kMaxLength)) {
-    throw RunTimeError(14);
+  // Every row kept holds more room than its length, so the whole store's
+  // room is more than all of them can need: the piece is made once, and a
+  // row that would not fit could not have its room either.
+  if (!piece_) {
+    piece_ = std::make_unique_for_overwrite<char[]>(TextStore::kCapacity);
+    piece_capacity_ = TextStore::kCapacity;
   }
-  text_store().take(TextStore::room_for_text(length));
-  if (piece_capacity_ - piece_used_ < length) {
-    // Every row kept holds at least its length in room, so the whole store's
-    // room is enough for all of them; more is made only to be safe.
-    const std::size_t capacity =
-        std::max<std::size_t>(TextStore::kCapacity, 2 * (piece_used_ + length));
-    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
-    if (piece_used_ > 0) std::memcpy(larger.get(), piece_.get(), piece_used_);
-    piece_ = std::move(larger);
-    piece_capacity_ = capacity;
+  if (length > static_cast<std::size_t>(Text::kMaxLength) ||
+      length > piece_capacity_ - piece_used_) {
+    throw RunTimeError(14);
   }
   if (slot >= kept_.size()) {
     kept_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots));
   }
+  // A slot is placed once, and never one a row built by operations holds.
+  assert(!kept_[slot].kept);
+  assert(slot >= texts_.size() || texts_[slot].empty());
+  text_store().take(TextStore::room_for_text(length));
   kept_[slot] = {static_cast<std::uint32_t>(piece_used_),
                  static_cast<std::uint32_t>(length), true};
   char* out = piece_.get() + piece_used_;

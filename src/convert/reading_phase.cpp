@@ -53,7 +53,8 @@ int ample_room(std::size_t line_length, std::size_t row_length) {
 namespace {
 
 // A row built at once from a line, and the state it leaves, ready to be
-// stored. The last cell's bytes lie in the line or in the untabbed copy.
+// stored. The last cell's bytes lie in the line or in the untabbed copy, so
+// the record stays where it was made until the row is stored.
 struct BuiltRow {
   RowPlan plan;
   int separators = 0;
@@ -123,7 +124,8 @@ bool read_and_store_at_once(ConversionState& state) {
   if (!buffered_line(kInput, line)) return false;
   if (!line.empty() && line.front() == '%') return false;
   // Room for the line as read, and for its first byte when it is compared,
-  // on top of what storing it needs.
+  // on top of what storing it needs: more than the reading loop would need,
+  // a margin that costs nothing.
   const int spare =
       TextStore::room_for_text(line.size()) +
       TextStore::room_for_text(std::min<std::size_t>(1, line.size()));

@@ -28,7 +28,8 @@ struct RowPlan {
   std::span<const CellSplitter::Cell> cells;
   bool too_many = false;
   int fillers = 0;
-  // The end of the row, with rules the rule text and the column count.
+  // The end of the row, with rules the rule text and the column count; it
+  // is good until the next row is planned.
   std::string_view end;
   std::size_t length = 0;
 };

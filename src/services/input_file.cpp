@@ -1,5 +1,6 @@
 #include "services/input_file.h"
 
+#include <cassert>
 #include <string>
 
 #include "platform/files.h"
@@ -130,6 +131,8 @@ bool InputFile::buffered_line(std::string_view& line) const {
 }
 
 void InputFile::pass_buffered_line(std::string_view line) {
+  // Only the line buffered_line gave, and nothing read since.
+  assert(line.data() == buffer_.data() + position_);
   // The return, and the line feed with it. Any other byte after it, a 0x1A
   // too, is left for the next take.
   const char after_return = buffer_[position_ + line.size() + 1];

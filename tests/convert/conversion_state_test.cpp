@@ -59,7 +59,7 @@ TEST(RowTableTest, RowsKeptWholeHoldTheirRoomAsTextsWould) {
   {
     auto rows = std::make_unique<RowTable>();
     int room = 0;
-    // Enough rows that the piece they are kept in fills pages over.
+    // As many rows as the store holds with rules.
     for (int index = 0; index < 1500; ++index) {
       const std::string row = " r" + std::to_string(index) + " & x \\";
       keep(*rows, index, row);

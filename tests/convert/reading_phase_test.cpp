@@ -160,14 +160,15 @@ struct Run {
   int rows = 0;
   std::string line_text;
   std::string cell_text;
+  int room_used = 0;
 
   friend bool operator==(const Run&, const Run&) = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Run& r) {
   return out << "status " << r.status << ", " << r.rows << " rows, line ["
-             << r.line_text << "] cell [" << r.cell_text << "], "
-             << r.output.size() << " bytes out";
+             << r.line_text << "] cell [" << r.cell_text << "], room "
+             << r.room_used << ", " << r.output.size() << " bytes out";
 }
 
 Run run_table(const std::string& bytes, bool rules, std::size_t most_per_read) {
@@ -182,10 +183,12 @@ Run run_table(const std::string& bytes, bool rules, std::size_t most_per_read) {
   if (!rules) arguments.push_back("/noline");
   arguments.push_back("t.txt");
   const fuzzing::WholeRun run = fuzzing::run_whole(arguments);
-  return {run.status, platform.streams_fake.output,
+  return {run.status,
+          platform.streams_fake.output,
           run.state->row_count.value(),
           std::string(run.state->line_text.bytes()),
-          std::string(run.state->cell_text.bytes())};
+          std::string(run.state->cell_text.bytes()),
+          text_store().used()};
 }
 
 std::string repeated(const std::string& line, int times) {

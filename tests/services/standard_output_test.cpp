@@ -51,6 +51,16 @@ TEST_F(StandardOutputTest, LinesGoOutAsTheBytesAndTheirEndWould) {
   EXPECT_EQ(os.streams_fake.writes, 2);
 }
 
+TEST_F(StandardOutputTest, LinesAreHandedOverTheMomentTheyReachAHandOver) {
+  // Lines of 64 bytes with their ends: the 1,024th reaches 64 KB exactly.
+  const std::string line(62, 'x');
+  for (int i = 0; i < 1023; ++i) out.collect_line(line);
+  EXPECT_EQ(os.streams_fake.writes, 0);
+  out.collect_line(line);
+  EXPECT_EQ(os.streams_fake.writes, 1);
+  EXPECT_EQ(os.streams_fake.output.size(), StandardOutput::kHandOverSize);
+}
+
 TEST_F(StandardOutputTest, WhatIsCollectedGoesOutBeforeAnythingElse) {
   out.collect("document ");
   out.write_now("\a");
