@@ -18,8 +18,11 @@ constexpr std::size_t kSomeSlots = 64;
 void RowTable::fail_for_index() { throw RunTimeError(kBadIndex); }
 
 RowTable::~RowTable() {
+  static_assert(TextStore::kCapacity <= 0xFFFF && Text::kMaxLength < kNotKept);
   for (const Kept& row : kept_) {
-    if (row.kept) text_store().give_back(TextStore::room_for_text(row.length));
+    if (row.kept()) {
+      text_store().give_back(TextStore::room_for_text(row.length));
+    }
   }
 }
 
@@ -49,14 +52,15 @@ char* RowTable::place(Int16 index, std::size_t length) {
     throw RunTimeError(14);
   }
   if (slot >= kept_.size()) {
-    kept_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots));
+    kept_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots),
+                 Kept{0, kNotKept});
   }
   // A slot is placed once, and never one a row built by operations holds.
-  assert(!kept_[slot].kept);
+  assert(!kept_[slot].kept());
   assert(slot >= texts_.size() || texts_[slot].empty());
   text_store().take(TextStore::room_for_text(length));
-  kept_[slot] = {static_cast<std::uint32_t>(piece_used_),
-                 static_cast<std::uint32_t>(length), true};
+  kept_[slot] = {static_cast<std::uint16_t>(piece_used_),
+                 static_cast<std::uint16_t>(length)};
   char* out = piece_.get() + piece_used_;
   piece_used_ += length;
   return out;

@@ -33,7 +33,7 @@ class RowTable {
   // The row in the slot, however it was stored; empty for a slot not used.
   std::string_view bytes(Int16 index) const {
     const std::size_t slot = checked_slot(index);
-    if (slot < kept_.size() && kept_[slot].kept) {
+    if (slot < kept_.size() && kept_[slot].kept()) {
       return {piece_.get() + kept_[slot].offset, kept_[slot].length};
     }
     return slot < texts_.size() ? texts_[slot].bytes() : std::string_view();
@@ -44,12 +44,14 @@ class RowTable {
   char* place(Int16 index, std::size_t length);
 
  private:
-  // Where a row kept in the shared piece lies.
+  // Where a row kept in the shared piece lies: the piece is no larger than
+  // the store, and a row no longer than a text, so both fit in 16 bits.
   struct Kept {
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-    bool kept = false;
+    std::uint16_t offset = 0;
+    std::uint16_t length = 0;
+    bool kept() const { return length != kNotKept; }
   };
+  static constexpr std::uint16_t kNotKept = 0xFFFF;
 
   // The slot of the index; failure 9 for one outside the table.
   static std::size_t checked_slot(Int16 index) {
