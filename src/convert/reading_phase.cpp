@@ -48,10 +48,6 @@ int ample_room(std::size_t line_length, std::size_t row_length) {
          3 * TextStore::room_for_text(row_length) + 64;
 }
 
-}  // namespace
-
-namespace {
-
 // A row built at once from a line, and the state it leaves, ready to be
 // stored. The last cell's bytes lie in the line or in the untabbed copy, so
 // the record stays where it was made until the row is stored.
