@@ -127,13 +127,4 @@ void write_row(const RowPlan& plan, char* out) {
   put(plan.end);
 }
 
-std::string finished_row(std::string_view start,
-                         std::span<const CellSplitter::Cell> cells,
-                         int& reference_separators, bool rules) {
-  const RowPlan plan = plan_row(start, cells, reference_separators, rules);
-  std::string row(plan.length, '\0');
-  write_row(plan, row.data());
-  return row;
-}
-
 }  // namespace kolmaker::convert

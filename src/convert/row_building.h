@@ -38,9 +38,5 @@ RowPlan plan_row(std::string_view start,
                  int& reference_separators, bool rules);
 // Writes the row planned to out, which has room for its length.
 void write_row(const RowPlan& plan, char* out);
-// The row planned and written into a string of its own.
-std::string finished_row(std::string_view start,
-                         std::span<const CellSplitter::Cell> cells,
-                         int& reference_separators, bool rules);
 
 }  // namespace kolmaker::convert

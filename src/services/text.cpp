@@ -342,12 +342,6 @@ void cut_and_trim(Text& target, Int16 start) {
   keep_part(target, from + blanks, length);
 }
 
-void assign_bytes(Text& target, std::string&& bytes) {
-  take_room_of(bytes.size());
-  give_room_of(target.bytes_.size());
-  target.bytes_ = std::move(bytes);
-}
-
 void assign_text(Text& target, std::string_view bytes, std::string_view more) {
   take_room_of(bytes.size() + more.size());
   give_room_of(target.bytes_.size());

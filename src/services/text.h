@@ -46,7 +46,6 @@ class Text {
 
  private:
   friend Text adopt_bytes(std::string&& bytes);
-  friend void assign_bytes(Text& target, std::string&& bytes);
   friend void replace_mid(Text& target, Int16 start, Int16 count,
                           Operand replacement);
   friend void append_texts(Text& target,
@@ -126,8 +125,6 @@ void trim_left_in_place(Text& target);
 void trim_right_in_place(Text& target);
 // target = trim_blanks_left(trim_blanks_right(mid_of(target, start))).
 void cut_and_trim(Text& target, Int16 start);
-// target = adopt_bytes(std::move(bytes)), without the text in between.
-void assign_bytes(Text& target, std::string&& bytes);
 // target = Text(bytes + more), the variable's own string kept for the new
 // bytes, which must not be its own.
 void assign_text(Text& target, std::string_view bytes,
