@@ -7,7 +7,6 @@ namespace kolmaker::convert {
 namespace {
 
 constexpr int kQuote = 34;
-constexpr int kNoRoom = 14;
 constexpr int kByteRoom = TextStore::room_for_text(1);
 // The line's first byte and the quote, made to be compared.
 constexpr int kComparedRoom = 2 * kByteRoom;
@@ -27,7 +26,7 @@ Int16 next_cell(ConversionState& state) {
     Int16 split = find_text(state.line_text, " ");
     statement(Phase::cells, 0x0005);
     // The first byte is kept as a text of its own until the cell is done.
-    const StoreRoom first_byte_room(kByteRoom, kNoRoom);
+    const StoreRoom first_byte_room(kByteRoom, Failure::no_room);
     const char first_byte = state.line_text.bytes().front();
     statement(Phase::cells, 0x0006);
     if (first_byte == '-') {

@@ -9,13 +9,12 @@
 namespace kolmaker::convert {
 namespace {
 
-constexpr int kBadIndex = 9;
 // Slots are made some at a time, as rows come one after another.
 constexpr std::size_t kSomeSlots = 64;
 
 }  // namespace
 
-void RowTable::fail_for_index() { throw RunTimeError(kBadIndex); }
+void RowTable::fail_for_index() { throw RunTimeError(Failure::bad_index); }
 
 RowTable::~RowTable() {
   static_assert(TextStore::kCapacity <= 0xFFFF && Text::kMaxLength < kNotKept);
@@ -49,7 +48,7 @@ char* RowTable::place(Int16 index, std::size_t length) {
   }
   if (length > static_cast<std::size_t>(Text::kMaxLength) ||
       length > piece_capacity_ - piece_used_) {
-    throw RunTimeError(14);
+    throw RunTimeError(Failure::no_room);
   }
   if (slot >= kept_.size()) {
     kept_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots),

@@ -16,8 +16,12 @@
 namespace kolmaker::convert {
 namespace {
 
-constexpr int kInput = 3;
 constexpr int kTab = 9;
+
+// The statements that a row line makes whichever way it is read: its test
+// for a comment, and the storing of its row.
+constexpr std::uint16_t kTestStatement = 0x0012;
+constexpr std::uint16_t kStoreStatement = 0x0021;
 
 void read_console_line(ConversionState& state) {
   // At the console an empty line is the end of the table, never a row.
@@ -30,7 +34,7 @@ void read_console_line(ConversionState& state) {
 // The line just read is stored as a row unless it is a comment. Only a "%"
 // as the line's very first byte makes a comment.
 void test_and_store(ConversionState& state) {
-  statement(Phase::reading, 0x0012);
+  statement(Phase::reading, kTestStatement);
   if (state.input_ended != 0) return;
   // The line's first byte is made to be compared.
   const std::string_view line = state.line_text.bytes();
@@ -117,7 +121,7 @@ void store_built_row(ConversionState& state, BuiltRow& built) {
 // buffer does not hold, or one near the store's limit.
 bool read_and_store_at_once(ConversionState& state) {
   std::string_view line;
-  if (!buffered_line(kInput, line)) return false;
+  if (!buffered_line(kInputChannel, line)) return false;
   if (!line.empty() && line.front() == '%') return false;
   // Room for the line as read, and for its first byte when it is compared,
   // on top of what storing it needs: more than the reading loop would need,
@@ -127,9 +131,9 @@ bool read_and_store_at_once(ConversionState& state) {
       TextStore::room_for_text(std::min<std::size_t>(1, line.size()));
   BuiltRow built;
   if (!build_row(state, line, spare, built)) return false;
-  statement(Phase::reading, 0x0012);
-  statement(Phase::reading, 0x0021);
-  pass_buffered_line(kInput, line);
+  statement(Phase::reading, kTestStatement);
+  statement(Phase::reading, kStoreStatement);
+  pass_buffered_line(kInputChannel, line);
   store_built_row(state, built);
   return true;
 }
@@ -149,7 +153,7 @@ bool store_row_at_once(ConversionState& state) {
 }
 
 void store_row(ConversionState& state) {
-  statement(Phase::reading, 0x0021);
+  statement(Phase::reading, kStoreStatement);
   if (!store_row_at_once(state)) store_row_by_operations(state);
 }
 
@@ -181,7 +185,7 @@ void store_row_by_operations(ConversionState& state) {
 void reading_phase(ConversionState& state) {
   const bool from_file = state.input_mode == kFileMode;
   statement(Phase::reading, 0x0001);
-  if (from_file) open_input(kInput, state.line_text);
+  if (from_file) open_input(kInputChannel, state.line_text);
   statement(Phase::reading, 0x0002);
   state.row_count = 0;
   state.reference_separators = 0;
@@ -190,7 +194,7 @@ void reading_phase(ConversionState& state) {
     if (from_file) {
       statement(Phase::reading, 0x0011);
       if (!read_and_store_at_once(state)) {
-        read_line(kInput, state.line_text);
+        read_line(kInputChannel, state.line_text);
         test_and_store(state);
       }
     } else {
@@ -200,12 +204,12 @@ void reading_phase(ConversionState& state) {
     // Only a file has an end to test for.
     if (from_file) {
       statement(Phase::reading, 0x0013);
-      if (at_end(kInput) != 0) state.input_ended = 1;
+      if (at_end(kInputChannel) != 0) state.input_ended = 1;
     }
   } while (state.input_ended != 1);
   if (from_file) {
     statement(Phase::reading, 0x0003);
-    close_channel(kInput);
+    close_channel(kInputChannel);
   }
 }
 

@@ -10,8 +10,6 @@
 namespace kolmaker::convert {
 namespace {
 
-constexpr int kScreen = 1;
-constexpr int kConsole = 2;
 constexpr int kHighlight = 3;
 constexpr int kNormal = 7;
 
@@ -87,20 +85,20 @@ constexpr std::string_view kNoticeConsole =
     "C\x83R\x83\x93\x83\\\x81[\x83\x8B\x82\xA9\x82\xE7\x93\xFC\x97\xCD";
 
 void show_banner(const ConversionState& state) {
-  print_part(kScreen, kBannerStart);
-  print_part(kScreen, state.version_text);
-  print_line(kScreen, kBannerEnd);
+  print_part(kScreenChannel, kBannerStart);
+  print_part(kScreenChannel, state.version_text);
+  print_line(kScreenChannel, kBannerEnd);
 }
 
 void show_help(const ConversionState& state) {
   statement(Phase::start, 0x0041);
-  print_line(kScreen, "");
+  print_line(kScreenChannel, "");
   statement(Phase::start, 0x0042);
   show_banner(state);
   statement(Phase::start, 0x0043);
   set_colour(kHighlight);
   statement(Phase::start, 0x0044);
-  print_line(kScreen, kHelpPurpose);
+  print_line(kScreenChannel, kHelpPurpose);
   statement(Phase::start, 0x0045);
   set_colour(kNormal);
   std::uint16_t number = 0x0046;
@@ -109,27 +107,27 @@ void show_help(const ConversionState& state) {
         kHelpConsoleNote, kHelpEchoNote, kHelpEditNote, kHelpOptions,
         kHelpNoline, kHelpHelp}) {
     statement(Phase::start, number++);
-    print_line(kScreen, line);
+    print_line(kScreenChannel, line);
   }
 }
 
 void show_console_notice(const ConversionState& state) {
   statement(Phase::start, 0x0071);
-  print_line(kScreen, "");
+  print_line(kScreenChannel, "");
   statement(Phase::start, 0x0072);
   show_banner(state);
   statement(Phase::start, 0x0073);
-  print_line(kScreen, kNoticeUsage);
+  print_line(kScreenChannel, kNoticeUsage);
   statement(Phase::start, 0x0074);
-  print_line(kScreen, "");
+  print_line(kScreenChannel, "");
   statement(Phase::start, 0x0075);
   set_colour(kHighlight);
   statement(Phase::start, 0x0076);
-  print_line(kScreen, kNoticeConsole);
+  print_line(kScreenChannel, kNoticeConsole);
   statement(Phase::start, 0x0077);
   set_colour(kNormal);
   statement(Phase::start, 0x0078);
-  print_line(kScreen, "");
+  print_line(kScreenChannel, "");
 }
 
 }  // namespace
@@ -139,8 +137,8 @@ void start_phase(ConversionState& state,
   statement(Phase::start, 0x0001);
   state.version_text = Text(kVersion);
   statement(Phase::start, 0x0002);
-  open_output(kScreen, "SCRN:");
-  open_output(kConsole, "CONS:");
+  open_output(kScreenChannel, "SCRN:");
+  open_output(kConsoleChannel, "CONS:");
   statement(Phase::start, 0x0003);
   state.line_text = join_text(upper_case(command_tail(arguments)), " ");
 

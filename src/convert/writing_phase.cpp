@@ -9,9 +9,6 @@
 namespace kolmaker::convert {
 namespace {
 
-constexpr int kScreen = 1;
-constexpr int kConsole = 2;
-
 // "なぁーんにも入力されんかった"
 constexpr std::string_view kNothingEntered =
     "\x82\xC8\x82\x9F\x81[\x82\xF1\x82\xC9\x82\xE0\x93\xFC\x97\xCD\x82\xB3\x82"
@@ -30,63 +27,63 @@ constexpr std::string_view kCutLine =
 void writing_phase(ConversionState& state) {
   statement(Phase::writing, 0x0001);
   if (state.row_count == 0) {
-    print_line(kScreen, kNothingEntered);
+    print_line(kScreenChannel, kNothingEntered);
     end_program();
   }
   // What was typed at the console stands above the document when standard
   // output is redirected; these lines mark where the document starts.
   statement(Phase::writing, 0x0002);
   if (state.input_mode == kConsoleMode) {
-    print_line(kConsole, kTranscriptEnd);
-    print_line(kConsole, kCutLine);
+    print_line(kConsoleChannel, kTranscriptEnd);
+    print_line(kConsoleChannel, kCutLine);
   }
   statement(Phase::writing, 0x0003);
-  print_part(kConsole, "% Output by kolumnmaker ");
-  print_line(kConsole, state.version_text);
+  print_part(kConsoleChannel, "% Output by kolumnmaker ");
+  print_line(kConsoleChannel, state.version_text);
   statement(Phase::writing, 0x0004);
-  print_line(kConsole, "% \\documentstyle{article}");
+  print_line(kConsoleChannel, "% \\documentstyle{article}");
   statement(Phase::writing, 0x0005);
-  print_line(kConsole, "% \\begin{document}");
+  print_line(kConsoleChannel, "% \\begin{document}");
   statement(Phase::writing, 0x0006);
-  print_line(kConsole, "\\begin{center}");
+  print_line(kConsoleChannel, "\\begin{center}");
   statement(Phase::writing, 0x0007);
-  print_part(kConsole, "\\begin{tabular}{");
+  print_part(kConsoleChannel, "\\begin{tabular}{");
   const Int16 columns = state.reference_separators + 1;
   for (Int16 column = 1; column <= columns; ++column) {
     statement(Phase::writing, 0x0008);
-    if (state.rules_enabled == 1) print_part(kConsole, "|");
-    print_part(kConsole, "c");
+    if (state.rules_enabled == 1) print_part(kConsoleChannel, "|");
+    print_part(kConsoleChannel, "c");
   }
   statement(Phase::writing, 0x0009);
   if (state.rules_enabled == 1) {
-    print_line(kConsole, "|} \\hline % \\hline");
+    print_line(kConsoleChannel, "|} \\hline % \\hline");
   } else {
-    print_line(kConsole, "}");
+    print_line(kConsoleChannel, "}");
   }
   const Int16 last = state.row_count - 1;
   for (Int16 row = 0; row < last; ++row) {
     statement(Phase::writing, 0x000A);
-    print_line(kConsole, state.rows.bytes(row));
+    print_line(kConsoleChannel, state.rows.bytes(row));
   }
   statement(Phase::writing, 0x000B);
   if (state.rules_enabled == 1) {
-    print_line(kConsole, state.rows.bytes(last));
+    print_line(kConsoleChannel, state.rows.bytes(last));
   } else {
     // The last row goes without the row end " \\" that row building put on
     // it, keeping the blank before it. Only that end is cut: a "\\" inside a
     // cell, or a double-byte character ending in 0x5C before a "\", stays.
     const std::string_view row = state.rows.bytes(last);
-    print_line(kConsole, left_of(row, Int16::from_size(row.size()) - 2));
+    print_line(kConsoleChannel, left_of(row, Int16::from_size(row.size()) - 2));
   }
   statement(Phase::writing, 0x000C);
-  print_line(kConsole, "\\end{tabular}");
+  print_line(kConsoleChannel, "\\end{tabular}");
   statement(Phase::writing, 0x000D);
-  print_line(kConsole, "\\end{center}");
+  print_line(kConsoleChannel, "\\end{center}");
   statement(Phase::writing, 0x000E);
-  print_line(kConsole, "% \\end{document}");
+  print_line(kConsoleChannel, "% \\end{document}");
   statement(Phase::writing, 0x000F);
-  close_channel(kConsole);
-  close_channel(kScreen);
+  close_channel(kConsoleChannel);
+  close_channel(kScreenChannel);
   end_program();
 }
 

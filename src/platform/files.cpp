@@ -10,6 +10,7 @@
 
 #include "platform/descriptors.h"
 #include "platform/keyboard_watcher.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace kolmaker::platform {
@@ -24,9 +25,9 @@ class DescriptorSource : public ByteSource {
     if (isatty(fd_) && tcgetattr(fd_, &found_) == 0) {
       const struct termios raw =
           key_settings(found_, /*with_signals=*/true, /*minimum_bytes=*/1);
-      restore_device_on_signals(fd_, &found_);
+      keep_device_settings(fd_, &found_);
       changed_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
-      if (!changed_) restore_device_on_signals(-1, nullptr);
+      if (!changed_) keep_device_settings(-1, nullptr);
     }
   }
   DescriptorSource(const DescriptorSource&) = delete;
@@ -34,21 +35,25 @@ class DescriptorSource : public ByteSource {
   ~DescriptorSource() override {
     if (changed_) {
       tcsetattr(fd_, TCSANOW, &found_);
-      restore_device_on_signals(-1, nullptr);
+      keep_device_settings(-1, nullptr);
     }
     close(fd_);
   }
 
-  std::size_t read(std::span<char> buffer) override {
+  Status read(std::span<char> buffer, std::size_t& delivered) override {
+    delivered = 0;
     for (;;) {
       // A pipe or a device can keep the program waiting; meanwhile the
       // break and pause keys work.
       if (kind_ == DeviceKind::character) wait_for_data(fd_);
       const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
-      if (n >= 0) return static_cast<std::size_t>(n);
+      if (n >= 0) {
+        delivered = static_cast<std::size_t>(n);
+        return Status::done();
+      }
       // Opened without waiting for a writer or a carrier: nothing yet.
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      translate_read_error(kind_, errno);
+      return Status::failed(Operation::read, kind_, errno);
     }
   }
 
@@ -61,11 +66,14 @@ class DescriptorSource : public ByteSource {
 
 class KeyboardSource : public ByteSource {
  public:
-  std::size_t read(std::span<char> buffer) override {
+  Status read(std::span<char> buffer, std::size_t& delivered) override {
+    delivered = 0;
     const std::optional<char> key = current().terminal().read_key();
-    if (!key || buffer.empty()) return 0;
-    buffer[0] = *key;
-    return 1;
+    if (key && !buffer.empty()) {
+      buffer[0] = *key;
+      delivered = 1;
+    }
+    return Status::done();
   }
 };
 
@@ -98,61 +106,62 @@ std::optional<std::string> SystemFiles::current_directory() {
   }
 }
 
-std::optional<std::vector<std::string>> SystemFiles::names_in(
-    const std::string& directory) {
+Status SystemFiles::names_in(const std::string& directory,
+                             std::vector<std::string>& names) {
+  names.clear();
   DIR* listing = opendir(directory.c_str());
   if (listing == nullptr) {
-    if (errno == EACCES || errno == EPERM) return std::nullopt;
-    if (errno == ENOENT || errno == ENOTDIR) throw RunTimeError(76);
-    translate_open_error(errno);
+    return Status::failed(Operation::list, DeviceKind::disk, errno);
   }
-  std::vector<std::string> names;
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }
   closedir(listing);
-  return names;
+  return Status::done();
 }
 
-OpenedFile SystemFiles::open_for_input(const std::string& path) {
+Status SystemFiles::open_for_input(const std::string& path, OpenedFile& file) {
+  const auto refused = [](int error) {
+    return Status::failed(Operation::open, DeviceKind::disk, error);
+  };
   // A named pipe would hold the open until a writer comes, where no key
   // could break it; the reads wait for the data instead.
   const int fd =
       open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) translate_open_error(errno);
+  if (fd < 0) return refused(errno);
   struct stat status {};
   if (fstat(fd, &status) != 0) {
     const int error = errno;
     close(fd);
-    translate_open_error(error);
+    return refused(error);
   }
   // A directory opens for reading on this system, but holds no lines.
   if (S_ISDIR(status.st_mode)) {
     close(fd);
-    translate_open_error(EISDIR);
+    return refused(EISDIR);
   }
   // Only files and block devices keep their bytes; anything else delivers
   // them as they come.
   if (!S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode)) {
-    return device_opened(fd);
+    file = device_opened(fd);
+  } else {
+    file = {std::make_unique<DescriptorSource>(fd, DeviceKind::disk),
+            DeviceKind::disk};
   }
-  return {std::make_unique<DescriptorSource>(fd, DeviceKind::disk),
-          DeviceKind::disk};
+  return Status::done();
 }
 
-OpenedFile SystemFiles::open_device(const std::string& path) {
+Status SystemFiles::open_device(const std::string& path, OpenedFile& file) {
   // A serial line would hold the open until its carrier comes; the reads
   // wait for the data instead.
   const int fd =
       open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENXIO || errno == ENODEV) {
-      throw RunTimeError(68);
-    }
-    translate_open_error(errno);
+    return Status::failed(Operation::open_device, DeviceKind::character, errno);
   }
-  return device_opened(fd);
+  file = device_opened(fd);
+  return Status::done();
 }
 
 }  // namespace kolmaker::platform

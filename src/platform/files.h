@@ -10,10 +10,10 @@ namespace kolmaker::platform {
 class SystemFiles : public Files {
  public:
   std::optional<std::string> current_directory() override;
-  std::optional<std::vector<std::string>> names_in(
-      const std::string& directory) override;
-  OpenedFile open_for_input(const std::string& path) override;
-  OpenedFile open_device(const std::string& path) override;
+  Status names_in(const std::string& directory,
+                  std::vector<std::string>& names) override;
+  Status open_for_input(const std::string& path, OpenedFile& file) override;
+  Status open_device(const std::string& path, OpenedFile& file) override;
 };
 
 // The keys typed at the controlling terminal as the bytes of an input file,

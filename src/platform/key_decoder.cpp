@@ -7,18 +7,10 @@
 namespace kolmaker::platform {
 namespace {
 
-// The line editor's codes for the keys a terminal sends as sequences.
-constexpr unsigned char kBeep = 0x07;
-constexpr unsigned char kBackspace = 0x08;
-constexpr unsigned char kHome = 0x0B;
-constexpr unsigned char kEndOfLine = 0x0E;
-constexpr unsigned char kInsert = 0x12;
-constexpr unsigned char kRight = 0x1C;
-constexpr unsigned char kLeft = 0x1D;
-constexpr unsigned char kUp = 0x1E;
-constexpr unsigned char kDown = 0x1F;
-constexpr unsigned char kEscape = 0x1B;
-constexpr unsigned char kDelete = 0x7F;
+// The byte that starts an escape sequence, and the control byte DEL, which a
+// terminal's Backspace key sends.
+constexpr unsigned char kEscape = byte_of(EditCode::escape);
+constexpr unsigned char kDeleteByte = 0x7F;
 
 // ESC, the byte that says which kind of sequence follows, and the final byte.
 constexpr std::size_t kBytesAroundParameters = 3;
@@ -27,9 +19,7 @@ constexpr int kLongestCharacter = 8;
 // Larger numbers mean no key; they are only kept from growing.
 constexpr int kLargestNumber = 10000;
 
-ConsoleKey byte_key(unsigned char value) {
-  return {ConsoleKey::Kind::byte, value};
-}
+EditorKey byte_key(EditCode code) { return EditorKey::typed(code); }
 
 // The numbers of a sequence's parameters, 0 for one left out; nothing when
 // there is more than digits and semicolons, as in the private replies of a
@@ -65,16 +55,16 @@ bool shifted(int modifier) {
 
 // The function keys have no use in the line editor; shifted from F3 on they
 // are keys it refuses with a beep.
-std::optional<ConsoleKey> function_key(int number, bool shift) {
-  if (shift && number >= 3) return byte_key(kBeep);
+std::optional<EditorKey> function_key(int number, bool shift) {
+  if (shift && number >= 3) return byte_key(EditCode::beep);
   return std::nullopt;
 }
 
 // A key sent as a letter, with no parameter, the modifier alone (ESC O 5 D)
 // or 1 and the modifier (ESC [ 1 ; 5 D). The lower-case arrows are rxvt's
 // Shift and Control forms.
-std::optional<ConsoleKey> lettered_key(const std::vector<int>& numbers,
-                                       unsigned char final_byte) {
+std::optional<EditorKey> lettered_key(const std::vector<int>& numbers,
+                                      unsigned char final_byte) {
   int modifier = 1;
   if (numbers.size() == 1) {
     modifier = numbers[0];
@@ -88,20 +78,20 @@ std::optional<ConsoleKey> lettered_key(const std::vector<int>& numbers,
   switch (final_byte) {
     case 'A':
     case 'a':
-      return byte_key(kUp);
+      return byte_key(EditCode::up);
     case 'B':
     case 'b':
-      return byte_key(kDown);
+      return byte_key(EditCode::down);
     case 'C':
     case 'c':
-      return byte_key(kRight);
+      return byte_key(EditCode::right);
     case 'D':
     case 'd':
-      return byte_key(kLeft);
+      return byte_key(EditCode::left);
     case 'H':
-      return byte_key(kHome);
+      return byte_key(EditCode::home);
     case 'F':
-      return byte_key(kEndOfLine);
+      return byte_key(EditCode::end_of_line);
     case 'P':
     case 'Q':
     case 'R':
@@ -115,7 +105,7 @@ std::optional<ConsoleKey> lettered_key(const std::vector<int>& numbers,
 // A key sent as a number: ESC [ n ~, or ESC [ n ; m ~ with a modifier.
 // rxvt ends the same numbers with $ for Shift, ^ for Control and @ for both,
 // and gives its shifted function keys numbers of their own.
-std::optional<ConsoleKey> numbered_key(const std::vector<int>& numbers) {
+std::optional<EditorKey> numbered_key(const std::vector<int>& numbers) {
   if (numbers.empty() || numbers.size() > 2 || numbers[0] == 0) {
     return std::nullopt;
   }
@@ -125,18 +115,18 @@ std::optional<ConsoleKey> numbered_key(const std::vector<int>& numbers) {
   switch (number) {
     case 1:
     case 7:
-      return byte_key(kHome);
+      return byte_key(EditCode::home);
     case 4:
     case 8:
-      return byte_key(kEndOfLine);
+      return byte_key(EditCode::end_of_line);
     case 2:
-      return byte_key(kInsert);
+      return byte_key(EditCode::insert);
     case 3:
-      return ConsoleKey{ConsoleKey::Kind::code, kDelete};
+      return EditorKey::of_code(EditCode::delete_character);
     case 5:
     case 6:
       // Page Up and Page Down: the line editor has no pages.
-      return byte_key(kBeep);
+      return byte_key(EditCode::beep);
     case 11:
     case 12:
     case 13:
@@ -192,17 +182,17 @@ void KeyDecoder::feed(unsigned char byte) {
 }
 
 void KeyDecoder::expire() {
-  if (state_ == State::escape) push(kEscape);
+  if (state_ == State::escape) push(EditCode::escape);
   // A character cut short was typed all the same, and cannot be taken.
-  if (state_ == State::character) push(kBeep);
+  if (state_ == State::character) push(EditCode::beep);
   reset();
 }
 
 bool KeyDecoder::pending() const { return state_ != State::idle; }
 
-std::optional<ConsoleKey> KeyDecoder::take() {
+std::optional<EditorKey> KeyDecoder::take() {
   if (keys_.empty()) return std::nullopt;
-  const ConsoleKey key = keys_.front();
+  const EditorKey key = keys_.front();
   keys_.pop_front();
   return key;
 }
@@ -210,9 +200,9 @@ std::optional<ConsoleKey> KeyDecoder::take() {
 void KeyDecoder::start(unsigned char byte) {
   if (byte == kEscape) {
     state_ = State::escape;
-  } else if (byte == 0x7F) {
+  } else if (byte == kDeleteByte) {
     // What the terminal's Backspace key sends.
-    push(kBackspace);
+    push(EditCode::backspace);
   } else if (byte < 0x80) {
     // Printable ASCII, and the control keys that are editing codes already.
     push(byte);
@@ -228,7 +218,7 @@ void KeyDecoder::after_escape(unsigned char byte) {
     state_ = State::single_shift;
   } else if (byte == kEscape) {
     // The first was the key ESC; the second may begin a sequence.
-    push(kEscape);
+    push(EditCode::escape);
   } else if (byte < 0x20) {
     reset();
     start(byte);
@@ -246,7 +236,7 @@ bool KeyDecoder::breaks_sequence(unsigned char byte) {
     state_ = State::escape;
     return true;
   }
-  if (byte < 0x20 || byte >= 0x7F) {
+  if (byte < 0x20 || byte >= kDeleteByte) {
     reset();
     start(byte);
     return true;
@@ -304,7 +294,7 @@ void KeyDecoder::finish_sequence(unsigned char final_byte) {
   if (overlong) return;
   const std::optional<std::vector<int>> numbers = parameters(bytes);
   if (!numbers) return;
-  const std::optional<ConsoleKey> key =
+  const std::optional<EditorKey> key =
       numbered ? numbered_key(*numbers) : lettered_key(*numbers, final_byte);
   if (key) keys_.push_back(*key);
 }
@@ -321,7 +311,7 @@ void KeyDecoder::in_character(unsigned char byte) {
   // No encoding continues a character with a control byte; RETURN or ESC
   // typed after a broken character must still count.
   if (byte < 0x20 || !characters_.continues(byte)) {
-    if (state_ == State::character) push(kBeep);
+    if (state_ == State::character) push(EditCode::beep);
     reset();
     start(byte);
     return;
@@ -338,7 +328,7 @@ void KeyDecoder::finish_character() {
   if (!typed) return;
   const std::optional<std::string> sjis = characters_.to_sjis(bytes);
   if (!sjis || sjis->empty()) {
-    push(kBeep);
+    push(EditCode::beep);
     return;
   }
   for (char c : *sjis) push(static_cast<unsigned char>(c));
@@ -354,7 +344,9 @@ void KeyDecoder::reset() {
 
 namespace {
 
-bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+bool is_control(unsigned char byte) {
+  return byte < 0x20 || byte == kDeleteByte;
+}
 
 }  // namespace
 
@@ -364,7 +356,7 @@ std::vector<TypedKey> split_keys(std::string_view bytes,
   for (std::size_t at = 0; at < bytes.size();) {
     const auto first = static_cast<unsigned char>(bytes[at]);
     std::size_t length = 1;
-    bool insert = first == kInsert;
+    bool insert = first == byte_of(EditCode::insert);
     if (first == kEscape) {
       KeyDecoder decoder(characters);
       decoder.feed(first);
@@ -374,9 +366,8 @@ std::vector<TypedKey> split_keys(std::string_view bytes,
         decoder.feed(static_cast<unsigned char>(bytes[at + length]));
         ++length;
       }
-      const std::optional<ConsoleKey> key = decoder.take();
-      insert = key == ConsoleKey{ConsoleKey::Kind::byte, kInsert} &&
-               !decoder.has_key();
+      const std::optional<EditorKey> key = decoder.take();
+      insert = key == EditorKey::typed(EditCode::insert) && !decoder.has_key();
     } else if (!is_control(first)) {
       const auto wanted =
           static_cast<std::size_t>(std::max(characters.length(first), 1));

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 
 namespace kolmaker::platform {
@@ -33,6 +34,10 @@ class TypedCharacters {
 
 class KeyDecoder {
  public:
+  // How long the rest of a key's escape sequence may take to arrive; an ESC
+  // with nothing after it for that long is the ESC key itself.
+  static constexpr int kSequenceWaitMilliseconds = 150;
+
   explicit KeyDecoder(TypedCharacters& characters) : characters_(characters) {}
 
   // One byte as the terminal sent it.
@@ -43,7 +48,7 @@ class KeyDecoder {
   // True while a sequence or character has begun but is not complete.
   bool pending() const;
   // The next key decoded, in the order typed.
-  std::optional<ConsoleKey> take();
+  std::optional<EditorKey> take();
   bool has_key() const { return !keys_.empty(); }
 
  private:
@@ -84,15 +89,11 @@ class KeyDecoder {
   void finish_character();
   void begin_character(unsigned char first, State state);
   void reset();
-  void push(unsigned char byte) {
-    keys_.push_back({ConsoleKey::Kind::byte, byte});
-  }
-  void push_code(unsigned char code) {
-    keys_.push_back({ConsoleKey::Kind::code, code});
-  }
+  void push(unsigned char byte) { keys_.push_back(EditorKey::of_byte(byte)); }
+  void push(EditCode code) { keys_.push_back(EditorKey::typed(code)); }
 
   TypedCharacters& characters_;
-  std::deque<ConsoleKey> keys_;
+  std::deque<EditorKey> keys_;
   State state_ = State::idle;
   // The parameter and intermediate bytes of the sequence begun.
   std::string sequence_;

@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <system_error>
 
 #include "platform/key_decoder.h"
+#include "platform/signals.h"
 
 namespace kolmaker::platform {
 namespace {
@@ -28,25 +28,6 @@ constexpr char kLook = 'k';
 constexpr char kGivenBack = 'g';
 
 KeyboardWatcher* active = nullptr;
-volatile std::sig_atomic_t interrupt_fd = -1;
-// The watch told from the handler itself, when no thread relays the signal.
-KeyWatch* volatile threadless_watch = nullptr;
-// The watcher's control pipe, for the handler of a stop.
-volatile std::sig_atomic_t given_back_fd = -1;
-struct sigaction interrupt_found {};
-bool interrupt_watched = false;
-
-void on_interrupt(int) {
-  const int saved = errno;
-  const int fd = interrupt_fd;
-  if (fd >= 0) {
-    const char note = kInterrupt;
-    [[maybe_unused]] const ssize_t n = ::write(fd, &note, 1);
-  }
-  // After the note is in the pipe, so that whoever looks finds it there.
-  if (KeyWatch* watch = threadless_watch) watch->interrupt_noted();
-  errno = saved;
-}
 
 bool open_pipe(int (&ends)[2]) {
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) return true;
@@ -83,23 +64,13 @@ KeyboardWatcher::KeyboardWatcher(int keyboard, KeyWatch& watch,
   }
   // An interrupt from outside is the STOP key, unless whoever started the
   // program wanted it ignored, as a shell does for a job it starts in the
-  // background of a script: such a job leaves the keyboard alone.
-  if (sigaction(SIGINT, nullptr, &interrupt_found) == 0) {
-    if (interrupt_found.sa_handler == SIG_IGN) {
-      takes_by_itself_ = false;
-    } else {
-      interrupt_fd = control_[1];
-      struct sigaction stop {};
-      stop.sa_handler = on_interrupt;
-      stop.sa_flags = SA_RESTART;
-      sigemptyset(&stop.sa_mask);
-      interrupt_watched = sigaction(SIGINT, &stop, nullptr) == 0;
-    }
-  }
-  if (keyboard_ < 0) {
-    threadless_ = true;
+  // background of a script: such a job leaves the keyboard alone. Without
+  // a keyboard the handler itself tells the watch.
+  threadless_ = keyboard_ < 0;
+  takes_by_itself_ = watch_interrupts(control_[1], kInterrupt,
+                                      threadless_ ? &watch_ : nullptr);
+  if (threadless_) {
     active = this;
-    threadless_watch = &watch_;
     return;
   }
   // The locale is set here, on the program's thread, before the watcher's
@@ -107,12 +78,8 @@ KeyboardWatcher::KeyboardWatcher(int keyboard, KeyWatch& watch,
   codeset_ = Encoder::locale_codeset();
   // Signals are the program's thread's business, not the watcher's; only a
   // fault is its own, and reaches the handler that puts the terminal back.
-  sigset_t blocked;
+  const sigset_t blocked = signals_for_other_threads();
   sigset_t found;
-  sigfillset(&blocked);
-  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    sigdelset(&blocked, fault);
-  }
   pthread_sigmask(SIG_SETMASK, &blocked, &found);
   try {
     thread_ = std::thread([this] { run(); });
@@ -122,7 +89,7 @@ KeyboardWatcher::KeyboardWatcher(int keyboard, KeyWatch& watch,
   pthread_sigmask(SIG_SETMASK, &found, nullptr);
   if (thread_.joinable()) {
     active = this;
-    given_back_fd = control_[1];
+    tell_continues(control_[1], kGivenBack);
   } else {
     std::string none;
     stop(none);
@@ -139,13 +106,8 @@ void KeyboardWatcher::stop(std::string& keys) {
   if (stopped_) return;
   stopped_ = true;
   if (active == this) active = nullptr;
-  threadless_watch = nullptr;
-  if (interrupt_watched) {
-    sigaction(SIGINT, &interrupt_found, nullptr);
-    interrupt_watched = false;
-  }
-  interrupt_fd = -1;
-  given_back_fd = -1;
+  unwatch_interrupts();
+  tell_continues(-1, kGivenBack);
   note(control_[1], kQuit);
   if (thread_.joinable()) thread_.join();
   keys += keys_;
@@ -343,12 +305,6 @@ void KeyboardWatcher::wait_for_data(int fd) {
     // A descriptor that cannot be polled is read as it is.
     if (ready > 0 && watched[0].revents != 0) return;
   }
-}
-
-void keyboard_given_back() {
-  const int saved = errno;
-  note(given_back_fd, kGivenBack);
-  errno = saved;
 }
 
 void wait_for_data(int fd) {

@@ -100,8 +100,4 @@ class KeyboardWatcher {
 // meanwhile while the keyboard is watched.
 void wait_for_data(int fd);
 
-// From a signal handler: the program was stopped and goes on again, with the
-// settings it had changed put back; the keyboard is to be taken again.
-void keyboard_given_back();
-
 }  // namespace kolmaker::platform

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "services/failure.h"
+#include "platform/key_codes.h"
+#include "platform/status.h"
 
 namespace kolmaker::platform {
 
@@ -26,16 +27,6 @@ struct CursorPosition {
 struct Glyph {
   std::string bytes;
   int width = 0;
-};
-
-// A key of the console as the line editor takes it: a byte, which is a
-// character or stands for an editing code, or an editing code that no byte
-// stands for (the DEL key's 0x7F; the byte 0x7F is a character).
-struct ConsoleKey {
-  enum class Kind { byte, code };
-  Kind kind = Kind::byte;
-  unsigned char value = 0;
-  friend bool operator==(const ConsoleKey&, const ConsoleKey&) = default;
 };
 
 // One key as the terminal sent it: a control byte, an escape sequence, or a
@@ -94,9 +85,9 @@ class Terminal {
   // decoded into the editor's codes and its text into Shift-JIS, read with
   // no echo and no signals from keys. Nothing when there is no keyboard to
   // read or it has gone away.
-  virtual std::optional<ConsoleKey> read_console_key() = 0;
-  // True when a key can be read at once.
-  virtual bool console_key_waiting() = 0;
+  virtual std::optional<EditorKey> read_editor_key() = 0;
+  // True when a key for the line editor can be read at once.
+  virtual bool editor_key_waiting() = 0;
   // From now on every key typed, and the interrupt signal, go to the watch
   // first, on a thread of their own; the reads above get what it leaves.
   // The keyboard is read only while the program is in the terminal's
@@ -123,23 +114,20 @@ class StandardStreams {
   virtual bool input_is_console() = 0;
   virtual bool output_is_console() = 0;
   // The next byte of standard input, one system read each; nothing at the
-  // end of the data. A failure of the read is raised.
-  virtual std::optional<char> read_input() = 0;
-  // Hands the bytes to standard output whole; a device failure is raised.
-  virtual void write_output(std::string_view bytes) = 0;
-  // The same, with no failure raised: what cannot be written is lost.
-  virtual void write_output_unchecked(std::string_view bytes) = 0;
-  // Closes standard output, raising a failure that the close reports.
-  virtual void close_output() = 0;
+  // end of the data.
+  virtual Status read_input(std::optional<char>& byte) = 0;
+  // Hands the bytes to standard output whole.
+  virtual Status write_output(std::string_view bytes) = 0;
+  virtual Status close_output() = 0;
 };
 
 // Bytes read from a file or device opened for input.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // One read of the system: at most buffer.size() bytes, 0 at the end of the
-  // data. A failure of the read is raised.
-  virtual std::size_t read(std::span<char> buffer) = 0;
+  // One read of the system: at most buffer.size() bytes delivered, 0 at the
+  // end of the data.
+  virtual Status read(std::span<char> buffer, std::size_t& delivered) = 0;
 };
 
 struct OpenedFile {
@@ -156,16 +144,13 @@ class Files {
 
   // Nothing when the system cannot tell.
   virtual std::optional<std::string> current_directory() = 0;
-  // The names of the entries, in no particular order; nothing when the
-  // directory may not be read. A missing directory is failure 76.
-  virtual std::optional<std::vector<std::string>> names_in(
-      const std::string& directory) = 0;
-  // Opens for reading only; a directory or a failed open is raised as the
-  // failure of opening an input file.
-  virtual OpenedFile open_for_input(const std::string& path) = 0;
-  // Opens a device of the system, such as a serial port, for reading; one
-  // that is not there is failure 68.
-  virtual OpenedFile open_device(const std::string& path) = 0;
+  // The names of the entries, in no particular order.
+  virtual Status names_in(const std::string& directory,
+                          std::vector<std::string>& names) = 0;
+  // Opens for reading only; a directory is refused as EISDIR.
+  virtual Status open_for_input(const std::string& path, OpenedFile& file) = 0;
+  // Opens a device of the system, such as a serial port, for reading.
+  virtual Status open_device(const std::string& path, OpenedFile& file) = 0;
 };
 
 class Process {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "platform/descriptors.h"
 #include "platform/files.h"
 #include "platform/keyboard_watcher.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace kolmaker::platform {
@@ -41,41 +41,42 @@ class SystemStreams : public StandardStreams {
   bool input_is_console() override { return is_console(STDIN_FILENO); }
   bool output_is_console() override { return is_console(STDOUT_FILENO); }
 
-  std::optional<char> read_input() override {
+  Status read_input(std::optional<char>& byte) override {
     if (!input_is_disk_) {
       input_is_disk_ = device_kind(STDIN_FILENO) == DeviceKind::disk;
     }
+    byte.reset();
     for (;;) {
       // Only a pipe or a device can keep the program waiting; meanwhile
       // the break and pause keys work.
       if (!*input_is_disk_) wait_for_data(STDIN_FILENO);
-      char byte;
-      const ssize_t n = read(STDIN_FILENO, &byte, 1);
-      if (n == 1) return byte;
-      if (n == 0) return std::nullopt;
+      char read_byte;
+      const ssize_t n = read(STDIN_FILENO, &read_byte, 1);
+      if (n == 1) byte = read_byte;
+      if (n >= 0) return Status::done();
       // A pipe handed over in non-blocking mode has nothing yet.
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       // A standard input that was closed holds nothing.
-      if (errno == EBADF) return std::nullopt;
-      translate_read_error(device_kind(STDIN_FILENO), errno);
+      if (errno == EBADF) return Status::done();
+      const int error = errno;
+      return Status::failed(Operation::read, device_kind(STDIN_FILENO), error);
     }
   }
 
-  void write_output(std::string_view bytes) override {
+  Status write_output(std::string_view bytes) override {
     if (const int error = write_fully(STDOUT_FILENO, bytes); error != 0) {
-      translate_device_error(device_kind(STDOUT_FILENO), error);
+      return Status::failed(Operation::write, device_kind(STDOUT_FILENO),
+                            error);
     }
+    return Status::done();
   }
 
-  void write_output_unchecked(std::string_view bytes) override {
-    write_fully(STDOUT_FILENO, bytes);
-  }
-
-  void close_output() override {
+  Status close_output() override {
     const DeviceKind kind = device_kind(STDOUT_FILENO);
     if (close(STDOUT_FILENO) != 0 && errno != EINTR) {
-      translate_device_error(kind, errno);
+      return Status::failed(Operation::close, kind, errno);
     }
+    return Status::done();
   }
 
  private:
@@ -103,15 +104,7 @@ class SystemProcess : public Process {
  public:
   void prepare() override {
     hold_closed_standard_handles();
-    // A reader that goes away is a failure to report, not a silent death.
-    std::signal(SIGPIPE, SIG_IGN);
-    // A program in the background never stops for the terminal: it reads
-    // the keyboard only in the foreground, holds back what it would show in
-    // the background when the terminal asks for that, and can always put
-    // back the settings it changed in the foreground.
-    std::signal(SIGTTOU, SIG_IGN);
-    std::signal(SIGTTIN, SIG_IGN);
-    restore_terminal_on_signals();
+    install_signal_handlers();
   }
 
   bool memory_suffices() override {

@@ -6,13 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <ctime>
 
 #include "platform/descriptors.h"
+#include "platform/signals.h"
 
 namespace kolmaker::platform {
 namespace {
@@ -20,106 +18,6 @@ namespace {
 constexpr int kDefaultRows = 25;
 // How long a terminal is given to say where its cursor stands.
 constexpr auto kCursorReplyWait = std::chrono::milliseconds(300);
-// How long the rest of a key's escape sequence may take to arrive; an ESC
-// with nothing after it for that long is the ESC key itself.
-constexpr int kSequenceWaitMilliseconds = 150;
-
-// The settings found on the terminal, kept where a signal handler can put
-// them back while they are changed.
-struct termios found_settings;
-volatile std::sig_atomic_t settings_changed = 0;
-volatile int changed_fd = -1;
-
-// A signal that ends the run says so first. A switch of the settings that
-// is under way then is waited for, so that its settings are put back too,
-// and none begins after it.
-std::atomic<int> ending{0};
-std::atomic<int> switching{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-// Long enough for a switch under way on another thread to finish, however
-// busy the machine; a switch that the signal interrupted on its own thread
-// never does.
-constexpr long kLongestSwitchWaitNanoseconds = 200'000'000;
-
-long nanoseconds_now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1'000'000'000L + now.tv_nsec;
-}
-
-void put_settings_back() {
-  if (settings_changed != 0) {
-    tcsetattr(changed_fd, TCSANOW, &found_settings);
-    settings_changed = 0;
-  }
-}
-
-// Another terminal device, read as an input file, whose settings were
-// changed for as long as it is open.
-struct termios device_settings;
-volatile int changed_device_fd = -1;
-
-// The terminal the display was written to, whose colour may be left changed.
-volatile int display_fd = -1;
-
-// Only what a signal handler may do: the settings, then the plain colour.
-void put_terminal_back() {
-  ending = 1;
-  const long since = nanoseconds_now();
-  while (switching != 0 &&
-         nanoseconds_now() - since < kLongestSwitchWaitNanoseconds) {
-  }
-  if (changed_device_fd >= 0) {
-    tcsetattr(changed_device_fd, TCSANOW, &device_settings);
-  }
-  put_settings_back();
-  if (display_fd >= 0) {
-    constexpr char kPlainColour[] = "\x1b[0m";
-    [[maybe_unused]] const ssize_t n =
-        ::write(display_fd, kPlainColour, sizeof kPlainColour - 1);
-  }
-}
-
-void on_ending_signal(int signal_number) {
-  put_terminal_back();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
-// A stop puts the terminal back for the shell; once the program goes on,
-// the keyboard is taken again.
-void on_stop(int signal_number) {
-  // The run goes on afterwards, whatever it was doing.
-  const int saved = errno;
-  put_terminal_back();
-  std::signal(signal_number, SIG_DFL);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, signal_number);
-  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
-  std::raise(signal_number);
-  // Stopped until continued.
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-  struct sigaction again {};
-  again.sa_handler = on_stop;
-  sigemptyset(&again.sa_mask);
-  sigaction(signal_number, &again, nullptr);
-  ending = 0;
-  keyboard_given_back();
-  errno = saved;
-}
-
-// The faults that crash a program, and what was to happen on them before.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction crash_found[NSIG];
-
-void on_crash(int signal_number, siginfo_t* info, void*) {
-  put_terminal_back();
-  // What was to happen before happens now: the faulting instruction runs
-  // again and faults again, and a signal sent from outside is sent again.
-  sigaction(signal_number, &crash_found[signal_number], nullptr);
-  if (info == nullptr || info->si_code <= 0) std::raise(signal_number);
-}
 
 // Finds a cursor position report, ESC [ row ; column R, in the bytes.
 std::optional<CursorPosition> parse_reply(const std::string& bytes,
@@ -185,31 +83,31 @@ int SystemTerminal::rows() {
 
 bool SystemTerminal::enter_key_mode(bool with_signals, int minimum_bytes,
                                     std::string& typed_before, int drain_fd) {
-  switching = 1;
+  if (!begin_settings_switch()) return false;
   const bool switched =
       switch_settings(with_signals, minimum_bytes, typed_before, drain_fd);
-  switching = 0;
+  end_settings_switch();
   return switched;
 }
 
 bool SystemTerminal::switch_settings(bool with_signals, int minimum_bytes,
                                      std::string& typed_before, int drain_fd) {
-  if (ending != 0) return false;
-  const bool first = settings_changed == 0;
+  const bool first = !settings_kept();
   if (first) {
-    if (tcgetattr(fd_, &found_settings) != 0) return false;
-    changed_fd = fd_;
+    struct termios found {};
+    if (tcgetattr(fd_, &found) != 0) return false;
+    keep_settings(fd_, found);
   }
   const struct termios keys =
-      key_settings(found_settings, with_signals, minimum_bytes);
-  settings_changed = 1;
+      key_settings(kept_settings(), with_signals, minimum_bytes);
   if (tcsetattr(fd_, TCSANOW, &keys) != 0) return false;
   if (!first) return true;
   // The keys typed so far were taken with the settings the terminal had,
   // which turn a RETURN into a line feed; the keys read from now on come
   // as typed.
-  const bool return_as_line_feed = (found_settings.c_iflag & ICRNL) != 0 &&
-                                   (found_settings.c_iflag & INLCR) == 0;
+  const tcflag_t input_flags = kept_settings().c_iflag;
+  const bool return_as_line_feed =
+      (input_flags & ICRNL) != 0 && (input_flags & INLCR) == 0;
   for (;;) {
     pollfd p{drain_fd, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0 || (p.revents & POLLIN) == 0) return true;
@@ -246,7 +144,7 @@ std::optional<CursorPosition> SystemTerminal::cursor() {
     if (!watcher_->takes_by_itself() || !watcher_->take_now()) {
       return std::nullopt;
     }
-  } else if (settings_changed == 0) {
+  } else if (!settings_kept()) {
     if (!enter_key_mode(/*with_signals=*/true, /*minimum_bytes=*/0, typeahead_,
                         fd_)) {
       put_settings_back();
@@ -300,7 +198,7 @@ void SystemTerminal::write(std::string_view bytes) {
   // A write on the display cannot fail: what cannot be written is lost.
   if (!available()) return;
   if (stop_background_output_ && !in_foreground()) return;
-  display_fd = fd_;
+  note_display(fd_);
   write_fully(fd_, bytes);
 }
 
@@ -342,14 +240,14 @@ std::optional<char> SystemTerminal::read_key() {
   return key;
 }
 
-std::optional<ConsoleKey> SystemTerminal::read_console_key() {
+std::optional<EditorKey> SystemTerminal::read_editor_key() {
   if (!watcher_) return std::nullopt;
   if (!decoder_) {
     typed_ = std::make_unique<KeyEncoding>(Encoder::locale_codeset());
     decoder_ = std::make_unique<KeyDecoder>(*typed_);
   }
   for (;;) {
-    if (std::optional<ConsoleKey> key = decoder_->take()) return key;
+    if (std::optional<EditorKey> key = decoder_->take()) return key;
     if (!typeahead_.empty()) {
       for (char c : typeahead_) decoder_->feed(static_cast<unsigned char>(c));
       typeahead_.clear();
@@ -357,7 +255,8 @@ std::optional<ConsoleKey> SystemTerminal::read_console_key() {
     }
     // The line editor wants its keys now, not after the run's first moment.
     watcher_->take_now();
-    const int timeout = decoder_->pending() ? kSequenceWaitMilliseconds : -1;
+    const int timeout =
+        decoder_->pending() ? KeyDecoder::kSequenceWaitMilliseconds : -1;
     switch (watcher_->wait_for_keys(typeahead_, timeout, /*act=*/true)) {
       case KeyboardWatcher::Wait::keys:
         break;
@@ -367,13 +266,13 @@ std::optional<ConsoleKey> SystemTerminal::read_console_key() {
       case KeyboardWatcher::Wait::gone:
         // The terminal has gone: what was begun is all there is.
         decoder_->expire();
-        if (std::optional<ConsoleKey> key = decoder_->take()) return key;
+        if (std::optional<EditorKey> key = decoder_->take()) return key;
         return std::nullopt;
     }
   }
 }
 
-bool SystemTerminal::console_key_waiting() {
+bool SystemTerminal::editor_key_waiting() {
   return (decoder_ && decoder_->has_key()) || !typeahead_.empty() ||
          (watcher_ && watcher_->keys_waiting());
 }
@@ -417,36 +316,6 @@ struct termios key_settings(const struct termios& found, bool with_signals,
   keys.c_cc[VMIN] = static_cast<cc_t>(minimum_bytes);
   keys.c_cc[VTIME] = 0;
   return keys;
-}
-
-void restore_device_on_signals(int fd, const struct termios* settings) {
-  changed_device_fd = -1;
-  if (settings != nullptr) {
-    device_settings = *settings;
-    changed_device_fd = fd;
-  }
-}
-
-void restore_terminal_on_signals() {
-  for (int signal_number : kCrashSignals) {
-    struct sigaction action {};
-    action.sa_sigaction = on_crash;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, &crash_found[signal_number]);
-  }
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
-    struct sigaction found {};
-    // A signal that the caller set to be ignored stays ignored.
-    if (sigaction(signal_number, nullptr, &found) == 0 &&
-        found.sa_handler == SIG_IGN) {
-      continue;
-    }
-    struct sigaction action {};
-    action.sa_handler = signal_number == SIGTSTP ? on_stop : on_ending_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, nullptr);
-  }
 }
 
 }  // namespace kolmaker::platform

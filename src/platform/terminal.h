@@ -32,8 +32,8 @@ class SystemTerminal : public Terminal {
   void discard_typeahead() override;
   void wait_for_key() override;
   std::optional<char> read_key() override;
-  std::optional<ConsoleKey> read_console_key() override;
-  bool console_key_waiting() override;
+  std::optional<EditorKey> read_editor_key() override;
+  bool editor_key_waiting() override;
   void watch_keys(KeyWatch& watch) override;
   void collect_interrupts() override;
   void stop_watching() override;
@@ -52,10 +52,6 @@ class SystemTerminal : public Terminal {
   // Makes the keys the program's, for the watcher: raw, with no signals
   // from keys, while the program is in the foreground.
   bool take_keyboard(std::string& typed_before);
-  // The watcher, started with a watch that takes nothing if no watch was
-  // given before keys are read.
-  KeyboardWatcher& watcher();
-  std::optional<CursorPosition> ask_cursor();
 
   bool opened_ = false;
   int fd_ = -1;
@@ -78,13 +74,5 @@ class SystemTerminal : public Terminal {
 // that send signals working.
 struct termios key_settings(const struct termios& found, bool with_signals,
                             int minimum_bytes);
-
-// Makes the signals that end or stop a run, and the faults that crash it,
-// put the terminal's settings and colour back first.
-void restore_terminal_on_signals();
-
-// The settings to put back on a terminal device read as an input file when a
-// signal ends the run; nullptr once they are back.
-void restore_device_on_signals(int fd, const struct termios* settings);
 
 }  // namespace kolmaker::platform

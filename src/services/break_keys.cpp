@@ -145,7 +145,7 @@ void act_on_requests() {
       case BreakState::Outcome::go_on:
         return;
       case BreakState::Outcome::break_requested:
-        throw RunTimeError(kBreakCode);
+        throw RunTimeError(Failure::user_break);
       case BreakState::Outcome::paused:
         state->wait_for_request();
         break;

@@ -18,8 +18,10 @@ namespace kolmaker {
 // side may run on another thread; the program's side runs on the program's.
 class BreakState {
  public:
-  // Ctrl+C is the break, Ctrl+S the pause and Ctrl+P the printer echo.
-  static constexpr unsigned char kBreakKey = 0x03;
+  // Ctrl+C is the break, as it is for the line editor; Ctrl+S the pause and
+  // Ctrl+P the printer echo.
+  static constexpr unsigned char kBreakKey =
+      platform::byte_of(platform::EditCode::user_break);
   static constexpr unsigned char kPauseKey = 0x13;
   static constexpr unsigned char kEchoKey = 0x10;
 

@@ -1,17 +1,11 @@
 #include "services/channels.h"
 
 #include "services/failure.h"
-#include "services/screen.h"
+#include "services/run_display.h"
 #include "services/standard_output.h"
 
 namespace kolmaker {
 namespace {
-
-constexpr int kBadArgument = 5;
-constexpr int kNoMemory = 7;
-constexpr int kBadChannel = 52;
-constexpr int kBadMode = 54;
-constexpr int kAlreadyOpen = 55;
 
 constexpr int kDisplayWidth = 80;
 // The record of an output channel in the text store.
@@ -28,8 +22,9 @@ std::size_t slot(Int16 number) {
 Channel& output_channel(Int16 number) {
   Channel* channel =
       in_channel_range(number) ? channel_table().find(number) : nullptr;
-  if (channel == nullptr) throw RunTimeError(kBadChannel);
-  if (channel->direction() != Direction::output) throw RunTimeError(kBadMode);
+  if (channel == nullptr) throw RunTimeError(Failure::bad_file_number);
+  if (channel->direction() != Direction::output)
+    throw RunTimeError(Failure::bad_file_mode);
   return *channel;
 }
 
@@ -45,15 +40,19 @@ std::optional<std::string> device_of(std::string_view name) {
 }
 
 Channel::Channel(Direction direction, int width, int record_room)
-    : direction_(direction), width_(width), record_(record_room, kNoMemory) {}
+    : direction_(direction),
+      width_(width),
+      record_(record_room, Failure::no_memory) {}
 
-void Channel::print(std::string_view, bool) { throw RunTimeError(kBadMode); }
+void Channel::print(std::string_view, bool) {
+  throw RunTimeError(Failure::bad_file_mode);
+}
 
 ScreenChannel::ScreenChannel()
     : Channel(Direction::output, kDisplayWidth, kOutputRecordRoom) {}
 
 void ScreenChannel::print(std::string_view text, bool line_end) {
-  screen().print(text, line_end);
+  display().print(text, line_end);
 }
 
 ConsoleChannel::ConsoleChannel()
@@ -101,11 +100,11 @@ constinit ChannelTable table;
 ChannelTable& channel_table() { return table; }
 
 void check_new_channel(Int16 channel, std::string_view device_name) {
-  if (device_name.empty()) throw RunTimeError(kBadChannel);
-  if (channel == -1) throw RunTimeError(kBadArgument);
-  if (!in_channel_range(channel)) throw RunTimeError(kBadChannel);
+  if (device_name.empty()) throw RunTimeError(Failure::bad_file_number);
+  if (channel == -1) throw RunTimeError(Failure::bad_argument);
+  if (!in_channel_range(channel)) throw RunTimeError(Failure::bad_file_number);
   if (channel_table().find(channel) != nullptr) {
-    throw RunTimeError(kAlreadyOpen);
+    throw RunTimeError(Failure::already_open);
   }
 }
 
@@ -119,7 +118,7 @@ void open_output(Int16 channel, Operand device_name) {
   } else if (device == "CONS") {
     record = std::make_unique<ConsoleChannel>();
   } else {
-    throw RunTimeError(kBadMode);
+    throw RunTimeError(Failure::bad_file_mode);
   }
   channel_table().add(channel, std::move(record));
 }
@@ -133,8 +132,8 @@ void print_line(Int16 channel, Operand text) {
 }
 
 void set_colour(Int16 colour) {
-  if (colour < 0 || colour > 31) throw RunTimeError(kBadArgument);
-  screen().set_colour(colour.value());
+  if (colour < 0 || colour > 31) throw RunTimeError(Failure::bad_argument);
+  display().set_colour(colour.value());
 }
 
 void close_channel(Int16 channel) { channel_table().remove(channel); }

@@ -16,6 +16,11 @@
 
 namespace kolmaker {
 
+// The channels a run opens, by number.
+inline constexpr int kScreenChannel = 1;   // "SCRN:", the display
+inline constexpr int kConsoleChannel = 2;  // "CONS:", standard output
+inline constexpr int kInputChannel = 3;    // the input file
+
 enum class Direction { input, output };
 
 // A device named by four bytes and a colon, such as "SCRN:": its name in

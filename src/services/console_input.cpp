@@ -9,13 +9,12 @@
 #include "services/line_editor.h"
 #include "services/line_view.h"
 #include "services/run.h"
-#include "services/screen.h"
+#include "services/run_display.h"
 #include "services/standard_output.h"
 
 namespace kolmaker {
 namespace {
 
-constexpr std::uint16_t kEndOfInput = 62;
 // The function keys as boxes in reverse video, five and five, each labelled
 // with its key: the keys put nothing into the line.
 constexpr int kKeyBoxWidth = 6;
@@ -37,7 +36,7 @@ void draw_key_line(DisplayState& display) {
 class Console : public EditorListener {
  public:
   Console() : flags_(console_flags()) {
-    if (shows_input()) view_.emplace(screen());
+    if (shows_input()) view_.emplace(display());
   }
 
   bool shows_input() const {
@@ -53,13 +52,13 @@ class Console : public EditorListener {
   void toggle_key_line() override {
     key_line_shown = !key_line_shown;
     if (!shows_input()) return;
-    DisplayState& display = screen();
+    DisplayState& shown = display();
     if (key_line_shown) {
-      draw_key_line(display);
+      draw_key_line(shown);
     } else {
-      display.clear_bottom_row();
+      shown.clear_bottom_row();
     }
-    display.show_cursor();
+    shown.show_cursor();
   }
 
   // The accepted line on a redirected standard output, and its end.
@@ -89,26 +88,27 @@ Text console_read_line() {
   LineEditor::Step step = LineEditor::Step::editing;
   while (step == LineEditor::Step::editing) {
     if (console_flags().input_redirected) {
-      const std::optional<char> byte = os.streams().read_input();
+      std::optional<char> byte;
+      raise_if_failed(os.streams().read_input(byte));
       // The line read so far is dropped with the input.
-      if (!byte) throw RunTimeError(kEndOfInput);
+      if (!byte) throw RunTimeError(Failure::end_of_file);
       step = editor.take_byte(static_cast<unsigned char>(*byte));
     } else {
-      const std::optional<platform::ConsoleKey> key =
-          os.terminal().read_console_key();
-      if (!key) throw RunTimeError(kEndOfInput);
-      step = key->kind == platform::ConsoleKey::Kind::code
-                 ? editor.take_code(key->value)
+      const std::optional<platform::EditorKey> key =
+          os.terminal().read_editor_key();
+      if (!key) throw RunTimeError(Failure::end_of_file);
+      step = key->kind == platform::EditorKey::Kind::code
+                 ? editor.take_code(key->code())
                  : editor.take_byte(key->value);
       // What is typed shows as soon as the typist pauses.
       if (step == LineEditor::Step::editing &&
-          !os.terminal().console_key_waiting()) {
+          !os.terminal().editor_key_waiting()) {
         editor.place_group();
       }
     }
   }
   if (step == LineEditor::Step::break_requested) {
-    throw RunTimeError(kBreakCode);
+    throw RunTimeError(Failure::user_break);
   }
   console.accept(editor.line());
   return Text(editor.line());

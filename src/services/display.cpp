@@ -11,7 +11,7 @@ constexpr int kTabStop = 8;
 }  // namespace
 
 DisplayState::DisplayState(int rows, int cursor_row, int cursor_column,
-                           ScreenSink* sink)
+                           DisplaySink* sink)
     : rows_(std::max(rows, 2)),
       row_(std::clamp(cursor_row, 1, rows_)),
       column_(std::clamp(cursor_column, 1, kWrapColumn)),

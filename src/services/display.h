@@ -1,7 +1,7 @@
 // The display as a model: 80 columns, a window of every row but the bottom
 // one that scrolls, a cursor whose column 81 means "row full, wrap at the next
 // character", colours 0 to 31, and double-byte characters never split across
-// rows. A ScreenSink shows what changes; tests read the model itself.
+// rows. A DisplaySink shows what changes; tests read the model itself.
 #pragma once
 
 #include <optional>
@@ -11,10 +11,10 @@
 
 namespace kolmaker {
 
-// Receives every change of the display model, to show it on a real screen.
-class ScreenSink {
+// Receives every change of the display model, to show it on a real terminal.
+class DisplaySink {
  public:
-  virtual ~ScreenSink() = default;
+  virtual ~DisplaySink() = default;
   // A character written at row, column (both from 1), taking width columns.
   virtual void put(int row, int column, std::string_view character, int width,
                    int colour) = 0;
@@ -41,7 +41,7 @@ class DisplayState {
   // rows: the whole display, bottom row included. The cursor starts where the
   // terminal's own cursor stands.
   DisplayState(int rows, int cursor_row, int cursor_column,
-               ScreenSink* sink = nullptr);
+               DisplaySink* sink = nullptr);
 
   // A print on the display channel, with a line end after it when asked.
   void print(std::string_view text, bool line_end);
@@ -95,7 +95,7 @@ class DisplayState {
   bool bottom_row_used_ = false;
   std::optional<unsigned char> held_;
   std::vector<DisplayCell> cells_;
-  ScreenSink* sink_;
+  DisplaySink* sink_;
 };
 
 }  // namespace kolmaker

@@ -5,86 +5,123 @@
 namespace kolmaker {
 namespace {
 
+using platform::DeviceKind;
+using platform::Operation;
+
 CallSite running_site;
 
 // Raises the failure for a fault of the device itself, whatever was asked of
 // it; returns when the error is none of those.
-void raise_hardware_failure(DeviceKind kind, int os_error) {
-  if (os_error == ENXIO || os_error == ENODEV) throw RunTimeError(68);
-  if (kind == DeviceKind::disk) {
-    if (os_error == ENOMEDIUM) throw RunTimeError(71);
-    if (os_error == EMEDIUMTYPE) throw RunTimeError(72);
-  } else if (os_error == ETIMEDOUT) {
-    throw RunTimeError(24);
+void raise_hardware_failure(DeviceKind device, int error) {
+  if (error == ENXIO || error == ENODEV) throw RunTimeError(Failure::not_ready);
+  if (device == DeviceKind::disk) {
+    if (error == ENOMEDIUM) throw RunTimeError(Failure::disk_not_ready);
+    if (error == EMEDIUMTYPE) throw RunTimeError(Failure::disk_fault);
+  } else if (error == ETIMEDOUT) {
+    throw RunTimeError(Failure::device_timeout);
   }
-  if (os_error == EIO) throw RunTimeError(57);
+  if (error == EIO) throw RunTimeError(Failure::device_io_error);
+}
+
+// A write or a close that the device refused.
+[[noreturn]] void raise_device_failure(DeviceKind device, int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      // A full disk is reported, never lost without a word.
+      throw RunTimeError(Failure::disk_full);
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+      throw RunTimeError(Failure::write_protected);
+    case EIO:
+      // An I/O error while writing is a write fault.
+      throw RunTimeError(Failure::device_fault);
+    default:
+      break;
+  }
+  raise_hardware_failure(device, error);
+  throw RunTimeError(Failure::device_io_error);
+}
+
+// An input file that the system would not open.
+[[noreturn]] void raise_open_failure(int error) {
+  switch (error) {
+    case ENOENT:
+      throw RunTimeError(Failure::file_not_found);
+    case ENOTDIR:
+      throw RunTimeError(Failure::path_not_found);
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      throw RunTimeError(Failure::bad_path);
+    case ENAMETOOLONG:
+      throw RunTimeError(Failure::bad_file_name);
+    default:
+      break;
+  }
+  raise_hardware_failure(DeviceKind::disk, error);
+  // Too many open files, a loop of links and the like.
+  throw RunTimeError(Failure::file_not_found);
+}
+
+// A read of an input file that the system reported as failed.
+[[noreturn]] void raise_read_failure(DeviceKind device, int error) {
+  // Hardware first, as for any device error; what is left is the file's.
+  raise_hardware_failure(device, error);
+  throw RunTimeError(device == DeviceKind::disk ? Failure::bad_path
+                                                : Failure::device_io_error);
 }
 
 }  // namespace
 
 void set_call_site(CallSite site) { running_site = site; }
-CallSite current_call_site() { return running_site; }
 
-RunTimeError::RunTimeError(std::uint16_t code)
-    : code_(code), site_(running_site) {}
+RunTimeError::RunTimeError(Failure failure)
+    : failure_(failure), site_(running_site) {}
 
 const char* RunTimeError::what() const noexcept {
   return "kolmaker run-time failure";
 }
 
-void translate_device_error(DeviceKind kind, int os_error) {
-  switch (os_error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      // A full disk is reported, never lost without a word.
-      throw RunTimeError(61);
-    case EROFS:
-    case EACCES:
-    case EPERM:
-    case ETXTBSY:
-      throw RunTimeError(70);
-    case EIO:
-      // An I/O error while writing is a write fault.
-      throw RunTimeError(25);
-    default:
-      break;
+void raise_if_failed(const platform::Status& status) {
+  if (status.ok()) return;
+  const int error = status.error();
+  switch (status.operation()) {
+    case Operation::open:
+      raise_open_failure(error);
+    case Operation::open_device:
+      // A port that is not there is no file that is missing.
+      if (error == ENOENT || error == ENXIO || error == ENODEV) {
+        throw RunTimeError(Failure::not_ready);
+      }
+      raise_open_failure(error);
+    case Operation::list:
+      if (error == ENOENT || error == ENOTDIR) {
+        throw RunTimeError(Failure::path_not_found);
+      }
+      raise_open_failure(error);
+    case Operation::read:
+      raise_read_failure(status.device(), error);
+    case Operation::write:
+    case Operation::close:
+      raise_device_failure(status.device(), error);
   }
-  raise_hardware_failure(kind, os_error);
-  throw RunTimeError(57);
+  raise_device_failure(status.device(), error);
 }
 
-void translate_open_error(int os_error) {
-  switch (os_error) {
-    case ENOENT:
-      throw RunTimeError(53);
-    case ENOTDIR:
-      throw RunTimeError(76);
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      throw RunTimeError(75);
-    case ENAMETOOLONG:
-      throw RunTimeError(64);
-    default:
-      break;
+int exit_status_for(Failure failure) {
+  // As a shell shows a run that the interrupt signal ended.
+  constexpr int kBreakStatus = 130;
+  if (failure == Failure::user_break) return kBreakStatus;
+  // The start-up memory failure ends as the numbered one would.
+  if (failure == Failure::memory_short) {
+    return static_cast<int>(Failure::no_memory);
   }
-  raise_hardware_failure(DeviceKind::disk, os_error);
-  // Too many open files, a loop of links and the like.
-  throw RunTimeError(53);
-}
-
-void translate_read_error(DeviceKind kind, int os_error) {
-  // Hardware first, as for any device error; what is left is the file's.
-  raise_hardware_failure(kind, os_error);
-  throw RunTimeError(kind == DeviceKind::disk ? 75 : 57);
-}
-
-int exit_status_for(std::uint16_t end_code) {
-  if (end_code == kBreakCode) return 130;
-  if (end_code == kMemoryCode) return 7;
-  if (end_code <= 255) return end_code;
-  return 255;
+  const auto number = static_cast<int>(failure);
+  return number <= 255 ? number : 255;
 }
 
 }  // namespace kolmaker

@@ -5,7 +5,40 @@
 #include <cstdint>
 #include <exception>
 
+#include "platform/status.h"
+
 namespace kolmaker {
+
+// The numbered failures, 1 to 255, with the numbers their messages and the
+// exit status show; the last two ends carry no number.
+enum class Failure : std::uint16_t {
+  bad_argument = 5,
+  overflow = 6,
+  no_memory = 7,
+  bad_index = 9,
+  no_room = 14,
+  device_timeout = 24,
+  device_fault = 25,
+  out_of_paper = 27,
+  bad_file_number = 52,
+  file_not_found = 53,
+  bad_file_mode = 54,
+  already_open = 55,
+  device_io_error = 57,
+  disk_full = 61,
+  end_of_file = 62,
+  bad_file_name = 64,
+  not_ready = 68,
+  write_protected = 70,
+  disk_not_ready = 71,
+  disk_fault = 72,
+  bad_path = 75,
+  path_not_found = 76,
+  // The break key, or the interrupt signal.
+  user_break = 0x8001,
+  // Too little memory for the program's data at the start.
+  memory_short = 0x8002,
+};
 
 // The place in the conversion that is running, shown in a failure report as
 // two groups of four hexadecimal digits: the phase, then its statement.
@@ -16,45 +49,30 @@ struct CallSite {
 };
 
 void set_call_site(CallSite site);
-CallSite current_call_site();
-
-// Codes 1 to 255 are numbered failures. These two ends carry no number.
-inline constexpr std::uint16_t kBreakCode = 0x8001;
-inline constexpr std::uint16_t kMemoryCode = 0x8002;
 
 class RunTimeError : public std::exception {
  public:
   // Takes the call site of the statement that is running.
-  explicit RunTimeError(std::uint16_t code);
-  RunTimeError(std::uint16_t code, CallSite site) : code_(code), site_(site) {}
+  explicit RunTimeError(Failure failure);
+  RunTimeError(Failure failure, CallSite site)
+      : failure_(failure), site_(site) {}
 
-  std::uint16_t code() const { return code_; }
+  Failure failure() const { return failure_; }
   CallSite site() const { return site_; }
   const char* what() const noexcept override;
 
  private:
-  std::uint16_t code_;
+  Failure failure_;
   CallSite site_;
 };
 
-// How the device behind a handle stores what it is given.
-enum class DeviceKind { disk, character };
+// Raises the failure that stands for what the system said, unless it did
+// what was asked.
+void raise_if_failed(const platform::Status& status);
 
-// Raises the failure for a device error that the system reported (an errno
-// value) while a file or device was used.
-[[noreturn]] void translate_device_error(DeviceKind kind, int os_error);
-
-// Raises the failure for an input file that the system would not open: a
-// missing file 53, a missing directory 76, access denied 75.
-[[noreturn]] void translate_open_error(int os_error);
-
-// Raises the failure for a read of an input file that the system reported
-// as failed.
-[[noreturn]] void translate_read_error(DeviceKind kind, int os_error);
-
-// The exit status that tells a caller how the run ended: 0 for a normal end,
-// the failure number after a numbered failure, 7 after the start-up memory
-// failure and 130 after a break.
-int exit_status_for(std::uint16_t end_code);
+// The exit status that tells a caller how the run ended: the failure's
+// number after a numbered failure, 7 after the start-up memory failure and
+// 130 after a break.
+int exit_status_for(Failure failure);
 
 }  // namespace kolmaker

@@ -1,14 +1,22 @@
-// The messages of the numbered failures, in Shift-JIS, as a failure report
-// and the end of a run show them.
+// The messages of the numbered failures, in Shift-JIS, and the report that
+// shows one with the place that asked for it, as the end of a run writes them.
 #pragma once
 
-#include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "services/failure.h"
 
 namespace kolmaker {
 
-// The message of a failure number, or the text for a number with no entry.
-std::string_view failure_message(std::uint16_t number);
+// The message of a failure, or the text for a number with no entry.
+std::string_view failure_message(Failure failure);
+
+// The report of a numbered failure, byte for byte.
+std::string failure_report(Failure failure, CallSite site);
+
+// What a break writes where a failure writes its report.
+inline constexpr std::string_view kBreakReport = "*Break*";
 
 // 未定義のエラーが発生しました(ERR=??)
 inline constexpr std::string_view kUndefinedFailureMessage =

@@ -10,12 +10,6 @@
 namespace kolmaker {
 namespace {
 
-constexpr int kBadArgument = 5;
-constexpr int kBadChannel = 52;
-constexpr int kBadMode = 54;
-constexpr int kNotReady = 68;
-constexpr int kEndOfFile = 62;
-
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kReturn = 0x0D;
 constexpr unsigned char kEndOfText = 0x1A;
@@ -30,7 +24,7 @@ std::unique_ptr<InputFile> opened(const InputName& name) {
     case InputName::Kind::keyboard:
     case InputName::Kind::terminal: {
       if (!platform::current().terminal().available()) {
-        throw RunTimeError(kNotReady);
+        throw RunTimeError(Failure::not_ready);
       }
       return std::make_unique<InputFile>(platform::keyboard_source(),
                                          name.kind == InputName::Kind::keyboard
@@ -39,27 +33,28 @@ std::unique_ptr<InputFile> opened(const InputName& name) {
                                          name.length);
     }
     case InputName::Kind::serial: {
-      platform::OpenedFile port =
-          platform::current().files().open_device(name.path);
+      platform::OpenedFile port;
+      raise_if_failed(platform::current().files().open_device(name.path, port));
       return std::make_unique<InputFile>(std::move(port.source), Source::serial,
                                          name.length);
     }
     case InputName::Kind::path:
       break;
   }
-  platform::OpenedFile file =
-      platform::current().files().open_for_input(name.path);
-  return std::make_unique<InputFile>(
-      std::move(file.source),
-      file.kind == DeviceKind::disk ? Source::disk : Source::character,
-      name.length);
+  platform::OpenedFile file;
+  raise_if_failed(platform::current().files().open_for_input(name.path, file));
+  return std::make_unique<InputFile>(std::move(file.source),
+                                     file.kind == platform::DeviceKind::disk
+                                         ? Source::disk
+                                         : Source::character,
+                                     name.length);
 }
 
 // The open input channel of that number; a channel open for output raises
 // the failure given.
-InputFile& input_channel(Int16 number, std::uint16_t failure_for_output) {
+InputFile& input_channel(Int16 number, Failure failure_for_output) {
   Channel* channel = channel_table().find(number);
-  if (channel == nullptr) throw RunTimeError(kBadChannel);
+  if (channel == nullptr) throw RunTimeError(Failure::bad_file_number);
   // Every channel open for input is an input file.
   if (channel->direction() != Direction::input) {
     throw RunTimeError(failure_for_output);
@@ -89,7 +84,10 @@ std::optional<unsigned char> InputFile::take() {
   }
   if (position_ == fill_) {
     const std::size_t wanted = kind_ == Source::disk ? buffer_.size() : 1;
-    fill_ = source_->read(std::span<char>(buffer_.data(), wanted));
+    std::size_t delivered = 0;
+    raise_if_failed(
+        source_->read(std::span<char>(buffer_.data(), wanted), delivered));
+    fill_ = delivered;
     position_ = 0;
     if (fill_ == 0) {
       more_data_ = false;
@@ -150,7 +148,7 @@ bool InputFile::read_buffered_line(Text& line) {
 void InputFile::read_line(Text& line) {
   if (read_buffered_line(line)) return;
   std::optional<unsigned char> byte = take();
-  if (!byte) throw RunTimeError(kEndOfFile);
+  if (!byte) throw RunTimeError(Failure::end_of_file);
   char run[kRun + 1];
   std::size_t in_run = 0;
   std::size_t length = 0;
@@ -205,7 +203,7 @@ void InputFile::read_line(Text& line) {
 }
 
 bool InputFile::at_end() {
-  if (kind_ == Source::keyboard) throw RunTimeError(kBadArgument);
+  if (kind_ == Source::keyboard) throw RunTimeError(Failure::bad_argument);
   // A byte in the buffer that is no 0x1A is more to read.
   if (more_data_ && !put_back_ && position_ < fill_ &&
       buffer_[position_] != static_cast<char>(kEndOfText)) {
@@ -218,22 +216,22 @@ bool InputFile::at_end() {
 }
 
 void open_input(Int16 channel, Operand name) {
-  if (name.bytes().empty()) throw RunTimeError(kBadChannel);
+  if (name.bytes().empty()) throw RunTimeError(Failure::bad_file_number);
   const ExaminedName examined = examine_input_name(name.bytes());
   check_new_channel(channel, name.bytes());
   channel_table().add(channel, opened(find_input_name(examined)));
 }
 
 Text read_line(Int16 channel) {
-  return input_channel(channel, kEndOfFile).read_line();
+  return input_channel(channel, Failure::end_of_file).read_line();
 }
 
 void read_line(Int16 channel, Text& line) {
-  input_channel(channel, kEndOfFile).read_line(line);
+  input_channel(channel, Failure::end_of_file).read_line(line);
 }
 
 Int16 at_end(Int16 channel) {
-  return input_channel(channel, kBadMode).at_end() ? -1 : 0;
+  return input_channel(channel, Failure::bad_file_mode).at_end() ? -1 : 0;
 }
 
 bool buffered_line(Int16 channel, std::string_view& line) {
@@ -243,7 +241,7 @@ bool buffered_line(Int16 channel, std::string_view& line) {
 }
 
 void pass_buffered_line(Int16 channel, std::string_view line) {
-  input_channel(channel, kEndOfFile).pass_buffered_line(line);
+  input_channel(channel, Failure::end_of_file).pass_buffered_line(line);
 }
 
 }  // namespace kolmaker

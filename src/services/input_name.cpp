@@ -3,6 +3,7 @@
 #include <linux/limits.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -13,12 +14,6 @@
 
 namespace kolmaker {
 namespace {
-
-constexpr int kBadMode = 54;
-constexpr int kFileNotFound = 53;
-constexpr int kBadName = 64;
-constexpr int kNotReady = 68;
-constexpr int kPathNotFound = 76;
 
 // The longest path the system opens.
 constexpr std::size_t kLongestPath = PATH_MAX - 1;
@@ -61,11 +56,11 @@ std::vector<Component> components_of(const std::string& directory) {
 void add_component(std::vector<Component>& path, std::string&& name) {
   if (name.empty() || name == ".") return;
   if (name == "..") {
-    if (path.empty()) throw RunTimeError(kBadName);
+    if (path.empty()) throw RunTimeError(Failure::bad_file_name);
     path.pop_back();
     return;
   }
-  if (name.front() == '.') throw RunTimeError(kBadName);
+  if (name.front() == '.') throw RunTimeError(Failure::bad_file_name);
   path.push_back({std::move(name), true});
 }
 
@@ -105,6 +100,19 @@ std::optional<std::string> entry_for(const std::vector<std::string>& names,
   return found;
 }
 
+// The entries of a directory; nothing when it may not be read, and a
+// failure for any other refusal.
+std::optional<std::vector<std::string>> entries_of(platform::Files& files,
+                                                   const std::string& folder) {
+  std::vector<std::string> names;
+  const platform::Status listed = files.names_in(folder, names);
+  if (!listed.ok() && (listed.error() == EACCES || listed.error() == EPERM)) {
+    return std::nullopt;
+  }
+  raise_if_failed(listed);
+  return names;
+}
+
 // The system's own devices, which a last component names in any directory.
 enum class SystemDevice { none, null, console };
 
@@ -129,10 +137,10 @@ std::optional<InputName> named_device(std::string_view name) {
   if (*device == "COM2") {
     return InputName{InputName::Kind::serial, "/dev/ttyS1", length};
   }
-  if (*device == "PIPE") throw RunTimeError(kNotReady);
+  if (*device == "PIPE") throw RunTimeError(Failure::not_ready);
   // These only take output.
   for (const char* output : {"SCRN", "CONS", "LPT1", "LPT2", "LPT3"}) {
-    if (*device == output) throw RunTimeError(kBadMode);
+    if (*device == output) throw RunTimeError(Failure::bad_file_mode);
   }
   return std::nullopt;
 }
@@ -182,13 +190,14 @@ ExaminedName examine_input_name(std::string_view name) {
   if ((examined.device = named_device(name))) return examined;
 
   // There are no drives: no current directory can be had for one.
-  if (name.size() >= 2 && name[1] == ':') throw RunTimeError(kNotReady);
+  if (name.size() >= 2 && name[1] == ':')
+    throw RunTimeError(Failure::not_ready);
 
   std::vector<Component>& path = examined.components;
   if (name.empty() || !is_separator(name.front())) {
     const std::optional<std::string> directory =
         platform::current().files().current_directory();
-    if (!directory) throw RunTimeError(kNotReady);
+    if (!directory) throw RunTimeError(Failure::not_ready);
     path = components_of(*directory);
   }
   std::string component;
@@ -201,7 +210,7 @@ ExaminedName examine_input_name(std::string_view name) {
       add_component(path, std::move(component));
       component.clear();
     } else if (is_refused(b)) {
-      throw RunTimeError(kBadName);
+      throw RunTimeError(Failure::bad_file_name);
     } else {
       component += static_cast<char>(b >= 'a' && b <= 'z' ? b - 0x20 : b);
     }
@@ -210,12 +219,13 @@ ExaminedName examine_input_name(std::string_view name) {
   add_component(path, std::move(component));
 
   const std::string completed = joined(path, path.size());
-  if (completed.size() > kLongestPath) throw RunTimeError(kBadName);
+  if (completed.size() > kLongestPath)
+    throw RunTimeError(Failure::bad_file_name);
   examined.length = static_cast<int>(completed.size());
   // A device is never looked up, so its name must keep the rules as it is.
   if (!path.empty() && system_device(path.back()) != SystemDevice::none &&
       !short_form(path.back().name)) {
-    throw RunTimeError(kBadName);
+    throw RunTimeError(Failure::bad_file_name);
   }
   return examined;
 }
@@ -231,13 +241,13 @@ InputName find_input_name(const ExaminedName& name) {
   std::vector<Component> found = path;
   for (std::size_t i = 0; i < looked_up; ++i) {
     if (!found[i].typed) continue;
-    const auto names = files.names_in(joined(found, i));
+    const auto names = entries_of(files, joined(found, i));
     // A directory that may not be read is entered by the name as typed.
     if (!names) continue;
     std::optional<std::string> entry = entry_for(*names, found[i].name);
     if (!entry) {
       const std::optional<std::string> shorter = short_form(found[i].name);
-      if (!shorter) throw RunTimeError(kBadName);
+      if (!shorter) throw RunTimeError(Failure::bad_file_name);
       entry = entry_for(*names, *shorter);
     }
     if (!entry) {
@@ -245,16 +255,17 @@ InputName find_input_name(const ExaminedName& name) {
       // such, whatever is missing before it.
       for (std::size_t j = i + 1; j < path.size(); ++j) {
         if (path[j].typed && !short_form(path[j].name)) {
-          throw RunTimeError(kBadName);
+          throw RunTimeError(Failure::bad_file_name);
         }
       }
-      throw RunTimeError(i + 1 == path.size() ? kFileNotFound : kPathNotFound);
+      throw RunTimeError(i + 1 == path.size() ? Failure::file_not_found
+                                              : Failure::path_not_found);
     }
     found[i].name = *entry;
   }
   if (device != SystemDevice::none) {
     // The directory must be there, as for any file in it.
-    files.names_in(joined(found, looked_up));
+    entries_of(files, joined(found, looked_up));
     if (device == SystemDevice::console) {
       return {InputName::Kind::terminal, "", name.length};
     }

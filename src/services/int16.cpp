@@ -3,17 +3,15 @@
 #include "services/failure.h"
 
 namespace kolmaker {
-namespace {
-constexpr int kOverflow = 6;
-}
-
 Int16::Int16(int value) {
-  if (value < INT16_MIN || value > INT16_MAX) throw RunTimeError(kOverflow);
+  if (value < INT16_MIN || value > INT16_MAX)
+    throw RunTimeError(Failure::overflow);
   value_ = static_cast<std::int16_t>(value);
 }
 
 Int16 Int16::from_size(std::size_t size) {
-  if (size > static_cast<std::size_t>(INT16_MAX)) throw RunTimeError(kOverflow);
+  if (size > static_cast<std::size_t>(INT16_MAX))
+    throw RunTimeError(Failure::overflow);
   return Int16(static_cast<int>(size));
 }
 

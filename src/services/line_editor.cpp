@@ -7,49 +7,30 @@
 namespace kolmaker {
 namespace {
 
-// Control bytes that are characters of the line, not editing codes.
-bool is_control_character(unsigned char b) {
-  switch (b) {
-    case 0x01:
-    case 0x04:
-    case 0x0F:
-    case 0x10:
-    case 0x11:
-    case 0x13:
-    case 0x16:
-    case 0x17:
-    case 0x18:
-    case 0x19:
-    case 0x1A:
-      return true;
-    default:
-      return false;
-  }
-}
+using platform::EditCode;
 
 // Codes after which typing overwrites again.
-bool ends_insert_mode(unsigned char code) {
+bool ends_insert_mode(EditCode code) {
   switch (code) {
-    case 0x02:
-    case 0x03:
-    case 0x05:
-    case 0x06:
-    case 0x0A:
-    case 0x0B:
-    case 0x0D:
-    case 0x0E:
-    case 0x15:
-    case 0x1C:
-    case 0x1D:
+    case EditCode::word_back:
+    case EditCode::user_break:
+    case EditCode::delete_to_end:
+    case EditCode::word_on:
+    case EditCode::line_feed:
+    case EditCode::home:
+    case EditCode::accept:
+    case EditCode::end_of_line:
+    case EditCode::delete_line:
+    case EditCode::right:
+    case EditCode::left:
       return true;
     default:
       return false;
   }
 }
 
+// A NUL byte is taken as this character.
 constexpr unsigned char kNulCharacter = 0xFE;
-constexpr unsigned char kEscape = 0x1B;
-constexpr unsigned char kDeleteLine = 0x15;
 constexpr int kTabStop = 8;
 
 }  // namespace
@@ -75,14 +56,16 @@ LineEditor::Step LineEditor::take_byte(unsigned char byte) {
     add_character(std::string(1, static_cast<char>(kNulCharacter)));
     return Step::editing;
   }
-  if (is_control_character(byte)) {
+  // A control byte that stands for no editing code is a character.
+  if (!platform::is_edit_code_byte(byte)) {
     add_character(std::string(1, static_cast<char>(byte)));
     return Step::editing;
   }
-  return apply(byte == kEscape ? kDeleteLine : byte);
+  const auto code = static_cast<EditCode>(byte);
+  return apply(code == EditCode::escape ? EditCode::delete_line : code);
 }
 
-LineEditor::Step LineEditor::take_code(unsigned char code) {
+LineEditor::Step LineEditor::take_code(EditCode code) {
   // A lead byte cut off by a key is no character.
   held_lead_ = -1;
   return apply(code);
@@ -166,18 +149,18 @@ bool LineEditor::place(const std::string& bytes) {
   return true;
 }
 
-LineEditor::Step LineEditor::apply(unsigned char code) {
+LineEditor::Step LineEditor::apply(EditCode code) {
   place_group();
   if (ends_insert_mode(code)) insert_mode_ = false;
   const std::string old_line = line_;
   const int old_cursor = cursor_;
   const int length = static_cast<int>(line_.size());
   switch (code) {
-    case 0x0D:
+    case EditCode::accept:
       return Step::accepted;
-    case 0x03:
+    case EditCode::user_break:
       return Step::break_requested;
-    case 0x08:
+    case EditCode::backspace:
       if (cursor_ > 0) {
         const int start = before(cursor_);
         erase(start, cursor_);
@@ -186,13 +169,13 @@ LineEditor::Step LineEditor::apply(unsigned char code) {
         erase(0, after(0));
       }
       break;
-    case 0x7F:
+    case EditCode::delete_character:
       if (cursor_ < length) erase(cursor_, after(cursor_));
       break;
-    case 0x1D:
+    case EditCode::left:
       if (cursor_ > 0) move_to(before(cursor_));
       break;
-    case 0x1C:
+    case EditCode::right:
       if (cursor_ < length) {
         move_to(after(cursor_));
       } else {
@@ -201,44 +184,44 @@ LineEditor::Step LineEditor::apply(unsigned char code) {
         add_character(" ");
       }
       break;
-    case 0x0B:
+    case EditCode::home:
       move_to(0);
       break;
-    case 0x0E:
+    case EditCode::end_of_line:
       move_to(length);
       break;
-    case 0x02: {
+    case EditCode::word_back: {
       int p = cursor_;
       while (p > 0 && !is_word_character(before(p))) p = before(p);
       while (p > 0 && is_word_character(before(p))) p = before(p);
       move_to(p);
       break;
     }
-    case 0x06: {
+    case EditCode::word_on: {
       int p = cursor_;
       while (p < length && is_word_character(p)) p = after(p);
       while (p < length && !is_word_character(p)) p = after(p);
       move_to(p);
       break;
     }
-    case 0x05:
+    case EditCode::delete_to_end:
       erase(cursor_, length);
       break;
-    case 0x15:
+    case EditCode::delete_line:
       line_.clear();
       move_to(0);
       break;
-    case 0x09:
+    case EditCode::tab:
       place(std::string(static_cast<std::size_t>(kTabStop - cursor_ % kTabStop),
                         ' '));
       break;
-    case 0x12:
+    case EditCode::insert:
       insert_mode_ = !insert_mode_;
       break;
-    case 0x14:
+    case EditCode::key_line:
       listener_.toggle_key_line();
       break;
-    case 0x0A:
+    case EditCode::line_feed:
       break;
     default:
       listener_.beep();

@@ -1,11 +1,13 @@
 // One line typed at the console, with a small line editor of its own:
 // characters gather in a group that is placed into the line at once, in
 // insert or overwrite mode, and control codes move the cursor and delete.
-// The editor knows nothing of keys or screens: it is given bytes and codes
+// The editor knows nothing of keys or displays: it is given bytes and codes
 // and tells a listener what became of the line.
 #pragma once
 
 #include <string>
+
+#include "platform/key_codes.h"
 
 namespace kolmaker {
 
@@ -36,8 +38,8 @@ class LineEditor {
   // A byte from the console: a character (a Shift-JIS lead byte waits for
   // the byte after it), or the editing code that a control byte stands for.
   Step take_byte(unsigned char byte);
-  // An editing code that no byte stands for, such as the DEL key's 0x7F.
-  Step take_code(unsigned char code);
+  // An editing code that no byte stands for, such as the DEL key's.
+  Step take_code(platform::EditCode code);
   // The keyboard has nothing more waiting: the group is placed now.
   void place_group();
 
@@ -48,7 +50,7 @@ class LineEditor {
 
  private:
   void add_character(const std::string& character);
-  Step apply(unsigned char code);
+  Step apply(platform::EditCode code);
   // Places the bytes at the cursor as typed characters; false when they do
   // not fit and were refused with a beep.
   bool place(const std::string& bytes);

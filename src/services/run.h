@@ -2,9 +2,6 @@
 // the key wait after a failure at the console, and the exit status.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "services/failure.h"
 
 namespace kolmaker {
@@ -17,10 +14,6 @@ struct ConsoleFlags {
 };
 const ConsoleFlags& console_flags();
 
-// The pending end code: 0 while running and at a normal end, else the code
-// of the failure or of the break.
-std::uint16_t end_state();
-
 // Before the conversion: signal handling, the memory check (raising the
 // start-up memory failure) and the console flags.
 void start_run();
@@ -32,9 +25,6 @@ void start_run();
 // Writes the report of the failure, or "*Break*" for a break, to standard
 // output and ends the run.
 [[noreturn]] void report_failure(const RunTimeError& failure);
-
-// The report of a numbered failure, byte for byte.
-std::string failure_report(std::uint16_t number, CallSite site);
 
 // Forgets everything the services hold, for a fresh run in the same process.
 void reset_services();

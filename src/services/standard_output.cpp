@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "services/screen.h"
+#include "services/failure.h"
+#include "services/run_display.h"
 
 namespace kolmaker {
 namespace {
@@ -30,7 +31,7 @@ bool StandardOutput::shown_on_display() {
 
 void StandardOutput::collect(std::string_view bytes, std::string_view more) {
   if (shown_on_display()) {
-    screen().write_console(std::string(bytes).append(more));
+    display().write_console(std::string(bytes).append(more));
     return;
   }
   const std::size_t size = bytes.size() + more.size();
@@ -61,22 +62,22 @@ void StandardOutput::flush() {
   // a failed write, nothing collected is tried again.
   fill_ = 0;
   failed_ = true;
-  streams().write_output(bytes);
+  raise_if_failed(streams().write_output(bytes));
   failed_ = false;
 }
 
 void StandardOutput::write_now(std::string_view bytes) {
   if (shown_on_display()) {
-    screen().write_console(bytes);
+    display().write_console(bytes);
     return;
   }
   flush();
-  streams().write_output(bytes);
+  raise_if_failed(streams().write_output(bytes));
 }
 
 void StandardOutput::write_report(std::string_view bytes) {
   if (shown_on_display()) {
-    screen().write_console(bytes);
+    display().write_console(bytes);
     return;
   }
   if (closed_) return;
@@ -84,14 +85,16 @@ void StandardOutput::write_report(std::string_view bytes) {
   if (!failed_ && fill_ > 0) all.assign(collected_.get(), fill_);
   fill_ = 0;
   all.append(bytes);
-  streams().write_output_unchecked(all);
+  // The report is the run's last word: when it cannot be written, there is
+  // nowhere left to say so.
+  static_cast<void>(streams().write_output(all));
 }
 
 void StandardOutput::close() {
   if (closed_) return;
   flush();
   closed_ = true;
-  streams().close_output();
+  raise_if_failed(streams().close_output());
 }
 
 }  // namespace kolmaker

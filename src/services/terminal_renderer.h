@@ -11,7 +11,7 @@
 
 namespace kolmaker {
 
-class TerminalRenderer : public ScreenSink {
+class TerminalRenderer : public DisplaySink {
  public:
   explicit TerminalRenderer(platform::Terminal& terminal)
       : terminal_(terminal) {}

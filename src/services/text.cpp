@@ -10,8 +10,6 @@
 namespace kolmaker {
 namespace {
 
-constexpr int kBadArgument = 5;
-constexpr int kNoRoom = 14;
 constexpr unsigned char kBlank = 0x20;
 // The ideographic space, 0x81 0x40, counts as a blank for the trims.
 constexpr unsigned char kWideBlankLead = 0x81;
@@ -30,7 +28,7 @@ std::size_t as_size(Int16 n) { return static_cast<std::size_t>(n.value()); }
 
 void take_room_of(std::size_t length) {
   if (length > static_cast<std::size_t>(Text::kMaxLength)) {
-    throw RunTimeError(kNoRoom);
+    throw RunTimeError(Failure::no_room);
   }
   text_store().take(TextStore::room_for_text(length));
 }
@@ -157,7 +155,7 @@ Text::Text(std::string_view bytes) : Text(Adopt{}, std::string(bytes)) {}
 
 Text::Text(Adopt, std::string&& bytes) {
   if (bytes.size() > static_cast<std::size_t>(kMaxLength)) {
-    throw RunTimeError(kNoRoom);
+    throw RunTimeError(Failure::no_room);
   }
   text_store().take(TextStore::room_for_text(bytes.size()));
   bytes_ = std::move(bytes);
@@ -225,7 +223,7 @@ Text trim_blanks_right(Operand t) {
 }
 
 Int16 find_text(Operand t, Operand pattern, Int16 start) {
-  if (start < 1) throw RunTimeError(kBadArgument);
+  if (start < 1) throw RunTimeError(Failure::bad_argument);
   const std::string_view s = t.bytes();
   const std::string_view p = pattern.bytes();
   const auto from = as_size(start);
@@ -238,12 +236,12 @@ Int16 find_text(Operand t, Operand pattern, Int16 start) {
 }
 
 Text left_of(Operand t, Int16 count) {
-  if (count < 0) throw RunTimeError(kBadArgument);
+  if (count < 0) throw RunTimeError(Failure::bad_argument);
   return place(std::string(t.bytes().substr(0, as_size(count))), t);
 }
 
 Text mid_of(Operand t, Int16 start, Int16 count) {
-  if (count < 0 || start < 1) throw RunTimeError(kBadArgument);
+  if (count < 0 || start < 1) throw RunTimeError(Failure::bad_argument);
   const std::string_view s = t.bytes();
   const auto from = as_size(start);
   if (from > s.size()) return place(std::string(), t);
@@ -253,7 +251,7 @@ Text mid_of(Operand t, Int16 start, Int16 count) {
 void replace_mid(Text& target, Int16 start, Int16 count, Operand replacement) {
   const std::size_t length = target.bytes_.size();
   if (start < 1 || count < 0 || as_size(start) > length) {
-    throw RunTimeError(kBadArgument);
+    throw RunTimeError(Failure::bad_argument);
   }
   const std::size_t from = as_size(start) - 1;
   const std::size_t k =
@@ -264,7 +262,7 @@ void replace_mid(Text& target, Int16 start, Int16 count, Operand replacement) {
 }
 
 Text char_of(Int16 code) {
-  if (code < 0 || code > 255) throw RunTimeError(kBadArgument);
+  if (code < 0 || code > 255) throw RunTimeError(Failure::bad_argument);
   return adopt_bytes(std::string(1, static_cast<char>(code.value())));
 }
 
@@ -273,7 +271,7 @@ Text number_image(Int16 n) { return adopt_bytes(number_image_bytes(n)); }
 Text join_text(Operand a, Operand b) {
   const std::size_t total = a.bytes().size() + b.bytes().size();
   if (total > static_cast<std::size_t>(Text::kMaxLength)) {
-    throw RunTimeError(kBadArgument);
+    throw RunTimeError(Failure::bad_argument);
   }
   std::string out;
   out.reserve(total);
@@ -301,7 +299,7 @@ void append_texts(Text& target, std::initializer_list<std::string_view> parts) {
   for (std::string_view part : parts) {
     length += part.size();
     if (length > static_cast<std::size_t>(Text::kMaxLength)) {
-      throw RunTimeError(kBadArgument);
+      throw RunTimeError(Failure::bad_argument);
     }
     result.place(length);
   }
@@ -327,7 +325,7 @@ void trim_right_in_place(Text& target) {
 }
 
 void cut_and_trim(Text& target, Int16 start) {
-  if (start < 1) throw RunTimeError(kBadArgument);
+  if (start < 1) throw RunTimeError(Failure::bad_argument);
   const std::string_view s = target.bytes();
   const auto from = std::min(as_size(start) - 1, s.size());
   const std::string_view rest = s.substr(from);
@@ -352,7 +350,7 @@ void assign_text(Text& target, std::string_view bytes, std::string_view more) {
 }
 
 void assign_left_of(Text& target, const Text& source, Int16 count) {
-  if (count < 0) throw RunTimeError(kBadArgument);
+  if (count < 0) throw RunTimeError(Failure::bad_argument);
   const std::string_view left = source.bytes().substr(0, as_size(count));
   HeldResult result;
   result.place(left.size());
@@ -366,7 +364,7 @@ void replace_first_byte(Text& target, std::string_view prefix) {
   HeldResult result;
   result.place(rest);
   if (prefix.size() + rest > static_cast<std::size_t>(Text::kMaxLength)) {
-    throw RunTimeError(kBadArgument);
+    throw RunTimeError(Failure::bad_argument);
   }
   result.place(prefix.size() + rest);
   result.assign_to(target);
@@ -381,7 +379,7 @@ void append_number(Text& target, std::string_view before, Int16 n,
       std::string_view(image).substr(leading_blanks(image));
   const auto check = [](std::size_t length) {
     if (length > static_cast<std::size_t>(Text::kMaxLength)) {
-      throw RunTimeError(kBadArgument);
+      throw RunTimeError(Failure::bad_argument);
     }
   };
   HeldResult joined;

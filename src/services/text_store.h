@@ -1,9 +1,11 @@
 // Every text alive at one time shares one bounded pool of room, and so do the
-// records of open channels; running out of it (failure 14) is what bounds the
+// records of open channels; running out of it (no_room) is what bounds the
 // size of a table. The bytes live in ordinary strings: only room is counted.
 #pragma once
 
 #include <cstddef>
+
+#include "services/failure.h"
 
 namespace kolmaker {
 
@@ -18,10 +20,11 @@ class TextStore {
     return static_cast<int>(length + 2 + (length & 1));
   }
 
-  // Raises the failure (14 unless told otherwise) when the room is not free.
+  // Raises the failure (no_room unless told otherwise) when the room is not
+  // free.
   // Free room is always counted as one block, so only the total of what is
   // held matters.
-  void take(int room, int failure_when_full = 14) {
+  void take(int room, Failure failure_when_full = Failure::no_room) {
     if (room > free_room()) fail(failure_when_full);
     used_ += room;
   }
@@ -34,7 +37,7 @@ class TextStore {
   void reset() { used_ = 0; }
 
  private:
-  [[noreturn]] static void fail(int failure);
+  [[noreturn]] static void fail(Failure failure);
 
   int used_ = 0;
 };
@@ -49,7 +52,7 @@ inline TextStore& text_store() {
 class StoreRoom {
  public:
   // Raises the failure when there is no room.
-  StoreRoom(int room, int failure_when_full) : room_(room) {
+  StoreRoom(int room, Failure failure_when_full) : room_(room) {
     text_store().take(room, failure_when_full);
   }
   StoreRoom(const StoreRoom&) = delete;

@@ -84,7 +84,7 @@ TEST(CellTokenizerRoomTest, ALineThatFillsTheStoreIsFailure14) {
   auto state = std::make_unique<ConversionState>();
   state->line_text = Text(std::string(25000, 'a'));
   // The line fits, but not together with its copy that has a blank added.
-  EXPECT_EQ(testing::failure_of([&] { next_cell(*state); }), 14);
+  EXPECT_EQ(testing::failure_of([&] { next_cell(*state); }), Failure::no_room);
 }
 
 // The cells as the splitter takes them from the line cleaned of its blanks

@@ -21,10 +21,12 @@ TEST(RowTableTest, IndexOutsideTheTableIsFailure9) {
   auto rows = std::make_unique<RowTable>();
   struct Case {
     int index;
-    int failure;
+    std::optional<Failure> failure;
   };
-  for (const Case& c : {Case{0, 0}, Case{2000, 0}, Case{-1, 9}, Case{2001, 9},
-                        Case{-32768, 9}, Case{32767, 9}}) {
+  for (const Case& c :
+       {Case{0, std::nullopt}, Case{2000, std::nullopt},
+        Case{-1, Failure::bad_index}, Case{2001, Failure::bad_index},
+        Case{-32768, Failure::bad_index}, Case{32767, Failure::bad_index}}) {
     SCOPED_TRACE(c.index);
     EXPECT_EQ(failure_of([&] { (*rows)[c.index] = Text("r"); }), c.failure);
     EXPECT_EQ(failure_of([&] { (void)(*rows)[c.index].length(); }), c.failure);
@@ -73,8 +75,9 @@ TEST(RowTableTest, RowsKeptWholeHoldTheirRoomAsTextsWould) {
     (*rows)[1500] = Text(" last \\");
     EXPECT_EQ(rows->bytes(1500), " last \\");
     EXPECT_EQ(rows->bytes(1501), "");
-    EXPECT_EQ(failure_of([&] { (void)rows->place(2001, 3); }), 9);
-    EXPECT_EQ(failure_of([&] { (void)rows->bytes(-1); }), 9);
+    EXPECT_EQ(failure_of([&] { (void)rows->place(2001, 3); }),
+              Failure::bad_index);
+    EXPECT_EQ(failure_of([&] { (void)rows->bytes(-1); }), Failure::bad_index);
   }
   // The table gives every row's room back when it goes.
   EXPECT_EQ(text_store().used(), before);
@@ -88,10 +91,11 @@ TEST(RowTableTest, ARowWithoutRoomIsFailure14AndNothingIsKept) {
   for (const int spare : {-1, 0}) {
     SCOPED_TRACE(spare);
     const int before = text_store().used();
-    StoreRoom rest(text_store().free_room() - room - spare, 14);
-    const int failure =
+    StoreRoom rest(text_store().free_room() - room - spare, Failure::no_room);
+    const std::optional<Failure> failure =
         failure_of([&] { keep(*rows, 0, std::string(20, 'r')); });
-    EXPECT_EQ(failure, spare < 0 ? 14 : 0);
+    EXPECT_EQ(failure,
+              spare < 0 ? std::optional(Failure::no_room) : std::nullopt);
     EXPECT_EQ(rows->bytes(0), spare < 0 ? "" : std::string(20, 'r'));
     EXPECT_EQ(text_store().used() - before,
               rest.room() + (spare < 0 ? 0 : room));

@@ -109,18 +109,18 @@ TEST_F(RowBuildingTest, TheTableHolds2001Rows) {
   EXPECT_EQ(state->row_count, 2001);
   EXPECT_EQ(state->rows.bytes(2000), " x \\\\");
   state->line_text = Text("x");
-  EXPECT_EQ(failure_of([&] { store_row(*state); }), 9);
+  EXPECT_EQ(failure_of([&] { store_row(*state); }), Failure::bad_index);
 }
 
 TEST_F(RowBuildingTest, RowsWithRulesFillTheStoreFirst) {
   int stored = 0;
-  const int failure = failure_of([&] {
+  const std::optional<Failure> failure = failure_of([&] {
     for (; stored < 2001; ++stored) {
       state->line_text = Text("a b");
       store_row(*state);
     }
   });
-  EXPECT_EQ(failure, 14);
+  EXPECT_EQ(failure, Failure::no_room);
   // Rows of 30 bytes take 32 bytes of room each.
   EXPECT_EQ(state->rows.bytes(0).size(), 30u);
   EXPECT_GT(stored, 1500);

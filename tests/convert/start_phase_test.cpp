@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "services/run.h"
-#include "services/screen.h"
+#include "services/run_display.h"
 #include "support/fake_platform.h"
 #include "support/help_screen.h"
 #include "support/sjis.h"
@@ -41,7 +41,7 @@ class StartPhaseTest : public ::testing::Test {
   std::vector<std::string> shown_rows(int count) {
     std::vector<std::string> rows;
     for (int r = 1; r <= count; ++r) {
-      std::string row = screen().row_text(r);
+      std::string row = display().row_text(r);
       row.erase(row.find_last_not_of(' ') + 1);
       rows.push_back(utf8(row));
     }
@@ -93,13 +93,13 @@ TEST_F(StartPhaseTest, TheHelpScreenLineByLine) {
   expected.push_back("");
 
   EXPECT_EQ(shown_rows(14), expected);
-  EXPECT_EQ(screen().cursor_row(), 14);
+  EXPECT_EQ(display().cursor_row(), 14);
   // Line 4 is cyan; everything else is white.
   for (int r = 1; r <= 13; ++r) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(screen().cell(r, 2).colour, r == 3 ? 3 : 7);
+    EXPECT_EQ(display().cell(r, 2).colour, r == 3 ? 3 : 7);
   }
-  EXPECT_EQ(screen().colour(), 7);
+  EXPECT_EQ(display().colour(), 7);
   EXPECT_EQ(os.streams_fake.output, "");
   EXPECT_TRUE(os.streams_fake.closed);
 }
@@ -109,10 +109,10 @@ TEST_F(StartPhaseTest, TheConsoleNoticeWithoutAFileName) {
   std::vector<std::string> expected = testing::kConsoleNotice;
   expected.push_back("");
   EXPECT_EQ(shown_rows(7), expected);
-  EXPECT_EQ(screen().cell(5, 5).colour, 3);
-  EXPECT_EQ(screen().cell(3, 5).colour, 7);
-  EXPECT_EQ(screen().colour(), 7);
-  EXPECT_EQ(screen().cursor_row(), 7);
+  EXPECT_EQ(display().cell(5, 5).colour, 3);
+  EXPECT_EQ(display().cell(3, 5).colour, 7);
+  EXPECT_EQ(display().colour(), 7);
+  EXPECT_EQ(display().cursor_row(), 7);
   EXPECT_EQ(state->input_mode, kConsoleMode);
   EXPECT_EQ(os.streams_fake.output, "");
 }

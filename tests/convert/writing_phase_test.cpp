@@ -9,7 +9,7 @@
 #include "convert/reading_phase.h"
 #include "services/channels.h"
 #include "services/run.h"
-#include "services/screen.h"
+#include "services/run_display.h"
 #include "support/expected_document.h"
 #include "support/fake_platform.h"
 #include "support/sjis.h"
@@ -49,7 +49,7 @@ Written write_table(const std::vector<std::string>& lines, int rules = 1,
   // Every channel is closed at the end.
   EXPECT_EQ(channel_table().find(1), nullptr);
   EXPECT_EQ(channel_table().find(2), nullptr);
-  return {os.streams_fake.output, screen().row_text(25)};
+  return {os.streams_fake.output, display().row_text(25)};
 }
 
 TEST(WritingPhaseTest, ASingleColumnWithRules) {

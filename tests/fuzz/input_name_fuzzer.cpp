@@ -95,7 +95,8 @@ std::optional<std::string> chosen_file(MemoryFiles& files,
                                        const std::vector<std::string>& names) {
   std::string path = files.directory;
   for (std::size_t n = 0; n < names.size(); ++n) {
-    std::vector<std::string> entries = *files.names_in(path);
+    std::vector<std::string> entries;
+    require(files.names_in(path, entries).ok(), "a folder on the way is there");
     std::sort(entries.begin(), entries.end());
     const auto exact = std::find(entries.begin(), entries.end(), names[n]);
     const auto like = std::find_if(

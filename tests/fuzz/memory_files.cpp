@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "services/failure.h"
-
 namespace kolmaker::fuzzing {
 namespace {
 
@@ -17,13 +15,15 @@ class MemorySource : public platform::ByteSource {
                std::size_t most_per_read)
       : bytes_(bytes), reading_(reading), most_per_read_(most_per_read) {}
 
-  std::size_t read(std::span<char> buffer) override {
+  platform::Status read(std::span<char> buffer,
+                        std::size_t& delivered) override {
     const std::size_t count = std::min(
         {buffer.size(), bytes_.size() - reading_.delivered, most_per_read_});
     std::memcpy(buffer.data(), bytes_.data() + reading_.delivered, count);
     reading_.delivered += count;
     if (count == 0) reading_.ended = true;
-    return count;
+    delivered = count;
+    return platform::Status::done();
   }
 
  private:
@@ -56,26 +56,38 @@ void MemoryFiles::add_file(const std::string& path, std::string bytes) {
   files_[path] = std::move(bytes);
 }
 
-std::optional<std::vector<std::string>> MemoryFiles::names_in(
-    const std::string& folder) {
+platform::Status MemoryFiles::names_in(const std::string& folder,
+                                       std::vector<std::string>& names) {
   const auto found = folders_.find(folder);
-  if (found == folders_.end()) throw RunTimeError(76);
-  return found->second;
+  if (found == folders_.end()) {
+    return platform::Status::failed(platform::Operation::list,
+                                    platform::DeviceKind::disk, ENOENT);
+  }
+  names = found->second;
+  return platform::Status::done();
 }
 
-platform::OpenedFile MemoryFiles::open_for_input(const std::string& path) {
-  if (folders_.count(path)) translate_open_error(EISDIR);
+platform::Status MemoryFiles::open_for_input(const std::string& path,
+                                             platform::OpenedFile& file) {
+  const auto refused = [](int error) {
+    return platform::Status::failed(platform::Operation::open,
+                                    platform::DeviceKind::disk, error);
+  };
+  if (folders_.count(path)) return refused(EISDIR);
   const auto found = files_.find(path);
-  if (found == files_.end()) translate_open_error(ENOENT);
+  if (found == files_.end()) return refused(ENOENT);
   opened_.push_back(path);
   Reading& reading = readings_[path] = Reading{};
-  return {std::make_unique<MemorySource>(found->second, reading, most_per_read),
-          DeviceKind::disk};
+  file = {std::make_unique<MemorySource>(found->second, reading, most_per_read),
+          platform::DeviceKind::disk};
+  return platform::Status::done();
 }
 
-platform::OpenedFile MemoryFiles::open_device(const std::string&) {
+platform::Status MemoryFiles::open_device(const std::string&,
+                                          platform::OpenedFile&) {
   // No serial ports here.
-  throw RunTimeError(68);
+  return platform::Status::failed(platform::Operation::open_device,
+                                  platform::DeviceKind::character, ENODEV);
 }
 
 }  // namespace kolmaker::fuzzing

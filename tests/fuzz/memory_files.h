@@ -39,10 +39,12 @@ class MemoryFiles : public platform::Files {
   bool is_file(const std::string& path) const { return files_.count(path); }
 
   std::optional<std::string> current_directory() override { return directory; }
-  std::optional<std::vector<std::string>> names_in(
-      const std::string& folder) override;
-  platform::OpenedFile open_for_input(const std::string& path) override;
-  platform::OpenedFile open_device(const std::string& path) override;
+  platform::Status names_in(const std::string& folder,
+                            std::vector<std::string>& names) override;
+  platform::Status open_for_input(const std::string& path,
+                                  platform::OpenedFile& file) override;
+  platform::Status open_device(const std::string& path,
+                               platform::OpenedFile& file) override;
 
  private:
   std::map<std::string, std::string> files_;

@@ -14,33 +14,33 @@
 namespace kolmaker::platform {
 
 // Failures show keys as the editor sees them.
-void PrintTo(const ConsoleKey& key, std::ostream* out) {
-  *out << (key.kind == ConsoleKey::Kind::code ? "code 0x" : "byte 0x")
+void PrintTo(const EditorKey& key, std::ostream* out) {
+  *out << (key.kind == EditorKey::Kind::code ? "code 0x" : "byte 0x")
        << std::hex << static_cast<int>(key.value);
 }
 
 namespace {
 
-ConsoleKey b(unsigned char value) { return {ConsoleKey::Kind::byte, value}; }
+EditorKey b(unsigned char value) { return {EditorKey::Kind::byte, value}; }
 
-const ConsoleKey kDeleteKey{ConsoleKey::Kind::code, 0x7F};
-const ConsoleKey kBeep = b(0x07);
+const EditorKey kDeleteKey{EditorKey::Kind::code, 0x7F};
+const EditorKey kBeep = b(0x07);
 
-std::vector<ConsoleKey> chars(const std::string& text) {
-  std::vector<ConsoleKey> keys;
+std::vector<EditorKey> chars(const std::string& text) {
+  std::vector<EditorKey> keys;
   for (char c : text) keys.push_back(b(static_cast<unsigned char>(c)));
   return keys;
 }
 
-std::vector<ConsoleKey> drain(KeyDecoder& decoder) {
-  std::vector<ConsoleKey> keys;
-  while (std::optional<ConsoleKey> key = decoder.take()) keys.push_back(*key);
+std::vector<EditorKey> drain(KeyDecoder& decoder) {
+  std::vector<EditorKey> keys;
+  while (std::optional<EditorKey> key = decoder.take()) keys.push_back(*key);
   return keys;
 }
 
 // All bytes first and the keys taken afterwards.
-std::vector<ConsoleKey> decode_at_once(TypedCharacters& characters,
-                                       const std::string& bytes, bool expire) {
+std::vector<EditorKey> decode_at_once(TypedCharacters& characters,
+                                      const std::string& bytes, bool expire) {
   KeyDecoder decoder(characters);
   for (char c : bytes) decoder.feed(static_cast<unsigned char>(c));
   if (expire) decoder.expire();
@@ -49,17 +49,17 @@ std::vector<ConsoleKey> decode_at_once(TypedCharacters& characters,
 
 // Each key taken as soon as the byte that completes it arrives, as the
 // terminal reads them when bytes come one at a time.
-std::vector<ConsoleKey> decode_byte_by_byte(TypedCharacters& characters,
-                                            const std::string& bytes,
-                                            bool expire) {
+std::vector<EditorKey> decode_byte_by_byte(TypedCharacters& characters,
+                                           const std::string& bytes,
+                                           bool expire) {
   KeyDecoder decoder(characters);
-  std::vector<ConsoleKey> keys;
+  std::vector<EditorKey> keys;
   for (char c : bytes) {
     decoder.feed(static_cast<unsigned char>(c));
-    for (const ConsoleKey& key : drain(decoder)) keys.push_back(key);
+    for (const EditorKey& key : drain(decoder)) keys.push_back(key);
   }
   if (expire) decoder.expire();
-  for (const ConsoleKey& key : drain(decoder)) keys.push_back(key);
+  for (const EditorKey& key : drain(decoder)) keys.push_back(key);
   return keys;
 }
 
@@ -67,7 +67,7 @@ struct Case {
   const char* name;
   std::string bytes;
   bool expire;
-  std::vector<ConsoleKey> keys;
+  std::vector<EditorKey> keys;
 };
 
 void expect_keys(TypedCharacters& characters, const std::vector<Case>& cases) {
@@ -365,7 +365,7 @@ TEST_F(KeyDecoderTest, AfterExpiryBytesAreNew) {
     const char* name;
     std::string before;
     std::string after;
-    std::vector<ConsoleKey> keys;
+    std::vector<EditorKey> keys;
   };
   const std::vector<Split> cases = {
       {"ESC alone, then what looked like its sequence",
@@ -463,7 +463,7 @@ TEST_F(KeyDecoderTest, TheEncodingDecidesWhatACharacterIs) {
     std::string bytes;
     bool expire;
     std::vector<std::string> asked;
-    std::vector<ConsoleKey> keys;
+    std::vector<EditorKey> keys;
   };
   TableCharacters table;
   table.lengths = {{0x90, 2}, {0x91, 3}, {0x92, 0}};

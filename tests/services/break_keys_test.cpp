@@ -183,7 +183,7 @@ class CheckStatementTest : public ::testing::Test {
   // the test types at the keyboard.
   struct Run {
     std::atomic<bool> returned{false};
-    std::optional<std::uint16_t> failure;
+    std::optional<Failure> failure;
     std::thread thread;
     // A test that failed early still waits for the thread it started.
     ~Run() {
@@ -195,7 +195,7 @@ class CheckStatementTest : public ::testing::Test {
       try {
         check_statement();
       } catch (const RunTimeError& error) {
-        run.failure = error.code();
+        run.failure = error.failure();
       }
       run.returned = true;
     });
@@ -234,7 +234,7 @@ TEST_F(CheckStatementTest, ABreakEndsTheRunAtTheNextStatement) {
     check_statement();
     FAIL() << "no break";
   } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.code(), kBreakCode);
+    EXPECT_EQ(error.failure(), Failure::user_break);
   }
   // Taken once: the statements after it run.
   check_statement();
@@ -268,7 +268,7 @@ TEST_F(CheckStatementTest, STOPWhilePausedIsABreak) {
   ASSERT_TRUE(wait_until_paused());
   terminal.watch->stop_pressed();
   run.thread.join();
-  EXPECT_EQ(run.failure, kBreakCode);
+  EXPECT_EQ(run.failure, Failure::user_break);
   EXPECT_FALSE(break_state().paused());
 }
 
@@ -294,14 +294,15 @@ TEST(CheckStatementTableTest, TheKeysReachTheLineEditorAroundTheOnesTaken) {
     check_statement();
     platform.terminal_fake.watched_reads.assign(c.reads.begin(), c.reads.end());
     std::string line;
-    std::uint16_t failure = 0;
+    std::optional<Failure> failure;
     try {
       line = std::string(console_read_line().bytes());
     } catch (const RunTimeError& error) {
-      failure = error.code();
+      failure = error.failure();
     }
     EXPECT_EQ(line, c.line);
-    EXPECT_EQ(failure, c.line.empty() ? kBreakCode : 0);
+    EXPECT_EQ(failure, c.line.empty() ? std::optional(Failure::user_break)
+                                      : std::nullopt);
     EXPECT_EQ(break_state().printer_echo(), c.echo);
     EXPECT_FALSE(break_state().paused());
   }
@@ -316,7 +317,7 @@ TEST_F(CheckStatementTest, CtrlCWhileTheEditorWaitsIsABreakAtOnce) {
     console_read_line();
     FAIL() << "no break";
   } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.code(), kBreakCode);
+    EXPECT_EQ(error.failure(), Failure::user_break);
   }
   // The keys after the break were never read.
   EXPECT_EQ(terminal.watched_reads.size(), 1u);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "services/screen.h"
+#include "services/run_display.h"
 #include "services/standard_output.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
@@ -31,21 +31,21 @@ TEST_F(ChannelsTest, OpeningChecksInOrder) {
     const char* name;
     int channel;
     std::string device;
-    int failure;
+    std::optional<Failure> failure;
   };
   const std::vector<Case> cases = {
-      {"empty name before a bad number", -1, "", 52},
-      {"channel -1", -1, "SCRN:", 5},
-      {"channel 0", 0, "SCRN:", 52},
-      {"channel 256", 256, "SCRN:", 52},
-      {"already open", 2, "SCRN:", 55},
-      {"already open, whatever the device", 2, "KYBD:", 55},
-      {"the keyboard takes no output", 3, "KYBD:", 54},
-      {"a printer", 3, "LPT1:", 54},
-      {"a name that is no device", 3, "TABLE.TXT", 54},
-      {"the display in small letters", 3, "scrn:", 0},
-      {"a device named by its first four bytes", 4, "CONS:X", 0},
-      {"the highest number", 255, "SCRN:", 0},
+      {"empty name before a bad number", -1, "", Failure::bad_file_number},
+      {"channel -1", -1, "SCRN:", Failure::bad_argument},
+      {"channel 0", 0, "SCRN:", Failure::bad_file_number},
+      {"channel 256", 256, "SCRN:", Failure::bad_file_number},
+      {"already open", 2, "SCRN:", Failure::already_open},
+      {"already open, whatever the device", 2, "KYBD:", Failure::already_open},
+      {"the keyboard takes no output", 3, "KYBD:", Failure::bad_file_mode},
+      {"a printer", 3, "LPT1:", Failure::bad_file_mode},
+      {"a name that is no device", 3, "TABLE.TXT", Failure::bad_file_mode},
+      {"the display in small letters", 3, "scrn:", std::nullopt},
+      {"a device named by its first four bytes", 4, "CONS:X", std::nullopt},
+      {"the highest number", 255, "SCRN:", std::nullopt},
   };
   open_output(2, "CONS:");
   for (const Case& c : cases) {
@@ -58,10 +58,13 @@ TEST_F(ChannelsTest, PrintingOnAChannelThatIsNotOpen) {
   open_output(1, "SCRN:");
   struct Case {
     int channel;
-    int failure;
+    std::optional<Failure> failure;
   };
-  for (const Case& c : {Case{1, 0}, Case{2, 52}, Case{0, 52}, Case{-1, 52},
-                        Case{256, 52}, Case{300, 52}}) {
+  for (const Case& c :
+       {Case{1, std::nullopt}, Case{2, Failure::bad_file_number},
+        Case{0, Failure::bad_file_number}, Case{-1, Failure::bad_file_number},
+        Case{256, Failure::bad_file_number},
+        Case{300, Failure::bad_file_number}}) {
     SCOPED_TRACE(c.channel);
     EXPECT_EQ(failure_of([&] { print_line(c.channel, "x"); }), c.failure);
     EXPECT_EQ(failure_of([&] { print_part(c.channel, "x"); }), c.failure);
@@ -74,7 +77,7 @@ TEST_F(ChannelsTest, PrintingOnAnInputChannelIsFailure54) {
     InputChannel() : Channel(Direction::input, 0, 0) {}
   };
   channel_table().add(3, std::make_unique<InputChannel>());
-  EXPECT_EQ(failure_of([] { print_line(3, "x"); }), 54);
+  EXPECT_EQ(failure_of([] { print_line(3, "x"); }), Failure::bad_file_mode);
 }
 
 TEST_F(ChannelsTest, TheConsoleWritesBytesAsTheyAre) {
@@ -120,7 +123,7 @@ TEST_F(ChannelsTest, ClosingWritesNothing) {
   close_channel(2);
   close_channel(77);
   close_channel(0);
-  EXPECT_EQ(failure_of([] { print_line(2, "x"); }), 52);
+  EXPECT_EQ(failure_of([] { print_line(2, "x"); }), Failure::bad_file_number);
 }
 
 TEST_F(ChannelsTest, TheDisplayChannelNeverReachesStandardOutput) {
@@ -130,7 +133,7 @@ TEST_F(ChannelsTest, TheDisplayChannelNeverReachesStandardOutput) {
   print_line(1, "message");
   print_line(2, "document");
   EXPECT_EQ(output(), "document\r\n");
-  EXPECT_EQ(screen().row_text(1).substr(0, 7), "message");
+  EXPECT_EQ(display().row_text(1).substr(0, 7), "message");
   EXPECT_NE(os.terminal_fake.written.find("message"), std::string::npos);
   EXPECT_EQ(os.terminal_fake.written.find("document"), std::string::npos);
 }
@@ -138,13 +141,15 @@ TEST_F(ChannelsTest, TheDisplayChannelNeverReachesStandardOutput) {
 TEST_F(ChannelsTest, ColoursAreZeroToThirtyOne) {
   struct Case {
     int colour;
-    int failure;
+    std::optional<Failure> failure;
   };
-  for (const Case& c : {Case{0, 0}, Case{31, 0}, Case{32, 5}, Case{-1, 5}}) {
+  for (const Case& c :
+       {Case{0, std::nullopt}, Case{31, std::nullopt},
+        Case{32, Failure::bad_argument}, Case{-1, Failure::bad_argument}}) {
     SCOPED_TRACE(c.colour);
     set_colour(4);
     EXPECT_EQ(failure_of([&] { set_colour(c.colour); }), c.failure);
-    EXPECT_EQ(screen().colour(), c.failure == 0 ? c.colour : 4);
+    EXPECT_EQ(display().colour(), !c.failure ? c.colour : 4);
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include "services/failure.h"
 #include "services/run.h"
-#include "services/screen.h"
+#include "services/run_display.h"
 #include "services/text_store.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
@@ -36,7 +36,7 @@ TEST(ConsoleInputTableTest, RedirectedInputToRedirectedOutput) {
     const char* name;
     std::string in;
     std::vector<std::string> lines;  // accepted before the end
-    int failure;                     // 0: the last line was accepted
+    std::optional<Failure> failure;  // nothing: the last line was accepted
     std::string out;
   };
   const std::string three_hundred =
@@ -45,27 +45,27 @@ TEST(ConsoleInputTableTest, RedirectedInputToRedirectedOutput) {
       {"two lines and the empty one: line feeds do nothing",
        "a b\r\nc d\r\n\r\n",
        {"a b", "c d", ""},
-       0,
+       std::nullopt,
        "a b\r\nc d\r\n\r\n"},
       {"a line without its end is dropped",
        "a b\r\nc d",
        {"a b"},
-       62,
+       Failure::end_of_file,
        "a b\r\n"},
-      {"nothing at all", "", {}, 62, ""},
-      {"line feeds only", "a\nb\n", {}, 62, ""},
-      {"a lead byte at the end", "ab\x82", {}, 62, ""},
+      {"nothing at all", "", {}, Failure::end_of_file, ""},
+      {"line feeds only", "a\nb\n", {}, Failure::end_of_file, ""},
+      {"a lead byte at the end", "ab\x82", {}, Failure::end_of_file, ""},
       {"0xFF stays in the line and is left out of the copy",
        "a\xFF"
        "b\r",
        {"a\xFF"
         "b"},
-       0,
+       std::nullopt,
        "ab\r\n"},
       {"three groups refused beep on standard output",
        three_hundred + "\r",
        {std::string(240, 'a') + std::string(12, 'b')},
-       0,
+       std::nullopt,
        "\a\a\a" + std::string(240, 'a') + std::string(12, 'b') + "\r\n"},
   };
   for (const Case& c : cases) {
@@ -74,10 +74,10 @@ TEST(ConsoleInputTableTest, RedirectedInputToRedirectedOutput) {
     platform.streams_fake.input = c.in;
     start_run();
     std::vector<std::string> lines;
-    const int failure = failure_of([&] {
+    const std::optional<Failure> failure = failure_of([&] {
       for (std::size_t i = 0; i < 4; ++i) {
         lines.emplace_back(console_read_line().bytes());
-        if (c.failure == 0 && lines.size() == c.lines.size()) break;
+        if (!c.failure && lines.size() == c.lines.size()) break;
       }
     });
     EXPECT_EQ(failure, c.failure);
@@ -103,39 +103,39 @@ TEST_F(ConsoleInputTest, RedirectedInputShownOnTheDisplay) {
   EXPECT_EQ(console_read_line().bytes(), "abc");
   // Standard output is the terminal: it gets no copy of the line.
   EXPECT_EQ(fake.streams_fake.output, "");
-  EXPECT_EQ(screen().row_text(10).substr(0, 4), "abc ");
-  EXPECT_EQ(screen().cursor_row(), 11);
-  EXPECT_EQ(screen().cursor_column(), 1);
+  EXPECT_EQ(display().row_text(10).substr(0, 4), "abc ");
+  EXPECT_EQ(display().cursor_row(), 11);
+  EXPECT_EQ(display().cursor_column(), 1);
   EXPECT_NE(fake.terminal_fake.written.find("abc"), std::string::npos);
 }
 
 TEST_F(ConsoleInputTest, KeysTypedAreShownAndCopied) {
   fake.terminal_fake.position = {{3, 1}};
-  fake.terminal_fake.console_bursts = {
+  fake.terminal_fake.editor_bursts = {
       typed("ab"), typed("c"), {testing::delete_key()}, typed("\r")};
   start(true, false);
   // The cursor stands after "abc" when DEL comes: nothing to delete.
   EXPECT_EQ(console_read_line().bytes(), "abc");
   EXPECT_EQ(fake.streams_fake.output, "abc\r\n");
-  EXPECT_EQ(screen().row_text(3).substr(0, 4), "abc ");
-  EXPECT_EQ(screen().cursor_row(), 4);
+  EXPECT_EQ(display().row_text(3).substr(0, 4), "abc ");
+  EXPECT_EQ(display().cursor_row(), 4);
 }
 
 TEST_F(ConsoleInputTest, AFullLineRefusesACharacterTypedAlone) {
-  std::vector<std::vector<platform::ConsoleKey>> bursts;
+  std::vector<std::vector<platform::EditorKey>> bursts;
   for (int i = 0; i < 255; ++i) bursts.push_back(typed("x"));
   bursts.push_back(typed("y"));
   bursts.push_back(typed("\r"));
-  fake.terminal_fake.console_bursts = {bursts.begin(), bursts.end()};
+  fake.terminal_fake.editor_bursts = {bursts.begin(), bursts.end()};
   start(true, false);
   EXPECT_EQ(console_read_line().bytes(), std::string(255, 'x'));
   EXPECT_EQ(fake.streams_fake.output, "\a" + std::string(255, 'x') + "\r\n");
 }
 
 TEST_F(ConsoleInputTest, KeyboardThatGoesAwayEndsTheInput) {
-  fake.terminal_fake.console_bursts = {typed("ab")};
+  fake.terminal_fake.editor_bursts = {typed("ab")};
   start(true, true);
-  EXPECT_EQ(failure_of([] { console_read_line(); }), 62);
+  EXPECT_EQ(failure_of([] { console_read_line(); }), Failure::end_of_file);
 }
 
 TEST_F(ConsoleInputTest, BreakCodeEndsTheLine) {
@@ -143,7 +143,7 @@ TEST_F(ConsoleInputTest, BreakCodeEndsTheLine) {
       "ab\x03"
       "cd\r";
   start(false, false);
-  EXPECT_EQ(failure_of([] { console_read_line(); }), kBreakCode);
+  EXPECT_EQ(failure_of([] { console_read_line(); }), Failure::user_break);
   EXPECT_EQ(fake.streams_fake.output, "");
 }
 
@@ -151,8 +151,8 @@ TEST_F(ConsoleInputTest, NoRoomForTheLineInTheStore) {
   fake.streams_fake.input = "abcd\r";
   start(false, false);
   StoreRoom rest(text_store().free_room() - TextStore::room_for_text(4) + 1,
-                 14);
-  EXPECT_EQ(failure_of([] { console_read_line(); }), 14);
+                 Failure::no_room);
+  EXPECT_EQ(failure_of([] { console_read_line(); }), Failure::no_room);
   // The line was accepted before its text was made.
   EXPECT_EQ(fake.streams_fake.output, "abcd\r\n");
 }
@@ -160,7 +160,8 @@ TEST_F(ConsoleInputTest, NoRoomForTheLineInTheStore) {
 TEST_F(ConsoleInputTest, RoomForExactlyTheLine) {
   fake.streams_fake.input = "abcd\r";
   start(false, false);
-  StoreRoom rest(text_store().free_room() - TextStore::room_for_text(4), 14);
+  StoreRoom rest(text_store().free_room() - TextStore::room_for_text(4),
+                 Failure::no_room);
   const Text line = console_read_line();
   EXPECT_EQ(line.bytes(), "abcd");
   EXPECT_EQ(text_store().free_room(), 0);
@@ -186,23 +187,23 @@ TEST_F(ConsoleInputTest, ABeepWithStandardOutputOnTheTerminal) {
 }
 
 TEST_F(ConsoleInputTest, TheKeyLineIsDrawnOnTheBottomRowAndErasedAtTheEnd) {
-  fake.terminal_fake.console_bursts = {typed("\x14"), typed("ab\r")};
+  fake.terminal_fake.editor_bursts = {typed("\x14"), typed("ab\r")};
   fake.terminal_fake.position = {{10, 1}};
   start(true, true);
   EXPECT_EQ(console_read_line().bytes(), "ab");
-  const std::string bottom = screen().row_text(25);
+  const std::string bottom = display().row_text(25);
   EXPECT_NE(bottom.find(" F1 "), std::string::npos) << bottom;
   EXPECT_NE(bottom.find(" F10 "), std::string::npos) << bottom;
-  EXPECT_EQ(screen().cell(25, 2).colour, 15);
+  EXPECT_EQ(display().cell(25, 2).colour, 15);
   // The window's rows are untouched by it.
-  EXPECT_EQ(screen().row_text(10).substr(0, 3), "ab ");
-  fake.terminal_fake.console_bursts = {typed("\x14\r")};
+  EXPECT_EQ(display().row_text(10).substr(0, 3), "ab ");
+  fake.terminal_fake.editor_bursts = {typed("\x14\r")};
   console_read_line();
-  EXPECT_EQ(screen().row_text(25), std::string(80, ' '));
-  fake.terminal_fake.console_bursts = {typed("\x14\r")};
+  EXPECT_EQ(display().row_text(25), std::string(80, ' '));
+  fake.terminal_fake.editor_bursts = {typed("\x14\r")};
   console_read_line();
-  finish_screen();
-  EXPECT_EQ(screen().row_text(25), std::string(80, ' '));
+  finish_display();
+  EXPECT_EQ(display().row_text(25), std::string(80, ' '));
 }
 
 }  // namespace

@@ -10,9 +10,9 @@ namespace {
 
 // A screen that applies what the model reports, so that the tests can check
 // that what a real screen is told matches the model.
-class FakeScreen : public ScreenSink {
+class RecordingSink : public DisplaySink {
  public:
-  explicit FakeScreen(int rows)
+  explicit RecordingSink(int rows)
       : text_(static_cast<std::size_t>(rows), std::string(80, '.')) {}
 
   void put(int row, int column, std::string_view character, int width,
@@ -80,7 +80,7 @@ class DisplayTest : public ::testing::Test {
     EXPECT_EQ(screen.cursor_column, d.cursor_column());
   }
 
-  FakeScreen screen{25};
+  RecordingSink screen{25};
 };
 
 TEST_F(DisplayTest, AnEightyColumnLineAndItsLineEndLeaveNoEmptyRow) {

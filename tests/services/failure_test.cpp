@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "services/failure_messages.h"
@@ -12,100 +13,170 @@
 namespace kolmaker {
 namespace {
 
+using platform::DeviceKind;
+using platform::Operation;
+using platform::Status;
 using testing::failure_of;
 using testing::sjis;
 
-TEST(FailureTest, DeviceErrorsOfTheSystem) {
+TEST(FailureTest, WhatTheSystemSaidBecomesAFailure) {
   struct Case {
     const char* name;
-    DeviceKind kind;
-    int os_error;
-    int failure;
+    Operation operation;
+    DeviceKind device;
+    int error;
+    Failure failure;
   };
+  const Operation write = Operation::write;
+  const Operation read = Operation::read;
+  const DeviceKind disk = DeviceKind::disk;
+  const DeviceKind device = DeviceKind::character;
   const std::vector<Case> cases = {
-      {"disk full", DeviceKind::disk, ENOSPC, 61},
-      {"quota used up", DeviceKind::disk, EDQUOT, 61},
-      {"file too large", DeviceKind::disk, EFBIG, 61},
-      {"read-only file system", DeviceKind::disk, EROFS, 70},
-      {"access denied", DeviceKind::disk, EACCES, 70},
-      {"not permitted", DeviceKind::character, EPERM, 70},
-      {"no such device", DeviceKind::character, ENXIO, 68},
-      {"no device", DeviceKind::disk, ENODEV, 68},
-      {"write fault", DeviceKind::disk, EIO, 25},
-      {"write fault on a device", DeviceKind::character, EIO, 25},
-      {"no medium", DeviceKind::disk, ENOMEDIUM, 71},
-      {"unknown medium", DeviceKind::disk, EMEDIUMTYPE, 72},
-      {"other disk error", DeviceKind::disk, EPIPE, 57},
-      {"device not answering", DeviceKind::character, ETIMEDOUT, 24},
-      {"no medium is no disk matter on a device", DeviceKind::character,
-       ENOMEDIUM, 57},
-      {"reader gone", DeviceKind::character, EPIPE, 57},
-      {"bad handle", DeviceKind::character, EBADF, 57},
+      {"disk full", write, disk, ENOSPC, Failure::disk_full},
+      {"quota used up", write, disk, EDQUOT, Failure::disk_full},
+      {"file too large", write, disk, EFBIG, Failure::disk_full},
+      {"read-only file system", write, disk, EROFS, Failure::write_protected},
+      {"access denied", write, disk, EACCES, Failure::write_protected},
+      {"not permitted", write, device, EPERM, Failure::write_protected},
+      {"no such device", write, device, ENXIO, Failure::not_ready},
+      {"no device", write, disk, ENODEV, Failure::not_ready},
+      {"write fault", write, disk, EIO, Failure::device_fault},
+      {"write fault on a device", write, device, EIO, Failure::device_fault},
+      {"no medium", write, disk, ENOMEDIUM, Failure::disk_not_ready},
+      {"unknown medium", write, disk, EMEDIUMTYPE, Failure::disk_fault},
+      {"other disk error", write, disk, EPIPE, Failure::device_io_error},
+      {"device not answering", write, device, ETIMEDOUT,
+       Failure::device_timeout},
+      {"no medium is no disk matter on a device", write, device, ENOMEDIUM,
+       Failure::device_io_error},
+      {"reader gone", write, device, EPIPE, Failure::device_io_error},
+      {"bad handle", write, device, EBADF, Failure::device_io_error},
+      {"a close fails as a write does", Operation::close, disk, ENOSPC,
+       Failure::disk_full},
+      {"read: a disk file's error", read, disk, EINVAL, Failure::bad_path},
+      {"read: disk hardware", read, disk, EIO, Failure::device_io_error},
+      {"read: no medium", read, disk, ENOMEDIUM, Failure::disk_not_ready},
+      {"read: a device's error", read, device, EINVAL,
+       Failure::device_io_error},
+      {"read: device not answering", read, device, ETIMEDOUT,
+       Failure::device_timeout},
+      {"read: device gone", read, device, ENXIO, Failure::not_ready},
+      {"open: missing file", Operation::open, disk, ENOENT,
+       Failure::file_not_found},
+      {"open: a file where a folder goes", Operation::open, disk, ENOTDIR,
+       Failure::path_not_found},
+      {"open: access denied", Operation::open, disk, EACCES, Failure::bad_path},
+      {"open: a folder", Operation::open, disk, EISDIR, Failure::bad_path},
+      {"open: name too long", Operation::open, disk, ENAMETOOLONG,
+       Failure::bad_file_name},
+      {"open: a loop of links", Operation::open, disk, ELOOP,
+       Failure::file_not_found},
+      {"open: no medium", Operation::open, disk, ENOMEDIUM,
+       Failure::disk_not_ready},
+      {"open device: not there", Operation::open_device, device, ENOENT,
+       Failure::not_ready},
+      {"open device: no such device", Operation::open_device, device, ENXIO,
+       Failure::not_ready},
+      {"open device: access denied", Operation::open_device, device, EACCES,
+       Failure::bad_path},
+      {"list: missing folder", Operation::list, disk, ENOENT,
+       Failure::path_not_found},
+      {"list: a file, not a folder", Operation::list, disk, ENOTDIR,
+       Failure::path_not_found},
+      {"list: too many open files", Operation::list, disk, EMFILE,
+       Failure::file_not_found},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(failure_of([&] { translate_device_error(c.kind, c.os_error); }),
+    EXPECT_EQ(failure_of([&] {
+                raise_if_failed(Status::failed(c.operation, c.device, c.error));
+              }),
               c.failure);
   }
+  EXPECT_EQ(failure_of([] { raise_if_failed(Status::done()); }), std::nullopt);
 }
 
 TEST(FailureTest, ExitStatuses) {
   struct Case {
-    std::uint16_t end;
+    Failure failure;
     int status;
   };
-  for (const Case& c : {Case{0, 0}, Case{53, 53}, Case{1, 1}, Case{255, 255},
-                        Case{kMemoryCode, 7}, Case{kBreakCode, 130}}) {
-    SCOPED_TRACE(c.end);
-    EXPECT_EQ(exit_status_for(c.end), c.status);
+  for (const Case& c :
+       {Case{Failure::file_not_found, 53}, Case{static_cast<Failure>(1), 1},
+        Case{static_cast<Failure>(255), 255}, Case{Failure::memory_short, 7},
+        Case{Failure::user_break, 130}}) {
+    SCOPED_TRACE(c.status);
+    EXPECT_EQ(exit_status_for(c.failure), c.status);
   }
 }
 
 TEST(FailureTest, AFailureCarriesTheSiteOfTheRunningStatement) {
   set_call_site({0x1002, 0x0011});
-  const RunTimeError failure(53);
+  const RunTimeError failure(Failure::file_not_found);
   set_call_site({});
   EXPECT_EQ(failure.site(), (CallSite{0x1002, 0x0011}));
-  EXPECT_EQ(failure.code(), 53);
+  EXPECT_EQ(failure.failure(), Failure::file_not_found);
 }
 
 TEST(FailureTest, Messages) {
   struct Case {
-    std::uint16_t number;
+    Failure failure;
     const char* text;
   };
   const std::vector<Case> cases = {
-      {5, "引数が許される範囲ではありません(ERR=5)"},
-      {6, "計算結果がオーバーフローしました(ERR=6)"},
-      {7, "メモリが足りません(ERR=7)"},
-      {9, "配列の添字が許される範囲にありません(ERR=9)"},
-      {14, "文字領域が足りません(ERR=14)"},
-      {24, "デバイスから応答がありません(ERR=24)"},
-      {25, "デバイスが異常です(ERR=25)"},
-      {27, "用紙がありません(ERR=27)"},
-      {52, "ファイル名･ファイル番号が不適切です(ERR=52)"},
-      {53, "ファイルが見つかりません(ERR=53)"},
-      {54, "ファイルモードが不適切です(ERR=54)"},
-      {55, "既に OPEN されています(ERR=55)"},
-      {57, "I/O デバイス に異常があります(ERR=57)"},
-      {61, "ディスクに書き込むスペースがありません(ERR=61)"},
-      {62, "ファイルの終わりに達しました(ERR=62)"},
-      {64, "ファイル名が不適切です(ERR=64)"},
-      {68, "デバイスが準備されていません(ERR=68)"},
-      {70, "ファイル･ディスクが書き込み禁止です(ERR=70)"},
-      {71, "ディスクが準備されていません(ERR=71)"},
-      {72, "ディスクが異常です(ERR=72)"},
-      {75, "パス名が不適切です(ERR=75)"},
-      {76, "パス名が見つかりません(ERR=76)"},
-      {1, "未定義のエラーが発生しました(ERR=?\?)"},
-      {200, "未定義のエラーが発生しました(ERR=?\?)"},
+      {Failure::bad_argument, "引数が許される範囲ではありません(ERR=5)"},
+      {Failure::overflow, "計算結果がオーバーフローしました(ERR=6)"},
+      {Failure::no_memory, "メモリが足りません(ERR=7)"},
+      {Failure::bad_index, "配列の添字が許される範囲にありません(ERR=9)"},
+      {Failure::no_room, "文字領域が足りません(ERR=14)"},
+      {Failure::device_timeout, "デバイスから応答がありません(ERR=24)"},
+      {Failure::device_fault, "デバイスが異常です(ERR=25)"},
+      {Failure::out_of_paper, "用紙がありません(ERR=27)"},
+      {Failure::bad_file_number, "ファイル名･ファイル番号が不適切です(ERR=52)"},
+      {Failure::file_not_found, "ファイルが見つかりません(ERR=53)"},
+      {Failure::bad_file_mode, "ファイルモードが不適切です(ERR=54)"},
+      {Failure::already_open, "既に OPEN されています(ERR=55)"},
+      {Failure::device_io_error, "I/O デバイス に異常があります(ERR=57)"},
+      {Failure::disk_full, "ディスクに書き込むスペースがありません(ERR=61)"},
+      {Failure::end_of_file, "ファイルの終わりに達しました(ERR=62)"},
+      {Failure::bad_file_name, "ファイル名が不適切です(ERR=64)"},
+      {Failure::not_ready, "デバイスが準備されていません(ERR=68)"},
+      {Failure::write_protected, "ファイル･ディスクが書き込み禁止です(ERR=70)"},
+      {Failure::disk_not_ready, "ディスクが準備されていません(ERR=71)"},
+      {Failure::disk_fault, "ディスクが異常です(ERR=72)"},
+      {Failure::bad_path, "パス名が不適切です(ERR=75)"},
+      {Failure::path_not_found, "パス名が見つかりません(ERR=76)"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.number);
-    EXPECT_EQ(failure_message(c.number), sjis(c.text));
+    const std::string text = c.text;
+    SCOPED_TRACE(text);
+    EXPECT_EQ(failure_message(c.failure), sjis(text));
+    // The number the message shows is the failure's own, which is also the
+    // run's exit status.
+    const std::size_t at = text.rfind("(ERR=") + 5;
+    EXPECT_EQ(std::stoi(text.substr(at)), static_cast<int>(c.failure));
+    EXPECT_EQ(exit_status_for(c.failure), static_cast<int>(c.failure));
+  }
+  // Numbers with no message of their own.
+  for (const int number : {1, 200}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(failure_message(static_cast<Failure>(number)),
+              sjis("未定義のエラーが発生しました(ERR=?\?)"));
   }
   // The middle dot of 52 and 70 is the one-byte half-width dot.
-  EXPECT_NE(failure_message(52).find('\xA5'), std::string_view::npos);
+  EXPECT_NE(failure_message(Failure::bad_file_number).find('\xA5'),
+            std::string_view::npos);
+}
+
+TEST(FailureReportTest, TheReportByteForByte) {
+  EXPECT_EQ(failure_report(Failure::file_not_found, {0x1002, 0x0001}),
+            "\r\n" + sjis("ファイルが見つかりません(ERR=53)") +
+                "\r\nline=[No line number]  module=kolmaker at address "
+                "1002:0001\r\n");
+  EXPECT_EQ(failure_report(static_cast<Failure>(200), {0xABCD, 0x00EF}),
+            "\r\n" + sjis("未定義のエラーが発生しました(ERR=?\?)") +
+                "\r\nline=[No line number]  module=kolmaker at address "
+                "ABCD:00EF\r\n");
 }
 
 }  // namespace

@@ -28,15 +28,18 @@ class ScriptedSource : public platform::ByteSource {
                  int fail_with = 0)
       : bytes_(std::move(bytes)), reads_(reads), fail_with_(fail_with) {}
 
-  std::size_t read(std::span<char> buffer) override {
+  platform::Status read(std::span<char> buffer,
+                        std::size_t& delivered) override {
     if (reads_ != nullptr) reads_->push_back(buffer.size());
+    delivered = 0;
     if (at_ == bytes_.size() && fail_with_ != 0) {
-      translate_read_error(DeviceKind::disk, fail_with_);
+      return platform::Status::failed(platform::Operation::read,
+                                      platform::DeviceKind::disk, fail_with_);
     }
-    const std::size_t n = std::min(buffer.size(), bytes_.size() - at_);
-    bytes_.copy(buffer.data(), n, at_);
-    at_ += n;
-    return n;
+    delivered = std::min(buffer.size(), bytes_.size() - at_);
+    bytes_.copy(buffer.data(), delivered, at_);
+    at_ += delivered;
+    return platform::Status::done();
   }
 
  private:
@@ -94,7 +97,7 @@ TEST(InputFileTest, LinesAndTheirEnds) {
     EXPECT_EQ(lines_of(file), c.lines);
     // Once ended, a file stays ended.
     EXPECT_TRUE(file.at_end());
-    EXPECT_EQ(failure_of([&] { file.read_line(); }), 62);
+    EXPECT_EQ(failure_of([&] { file.read_line(); }), Failure::end_of_file);
   }
 }
 
@@ -103,10 +106,14 @@ TEST(InputFileTest, LinesAndTheirEnds) {
 class TricklingSource : public platform::ByteSource {
  public:
   explicit TricklingSource(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::size_t read(std::span<char> buffer) override {
-    if (at_ == bytes_.size() || buffer.empty()) return 0;
-    buffer[0] = bytes_[at_++];
-    return 1;
+  platform::Status read(std::span<char> buffer,
+                        std::size_t& delivered) override {
+    delivered = 0;
+    if (at_ < bytes_.size() && !buffer.empty()) {
+      buffer[0] = bytes_[at_++];
+      delivered = 1;
+    }
+    return platform::Status::done();
   }
 
  private:
@@ -121,9 +128,12 @@ std::vector<std::string> seen_of(InputFile& file) {
     const bool ended = file.at_end();
     seen.push_back(ended ? "<end>" : "<more>");
     std::string line;
-    const int failure = failure_of([&] { line = file.read_line().bytes(); });
-    seen.push_back(failure == 0 ? line : "<" + std::to_string(failure) + ">");
-    if (failure != 0) break;
+    const std::optional<Failure> failure =
+        failure_of([&] { line = file.read_line().bytes(); });
+    seen.push_back(!failure ? line
+                            : "<" + std::to_string(static_cast<int>(*failure)) +
+                                  ">");
+    if (failure) break;
   }
   return seen;
 }
@@ -199,7 +209,7 @@ TEST(InputFileTest, NothingToReadIsFailure62) {
     testing::FakePlatform os;
     InputFile file = file_of(c.bytes);
     EXPECT_TRUE(file.at_end());
-    EXPECT_EQ(failure_of([&] { file.read_line(); }), 62);
+    EXPECT_EQ(failure_of([&] { file.read_line(); }), Failure::end_of_file);
   }
 }
 
@@ -244,7 +254,7 @@ TEST(InputFileTest, AtEndOnTheKeyboardIsFailure5) {
   testing::FakePlatform os;
   InputFile file = file_of("ab\r", InputFile::Source::keyboard);
   EXPECT_EQ(file.read_line().bytes(), "ab");
-  EXPECT_EQ(failure_of([&] { file.at_end(); }), 5);
+  EXPECT_EQ(failure_of([&] { file.at_end(); }), Failure::bad_argument);
 }
 
 TEST(InputFileTest, LongLinesAreReadWhole) {
@@ -287,8 +297,10 @@ TEST(InputFileTest, ALineNeedsRoomForItselfAndOneByteMoreAtOnce) {
           file_of("a\r\n" +
                   std::string(static_cast<std::size_t>(c.length), 'x') + c.end);
       ASSERT_EQ(file.read_line().bytes(), "a");
-      StoreRoom rest(text_store().free_room() - c.room - spare, 14);
-      EXPECT_EQ(failure_of([&] { file.read_line(); }), spare < 0 ? 14 : 0);
+      StoreRoom rest(text_store().free_room() - c.room - spare,
+                     Failure::no_room);
+      EXPECT_EQ(failure_of([&] { file.read_line(); }),
+                spare < 0 ? std::optional(Failure::no_room) : std::nullopt);
     }
   }
 }
@@ -296,33 +308,14 @@ TEST(InputFileTest, ALineNeedsRoomForItselfAndOneByteMoreAtOnce) {
 TEST(InputFileTest, ALineOf25000BytesNeverFits) {
   testing::FakePlatform os;
   InputFile file = file_of(std::string(25000, 'x') + "\r\n");
-  EXPECT_EQ(failure_of([&] { file.read_line(); }), 14);
+  EXPECT_EQ(failure_of([&] { file.read_line(); }), Failure::no_room);
 }
 
-TEST(InputFileTest, ReadErrors) {
-  struct Case {
-    const char* name;
-    int os_error;
-    DeviceKind kind;
-    int failure;
-  };
-  const std::vector<Case> cases = {
-      {"DiskFileError", EINVAL, DeviceKind::disk, 75},
-      {"DiskHardware", EIO, DeviceKind::disk, 57},
-      {"DiskNoMedium", ENOMEDIUM, DeviceKind::disk, 71},
-      {"DeviceError", EINVAL, DeviceKind::character, 57},
-      {"DeviceNotAnswering", ETIMEDOUT, DeviceKind::character, 24},
-      {"DeviceGone", ENXIO, DeviceKind::character, 68},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(failure_of([&] { translate_read_error(c.kind, c.os_error); }),
-              c.failure);
-  }
+TEST(InputFileTest, AFailedReadIsTheFailureOfWhatTheSystemSaid) {
   testing::FakePlatform os;
   InputFile file(std::make_unique<ScriptedSource>("ab", nullptr, EISDIR),
                  InputFile::Source::disk, 12);
-  EXPECT_EQ(failure_of([&] { file.read_line(); }), 75);
+  EXPECT_EQ(failure_of([&] { file.read_line(); }), Failure::bad_path);
 }
 
 TEST(InputFileTest, TheRecordCountsANameOfAtMost129Bytes) {
@@ -352,7 +345,7 @@ TEST_F(InputChannelTest, ReadsAFileThroughItsChannel) {
   EXPECT_EQ(text_store().used(), room);
   close_channel(3);
   EXPECT_EQ(text_store().used(), 0);
-  EXPECT_EQ(failure_of([] { read_line(3); }), 52);
+  EXPECT_EQ(failure_of([] { read_line(3); }), Failure::bad_file_number);
 }
 
 TEST_F(InputChannelTest, ChannelFailures) {
@@ -362,21 +355,23 @@ TEST_F(InputChannelTest, ChannelFailures) {
   struct Case {
     const char* name;
     std::function<void()> action;
-    int failure;
+    Failure failure;
   };
   const std::vector<Case> cases = {
-      {"EmptyName", [] { open_input(4, ""); }, 52},
-      {"ChannelZero", [] { open_input(0, "T"); }, 52},
-      {"Channel256", [] { open_input(256, "T"); }, 52},
-      {"AlreadyOpen", [] { open_input(3, "T"); }, 55},
+      {"EmptyName", [] { open_input(4, ""); }, Failure::bad_file_number},
+      {"ChannelZero", [] { open_input(0, "T"); }, Failure::bad_file_number},
+      {"Channel256", [] { open_input(256, "T"); }, Failure::bad_file_number},
+      {"AlreadyOpen", [] { open_input(3, "T"); }, Failure::already_open},
       // The channel is checked before the name is looked up.
-      {"ChannelBeforeLookup", [] { open_input(3, "NONE"); }, 55},
-      {"NameCheckedBeforeChannel", [] { open_input(3, "T+"); }, 64},
-      {"ReadNotOpen", [] { read_line(4); }, 52},
-      {"ReadChannelZero", [] { read_line(0); }, 52},
-      {"ReadOutput", [] { read_line(2); }, 62},
-      {"AtEndNotOpen", [] { at_end(300); }, 52},
-      {"AtEndOutput", [] { at_end(2); }, 54},
+      {"ChannelBeforeLookup", [] { open_input(3, "NONE"); },
+       Failure::already_open},
+      {"NameCheckedBeforeChannel", [] { open_input(3, "T+"); },
+       Failure::bad_file_name},
+      {"ReadNotOpen", [] { read_line(4); }, Failure::bad_file_number},
+      {"ReadChannelZero", [] { read_line(0); }, Failure::bad_file_number},
+      {"ReadOutput", [] { read_line(2); }, Failure::end_of_file},
+      {"AtEndNotOpen", [] { at_end(300); }, Failure::bad_file_number},
+      {"AtEndOutput", [] { at_end(2); }, Failure::bad_file_mode},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,12 +384,12 @@ TEST_F(InputChannelTest, NoRoomForTheRecordIsFailure7AndNothingStaysOpen) {
   const int room =
       InputFile::record_room(static_cast<int>(folder.path().size() + 2));
   {
-    StoreRoom rest(text_store().free_room() - room + 1, 14);
-    EXPECT_EQ(failure_of([] { open_input(3, "T"); }), 7);
+    StoreRoom rest(text_store().free_room() - room + 1, Failure::no_room);
+    EXPECT_EQ(failure_of([] { open_input(3, "T"); }), Failure::no_memory);
     EXPECT_EQ(channel_table().find(3), nullptr);
   }
-  StoreRoom rest(text_store().free_room() - room, 14);
-  EXPECT_EQ(failure_of([] { open_input(3, "T"); }), 0);
+  StoreRoom rest(text_store().free_room() - room, Failure::no_room);
+  EXPECT_EQ(failure_of([] { open_input(3, "T"); }), std::nullopt);
 }
 
 TEST_F(InputChannelTest, TheKeyboardDevice) {
@@ -402,12 +397,12 @@ TEST_F(InputChannelTest, TheKeyboardDevice) {
   open_input(3, "KYBD:");
   EXPECT_EQ(read_line(3).bytes(), "a b");
   EXPECT_EQ(os.terminal_fake.keys, "c");
-  EXPECT_EQ(failure_of([] { at_end(3); }), 5);
+  EXPECT_EQ(failure_of([] { at_end(3); }), Failure::bad_argument);
   close_channel(3);
   // Without a terminal there is no keyboard.
   os.terminal_fake.present = false;
-  EXPECT_EQ(failure_of([] { open_input(3, "KYBD:"); }), 68);
-  EXPECT_EQ(failure_of([] { open_input(3, "CON"); }), 68);
+  EXPECT_EQ(failure_of([] { open_input(3, "KYBD:"); }), Failure::not_ready);
+  EXPECT_EQ(failure_of([] { open_input(3, "CON"); }), Failure::not_ready);
 }
 
 TEST_F(InputChannelTest, TheConsoleDeviceIsReadRaw) {
@@ -423,15 +418,17 @@ TEST_F(InputChannelTest, TheConsoleDeviceIsReadRaw) {
 
 TEST_F(InputChannelTest, AFolderAndAMissingPortCannotBeRead) {
   folder.make_folder("sub");
-  EXPECT_EQ(failure_of([] { open_input(3, "SUB"); }), 75);
-  EXPECT_EQ(failure_of([] { open_input(3, "SUB/"); }), 75);
-  EXPECT_EQ(failure_of([] { open_input(3, "."); }), 75);
+  EXPECT_EQ(failure_of([] { open_input(3, "SUB"); }), Failure::bad_path);
+  EXPECT_EQ(failure_of([] { open_input(3, "SUB/"); }), Failure::bad_path);
+  EXPECT_EQ(failure_of([] { open_input(3, "."); }), Failure::bad_path);
   EXPECT_EQ(channel_table().find(3), nullptr);
   // A serial port that is not there is not ready.
   EXPECT_EQ(failure_of([] {
-              platform::SystemFiles().open_device("/dev/kolmaker-no-port");
+              platform::OpenedFile port;
+              raise_if_failed(platform::SystemFiles().open_device(
+                  "/dev/kolmaker-no-port", port));
             }),
-            68);
+            Failure::not_ready);
 }
 
 TEST_F(InputChannelTest, ATerminalDeviceIsReadRawAndPutBack) {
@@ -471,7 +468,7 @@ TEST_F(InputChannelTest, TheNullDeviceHasNoLine) {
   for (const char* name : {"NUL", "NUL.TXT", "SUB/NUL", "/NUL"}) {
     SCOPED_TRACE(name);
     open_input(3, name);
-    EXPECT_EQ(failure_of([] { read_line(3); }), 62);
+    EXPECT_EQ(failure_of([] { read_line(3); }), Failure::end_of_file);
     close_channel(3);
   }
 }

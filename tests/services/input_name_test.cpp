@@ -109,37 +109,37 @@ TEST_F(InputNameTest, Failures) {
   struct Case {
     const char* name;
     std::string typed;
-    int failure;
+    std::optional<Failure> failure;
   };
   const std::vector<Case> cases = {
-      {"Wildcard", "*.TXT", 64},
-      {"Question", "X ?", 64},
-      {"Plus", "A+B", 64},
-      {"ControlByte", "A\x01", 64},
-      {"Bracket", "[A]", 64},
-      {"ColonInside", "AB:C", 64},
-      {"UnknownDeviceIsAName", "ABCD:", 64},
-      {"Hidden", ".PROFILE", 64},
-      {"HiddenDirectory", "SUB/.GIT/X", 64},
-      {"ParentOfTheRoot", "/..", 64},
-      {"SecondDotNotFound", "A.B.C", 64},
-      {"SecondDotBehindAMissingFolder", "NONE/A.B.C", 64},
-      {"TooLong", std::string(PATH_MAX, 'A'), 64},
-      {"Drive", "A:TABLE.TXT", 68},
-      {"DriveRoot", "C:\\TABLE.TXT", 68},
-      {"MissingFile", "NONE.TXT", 53},
-      {"MissingFileInAFolder", "SUB/NONE.TXT", 53},
-      {"MissingFolder", "NONE/TABLE.TXT", 76},
-      {"AFileAsAFolder", "TABLE.TXT/X", 76},
-      {"NulInAMissingFolder", "NONE/NUL", 76},
-      {"NulWithASecondDot", "NUL.A.B", 64},
-      {"ConWithASecondDot", "SUB/CON.A.B", 64},
+      {"Wildcard", "*.TXT", Failure::bad_file_name},
+      {"Question", "X ?", Failure::bad_file_name},
+      {"Plus", "A+B", Failure::bad_file_name},
+      {"ControlByte", "A\x01", Failure::bad_file_name},
+      {"Bracket", "[A]", Failure::bad_file_name},
+      {"ColonInside", "AB:C", Failure::bad_file_name},
+      {"UnknownDeviceIsAName", "ABCD:", Failure::bad_file_name},
+      {"Hidden", ".PROFILE", Failure::bad_file_name},
+      {"HiddenDirectory", "SUB/.GIT/X", Failure::bad_file_name},
+      {"ParentOfTheRoot", "/..", Failure::bad_file_name},
+      {"SecondDotNotFound", "A.B.C", Failure::bad_file_name},
+      {"SecondDotBehindAMissingFolder", "NONE/A.B.C", Failure::bad_file_name},
+      {"TooLong", std::string(PATH_MAX, 'A'), Failure::bad_file_name},
+      {"Drive", "A:TABLE.TXT", Failure::not_ready},
+      {"DriveRoot", "C:\\TABLE.TXT", Failure::not_ready},
+      {"MissingFile", "NONE.TXT", Failure::file_not_found},
+      {"MissingFileInAFolder", "SUB/NONE.TXT", Failure::file_not_found},
+      {"MissingFolder", "NONE/TABLE.TXT", Failure::path_not_found},
+      {"AFileAsAFolder", "TABLE.TXT/X", Failure::path_not_found},
+      {"NulInAMissingFolder", "NONE/NUL", Failure::path_not_found},
+      {"NulWithASecondDot", "NUL.A.B", Failure::bad_file_name},
+      {"ConWithASecondDot", "SUB/CON.A.B", Failure::bad_file_name},
       // Only ASCII letters are matched without regard to case.
-      {"FullWidthCapital", "\x82\x60.TXT", 53},
-      {"Screen", "SCRN:", 54},
-      {"Console", "cons:", 54},
-      {"Printer", "LPT3:X", 54},
-      {"Pipe", "PIPE:", 68},
+      {"FullWidthCapital", "\x82\x60.TXT", Failure::file_not_found},
+      {"Screen", "SCRN:", Failure::bad_file_mode},
+      {"Console", "cons:", Failure::bad_file_mode},
+      {"Printer", "LPT3:X", Failure::bad_file_mode},
+      {"Pipe", "PIPE:", Failure::not_ready},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,7 +150,7 @@ TEST_F(InputNameTest, Failures) {
 TEST_F(InputNameTest, WithoutACurrentDirectoryOnlyAbsoluteNamesWork) {
   folder.write("t", "");
   os.files_fake.directory.reset();
-  EXPECT_EQ(failure_of([] { complete_input_name("T"); }), 68);
+  EXPECT_EQ(failure_of([] { complete_input_name("T"); }), Failure::not_ready);
   EXPECT_EQ(path_of(folder.path() + "/T"), folder.path() + "/t");
 }
 

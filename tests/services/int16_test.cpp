@@ -16,33 +16,34 @@ TEST(Int16Test, ArithmeticOutsideTheRangeIsFailure6) {
   struct Case {
     const char* name;
     std::function<void()> action;
-    int failure;
+    std::optional<Failure> failure;
   };
   const std::vector<Case> cases = {
-      {"up to the top", [] { Int16(32766) + 1; }, 0},
-      {"past the top", [] { Int16(32767) + 1; }, 6},
-      {"down to the bottom", [] { Int16(-32767) - 1; }, 0},
-      {"past the bottom", [] { Int16(-32768) - 1; }, 6},
+      {"up to the top", [] { Int16(32766) + 1; }, std::nullopt},
+      {"past the top", [] { Int16(32767) + 1; }, Failure::overflow},
+      {"down to the bottom", [] { Int16(-32767) - 1; }, std::nullopt},
+      {"past the bottom", [] { Int16(-32768) - 1; }, Failure::overflow},
       {"increment past the top",
        [] {
          Int16 n = 32767;
          ++n;
        },
-       6},
+       Failure::overflow},
       {"decrement past the bottom",
        [] {
          Int16 n = -32768;
          --n;
        },
-       6},
+       Failure::overflow},
       {"a value out of range",
        [] {
          Int16 n = 40000;
          (void)n;
        },
-       6},
-      {"a size out of range", [] { Int16::from_size(32768); }, 6},
-      {"a size in range", [] { Int16::from_size(32767); }, 0},
+       Failure::overflow},
+      {"a size out of range", [] { Int16::from_size(32768); },
+       Failure::overflow},
+      {"a size in range", [] { Int16::from_size(32767); }, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

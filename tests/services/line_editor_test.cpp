@@ -5,8 +5,36 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
+
 namespace kolmaker {
 namespace {
+
+using platform::byte_of;
+using platform::EditCode;
+
+// An editing code as redirected standard input delivers it: its byte.
+std::string key(EditCode code) {
+  return std::string(1, static_cast<char>(byte_of(code)));
+}
+
+const std::string kWordBack = key(EditCode::word_back);
+const std::string kBreak = key(EditCode::user_break);
+const std::string kDeleteToEnd = key(EditCode::delete_to_end);
+const std::string kWordOn = key(EditCode::word_on);
+const std::string kBeep = key(EditCode::beep);
+const std::string kBackspace = key(EditCode::backspace);
+const std::string kHome = key(EditCode::home);
+const std::string kFormFeed = key(EditCode::form_feed);
+const std::string kEndOfLine = key(EditCode::end_of_line);
+const std::string kInsert = key(EditCode::insert);
+const std::string kKeyLine = key(EditCode::key_line);
+const std::string kDeleteLine = key(EditCode::delete_line);
+const std::string kEscape = key(EditCode::escape);
+const std::string kRight = key(EditCode::right);
+const std::string kLeft = key(EditCode::left);
+const std::string kUp = key(EditCode::up);
+const std::string kDown = key(EditCode::down);
 
 // Keeps what the editor told, so that a test can see that every change was
 // told and nothing else.
@@ -77,64 +105,73 @@ TEST(LineEditorTest, EditingCodes) {
       {"TAB at cursor 3 gives five blanks", "abc\t\r", "abc     ", 0},
       {"TAB at cursor 0 gives eight", "\tx\r", "        x", 0},
       {"TAB at cursor 8 gives eight", "abcdefgh\tx\r", "abcdefgh        x", 0},
-      {"left then a letter overwrites", "abc\x1dX\r", "abX", 0},
-      {"left at the start does nothing", "\x1d\x1dX\r", "X", 0},
-      {"INS then a letter inserts", "abc\x1d\x12X\r", "abXc", 0},
-      {"INS twice overwrites again", "abc\x1d\x12\x12X\r", "abX", 0},
-      {"ESC deletes the line", "abc\x1bxy\r", "xy", 0},
-      {"0x15 deletes the line", "abc\x15xy\r", "xy", 0},
-      {"BS deletes before the cursor", "abc\x08\r", "ab", 0},
-      {"BS at the start deletes at the cursor", "abc\x0b\x08\r", "bc", 0},
-      {"BS on an empty line", "\x08\x08\r", "", 0},
-      {"right moves over a character", "abc\x0b\x1cX\r", "aXc", 0},
-      {"right at the end types a blank",
-       "ab\x1c\x1c"
-       "c\r",
+      {"left then a letter overwrites", "abc" + kLeft + "X\r", "abX", 0},
+      {"left at the start does nothing", kLeft + kLeft + "X\r", "X", 0},
+      {"INS then a letter inserts", "abc" + kLeft + kInsert + "X\r", "abXc", 0},
+      {"INS twice overwrites again", "abc" + kLeft + kInsert + kInsert + "X\r",
+       "abX", 0},
+      {"ESC deletes the line", "abc" + kEscape + "xy\r", "xy", 0},
+      {"Ctrl-U deletes the line", "abc" + kDeleteLine + "xy\r", "xy", 0},
+      {"BS deletes before the cursor", "abc" + kBackspace + "\r", "ab", 0},
+      {"BS at the start deletes at the cursor",
+       "abc" + kHome + kBackspace + "\r", "bc", 0},
+      {"BS on an empty line", kBackspace + kBackspace + "\r", "", 0},
+      {"right moves over a character", "abc" + kHome + kRight + "X\r", "aXc",
+       0},
+      {"right at the end types a blank", "ab" + kRight + kRight + "c\r",
        "ab  c", 0},
-      {"HOME", "abc\x0bX\r", "Xbc", 0},
-      {"end of line", "abc\x0b\x0eX\r", "abcX", 0},
-      {"0x05 deletes to the end", "abcdef\x0b\x1c\x1c\x05\r", "ab", 0},
-      {"word back from the end", "abc def\x02X\r", "abc Xef", 0},
-      {"word back over blanks", "abc \x02X\r", "Xbc ", 0},
-      {"word back twice over punctuation", "ab,cd\x02\x02X\r", "Xb,cd", 0},
-      {"word back from inside a word", "abc def\x1d\x02X\r", "abc Xef", 0},
-      {"word back with no word before", "  \x02X\r", "X ", 0},
-      {"word forward to the next word", "abc def ghi\x0b\x06X\r", "abc Xef ghi",
-       0},
-      {"word forward from inside a word", "abc def\x0b\x1c\x06X\r", "abc Xef",
-       0},
-      {"word forward with no next word", "abc   \x0b\x06X\r", "abc   X", 0},
+      {"HOME", "abc" + kHome + "X\r", "Xbc", 0},
+      {"end of line", "abc" + kHome + kEndOfLine + "X\r", "abcX", 0},
+      {"Ctrl-E deletes to the end",
+       "abcdef" + kHome + kRight + kRight + kDeleteToEnd + "\r", "ab", 0},
+      {"word back from the end", "abc def" + kWordBack + "X\r", "abc Xef", 0},
+      {"word back over blanks", "abc " + kWordBack + "X\r", "Xbc ", 0},
+      {"word back twice over punctuation",
+       "ab,cd" + kWordBack + kWordBack + "X\r", "Xb,cd", 0},
+      {"word back from inside a word", "abc def" + kLeft + kWordBack + "X\r",
+       "abc Xef", 0},
+      {"word back with no word before", "  " + kWordBack + "X\r", "X ", 0},
+      {"word forward to the next word", "abc def ghi" + kHome + kWordOn + "X\r",
+       "abc Xef ghi", 0},
+      {"word forward from inside a word",
+       "abc def" + kHome + kRight + kWordOn + "X\r", "abc Xef", 0},
+      {"word forward with no next word", "abc   " + kHome + kWordOn + "X\r",
+       "abc   X", 0},
       {"half-width katakana separates words",
        "ab\xB1"
-       "cd\x02X\r",
+       "cd" +
+           kWordBack + "X\r",
        "ab\xB1Xd", 0},
-      {"a double-byte character is a word", "ab " + kA + kI + "\x02X\r",
+      {"a double-byte character is a word", "ab " + kA + kI + kWordBack + "X\r",
        "ab X " + kI, 0},
-      {"HOME ends insert mode", "abc\x0b\x12X\x0bY\r", "Yabc", 0},
-      {"TAB keeps insert mode", "ab\x0b\x12\tX\r", "        Xab", 0},
-      {"right ends insert mode", "abc\x0b\x12X\x1cY\r", "XaYc", 0},
-      {"insert refused past 255", two_fifty + "\x0b\x12" + "abcdef\r",
+      {"HOME ends insert mode", "abc" + kHome + kInsert + "X" + kHome + "Y\r",
+       "Yabc", 0},
+      {"TAB keeps insert mode", "ab" + kHome + kInsert + "\tX\r", "        Xab",
+       0},
+      {"right ends insert mode", "abc" + kHome + kInsert + "X" + kRight + "Y\r",
+       "XaYc", 0},
+      {"insert refused past 255", two_fifty + kHome + kInsert + "abcdef\r",
        two_fifty, 1},
-      {"insert that just fits", two_fifty + "\x0b\x12" + "abcde\r",
+      {"insert that just fits", two_fifty + kHome + kInsert + "abcde\r",
        "abcde" + two_fifty, 0},
       {"overwrite within the line never lengthens it",
-       letters(255) + "\x0b" + "XY\r", "XY" + letters(255).substr(2), 0},
-      {"right at the end of a full line beeps", letters(255) + "\x1c\r",
+       letters(255) + kHome + "XY\r", "XY" + letters(255).substr(2), 0},
+      {"right at the end of a full line beeps", letters(255) + kRight + "\r",
        letters(255), 1},
-      {"left moves over a double-byte character", kA + kI + "\x1dX\r",
+      {"left moves over a double-byte character", kA + kI + kLeft + "X\r",
        kA + "X ", 0},
       {"overwriting a double-byte first byte blanks its second",
-       kA + kI + "\x1d\x1dX\r", "X " + kI, 0},
-      {"two letters over half a double-byte character", "a" + kA + "\x0bXY\r",
-       "XY ", 0},
+       kA + kI + kLeft + kLeft + "X\r", "X " + kI, 0},
+      {"two letters over half a double-byte character",
+       "a" + kA + kHome + "XY\r", "XY ", 0},
       {"a double-byte character over a double-byte character",
-       kA + kI + "\x0b" + kSo + "\r", kSo + kI, 0},
-      {"BS deletes a double-byte character whole", "a" + kSo + "\x08\r", "a",
-       0},
-      {"0x05 from before a double-byte character", kA + kI + "\x1d\x05\r", kA,
-       0},
-      {"right over a double-byte character", kA + kI + "\x0b\x1cX\r", kA + "X ",
-       0},
+       kA + kI + kHome + kSo + "\r", kSo + kI, 0},
+      {"BS deletes a double-byte character whole",
+       "a" + kSo + kBackspace + "\r", "a", 0},
+      {"Ctrl-E from before a double-byte character",
+       kA + kI + kLeft + kDeleteToEnd + "\r", kA, 0},
+      {"right over a double-byte character", kA + kI + kHome + kRight + "X\r",
+       kA + "X ", 0},
       {"0x00 is the character 0xFE", std::string("a\0b\r", 4),
        "a\xFE"
        "b",
@@ -150,7 +187,7 @@ TEST(LineEditorTest, EditingCodes) {
        "\x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A\r",
        "\x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A", 0},
       {"a line feed does nothing", "a\nb\r", "ab", 0},
-      {"beep codes", "a\x07\x0C\x1E\x1F\r", "a", 4},
+      {"beep codes", "a" + kBeep + kFormFeed + kUp + kDown + "\r", "a", 4},
       {"a CR after a lead byte is its second byte", "\x82\r\r", "\x82\r", 0},
       {"0xFF is a character of the line", "a\xFF\r", "a\xFF", 0},
   };
@@ -166,7 +203,7 @@ TEST(LineEditorTest, EditingCodes) {
 TEST(LineEditorTest, BreakPlacesTheGroupFirst) {
   Recorder recorder;
   LineEditor editor(recorder);
-  for (char c : std::string("ab\x03")) {
+  for (char c : std::string("ab" + kBreak)) {
     if (editor.take_byte(static_cast<unsigned char>(c)) ==
         LineEditor::Step::break_requested) {
       break;
@@ -193,11 +230,13 @@ TEST(LineEditorTest, DeleteKeyTakesTheCharacterAtTheCursor) {
     SCOPED_TRACE(c.name);
     Recorder recorder;
     LineEditor editor(recorder);
-    for (char b : c.before + "\x0b") {
+    for (char b : c.before + kHome) {
       editor.take_byte(static_cast<unsigned char>(b));
     }
-    for (int i = 0; i < c.moves; ++i) editor.take_byte(0x1C);
-    EXPECT_EQ(editor.take_code(0x7F), LineEditor::Step::editing);
+    for (int i = 0; i < c.moves; ++i)
+      editor.take_byte(byte_of(EditCode::right));
+    EXPECT_EQ(editor.take_code(EditCode::delete_character),
+              LineEditor::Step::editing);
     EXPECT_EQ(editor.line(), c.line);
     EXPECT_EQ(recorder.line, c.line);
     EXPECT_EQ(recorder.beeps, 0);
@@ -220,9 +259,7 @@ TEST(LineEditorTest, TheGroupIsPlacedWhenFull) {
        letters(15), kA},
       {"a lead byte waits for its second byte", letters(15) + "\x82", "",
        letters(15)},
-      {"the blank that right types at the end waits too",
-       "ab\x1c"
-       "cd",
+      {"the blank that right types at the end waits too", "ab" + kRight + "cd",
        "ab", " cd"},
   };
   for (const Case& c : cases) {
@@ -258,7 +295,7 @@ TEST(LineEditorTest, KeysTypedOneByOneIntoAFullLine) {
 TEST(LineEditorTest, TheKeyLineCodeIsToldAndChangesNothing) {
   Recorder recorder;
   LineEditor editor(recorder);
-  for (char b : std::string("ab\x14\x14\x14")) {
+  for (char b : std::string("ab" + kKeyLine + kKeyLine + kKeyLine)) {
     editor.take_byte(static_cast<unsigned char>(b));
   }
   EXPECT_EQ(recorder.toggles, 3);
@@ -274,13 +311,13 @@ TEST(LineEditorTest, CursorNeverStandsInsideACharacter) {
   editor.place_group();
   std::vector<int> lefts;
   for (int i = 0; i < 5; ++i) {
-    editor.take_byte(0x1D);
+    editor.take_byte(byte_of(EditCode::left));
     lefts.push_back(editor.cursor());
   }
   EXPECT_EQ(lefts, (std::vector<int>{5, 3, 1, 0, 0}));
   std::vector<int> rights;
   for (int i = 0; i < 4; ++i) {
-    editor.take_byte(0x1C);
+    editor.take_byte(byte_of(EditCode::right));
     rights.push_back(editor.cursor());
   }
   EXPECT_EQ(rights, (std::vector<int>{1, 3, 5, 6}));

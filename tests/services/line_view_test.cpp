@@ -9,7 +9,7 @@ namespace kolmaker {
 namespace {
 
 // Notes every character put on the screen.
-class PutRecorder : public ScreenSink {
+class PutRecorder : public DisplaySink {
  public:
   std::string put_text;
   void put(int, int, std::string_view character, int, int) override {

@@ -9,7 +9,8 @@
 
 #include "services/break_keys.h"
 #include "services/channels.h"
-#include "services/screen.h"
+#include "services/failure_messages.h"
+#include "services/run_display.h"
 #include "services/standard_output.h"
 #include "services/text_store.h"
 #include "support/fake_platform.h"
@@ -51,24 +52,14 @@ class RunTest : public ::testing::Test {
   testing::FakePlatform os;
 };
 
-TEST(FailureReportTest, TheReportByteForByte) {
-  EXPECT_EQ(failure_report(53, {0x1002, 0x0001}),
-            "\r\n" + sjis("ファイルが見つかりません(ERR=53)") +
-                "\r\nline=[No line number]  module=kolmaker at address "
-                "1002:0001\r\n");
-  EXPECT_EQ(failure_report(200, {0xABCD, 0x00EF}),
-            "\r\n" + sjis("未定義のエラーが発生しました(ERR=?\?)") +
-                "\r\nline=[No line number]  module=kolmaker at address "
-                "ABCD:00EF\r\n");
-}
-
 TEST_F(RunTest, AFailureWritesItsReportAndEndsWithItsNumber) {
   start(true, false);
   print_part(2, "partial ");
   set_call_site({0x1002, 0x0003});
-  EXPECT_EQ(status_of([] { throw RunTimeError(53); }), 53);
-  EXPECT_EQ(os.streams_fake.output,
-            "partial " + failure_report(53, {0x1002, 0x0003}));
+  EXPECT_EQ(status_of([] { throw RunTimeError(Failure::file_not_found); }), 53);
+  EXPECT_EQ(
+      os.streams_fake.output,
+      "partial " + failure_report(Failure::file_not_found, {0x1002, 0x0003}));
   EXPECT_EQ(channel_table().find(1), nullptr);
   EXPECT_EQ(channel_table().find(2), nullptr);
   EXPECT_EQ(text_store().used(), 0);
@@ -78,7 +69,8 @@ TEST_F(RunTest, AFailureWritesItsReportAndEndsWithItsNumber) {
 
 TEST_F(RunTest, AnUndefinedNumberEndsWithThatNumber) {
   start(false, false);
-  EXPECT_EQ(status_of([] { throw RunTimeError(200); }), 200);
+  EXPECT_EQ(status_of([] { throw RunTimeError(static_cast<Failure>(200)); }),
+            200);
   EXPECT_NE(os.streams_fake.output.find(sjis("未定義のエラー")),
             std::string::npos);
 }
@@ -106,7 +98,7 @@ TEST_F(RunTest, TheKeyWaitComesOnlyAfterAFailureAtTheConsoleBothWays) {
     // The keys are watched from the first statement on.
     check_statement();
     const int status = status_of([&] {
-      if (c.failure) throw RunTimeError(53);
+      if (c.failure) throw RunTimeError(Failure::file_not_found);
       end_program();
     });
     EXPECT_EQ(status, c.failure ? 53 : 0);
@@ -125,17 +117,17 @@ TEST_F(RunTest, TheKeyWaitComesOnlyAfterAFailureAtTheConsoleBothWays) {
 TEST_F(RunTest, TheKeyWaitPromptFollowsTheReportOnStandardOutput) {
   start(true, true);
   os.terminal_fake.position = platform::CursorPosition{1, 1};
-  reset_screen();
-  EXPECT_EQ(status_of([] { throw RunTimeError(53); }), 53);
+  reset_display();
+  EXPECT_EQ(status_of([] { throw RunTimeError(Failure::file_not_found); }), 53);
   // Standard output is the terminal: the report, an empty line and the
   // prompt are shown through the display, and the prompt's line is ended.
-  EXPECT_EQ(screen().row_text(2).substr(0, 2),
+  EXPECT_EQ(display().row_text(2).substr(0, 2),
             sjis("ファイルが見つかりません(ERR=53)").substr(0, 2));
-  EXPECT_EQ(screen().row_text(3).substr(0, 5), "line=");
-  EXPECT_EQ(screen().row_text(4), std::string(80, ' '));
-  EXPECT_EQ(screen().row_text(5).substr(0, 24),
+  EXPECT_EQ(display().row_text(3).substr(0, 5), "line=");
+  EXPECT_EQ(display().row_text(4), std::string(80, ' '));
+  EXPECT_EQ(display().row_text(5).substr(0, 24),
             sjis("何かキーを押してください"));
-  EXPECT_EQ(screen().cursor_row(), 6);
+  EXPECT_EQ(display().cursor_row(), 6);
   EXPECT_EQ(os.streams_fake.output, "");
 }
 
@@ -172,7 +164,7 @@ TEST_F(RunTest, TheStartUpMemoryFailure) {
 
 TEST_F(RunTest, ABreakWritesItsMarkWithNoLineEnd) {
   start(false, false);
-  EXPECT_EQ(status_of([] { throw RunTimeError(kBreakCode); }), 130);
+  EXPECT_EQ(status_of([] { throw RunTimeError(Failure::user_break); }), 130);
   EXPECT_EQ(os.streams_fake.output, "*Break*");
   EXPECT_EQ(os.terminal_fake.typeahead_discards, 1);
 }

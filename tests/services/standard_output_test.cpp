@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/screen.h"
+#include "services/run_display.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
 
@@ -72,11 +72,14 @@ TEST_F(StandardOutputTest, WhatIsCollectedGoesOutBeforeAnythingElse) {
 TEST_F(StandardOutputTest, AFailedWriteIsReportedWithItsNumber) {
   struct Case {
     int os_error;
-    int failure;
+    std::optional<Failure> failure;
   };
   for (const Case& c :
-       {Case{ENOSPC, 61}, Case{EROFS, 70}, Case{EACCES, 70}, Case{EPERM, 70},
-        Case{ENXIO, 68}, Case{ENODEV, 68}, Case{EIO, 25}, Case{EPIPE, 57}}) {
+       {Case{ENOSPC, Failure::disk_full}, Case{EROFS, Failure::write_protected},
+        Case{EACCES, Failure::write_protected},
+        Case{EPERM, Failure::write_protected}, Case{ENXIO, Failure::not_ready},
+        Case{ENODEV, Failure::not_ready}, Case{EIO, Failure::device_fault},
+        Case{EPIPE, Failure::device_io_error}}) {
     SCOPED_TRACE(c.os_error);
     reset_standard_output();
     os.streams_fake.fail_writes_with = c.os_error;
@@ -88,7 +91,7 @@ TEST_F(StandardOutputTest, AFailedWriteIsReportedWithItsNumber) {
 TEST_F(StandardOutputTest, AfterAFailedWriteOnlyTheReportIsTriedOnce) {
   os.streams_fake.fail_writes_with = ENOSPC;
   out.collect("document");
-  EXPECT_EQ(failure_of([&] { out.flush(); }), 61);
+  EXPECT_EQ(failure_of([&] { out.flush(); }), Failure::disk_full);
   EXPECT_EQ(os.streams_fake.writes, 1);
   out.write_report("report");
   EXPECT_EQ(os.streams_fake.writes, 2);
@@ -101,7 +104,7 @@ TEST_F(StandardOutputTest, AfterAFailedWriteOnlyTheReportIsTriedOnce) {
 TEST_F(StandardOutputTest, AFailedCloseIsReported) {
   os.streams_fake.fail_close_with = EIO;
   out.collect("x");
-  EXPECT_EQ(failure_of([&] { out.close(); }), 25);
+  EXPECT_EQ(failure_of([&] { out.close(); }), Failure::device_fault);
   EXPECT_EQ(os.streams_fake.output, "x");
 }
 
@@ -112,10 +115,10 @@ TEST_F(StandardOutputTest, OnTheTerminalItIsShownThroughTheDisplay) {
   out.write_report("\r\nreport\r\n");
   EXPECT_EQ(os.streams_fake.output, "");
   EXPECT_EQ(os.streams_fake.writes, 0);
-  EXPECT_EQ(screen().row_text(1).substr(0, 2), "ab");
-  EXPECT_EQ(screen().row_text(2).substr(0, 2), "cd");
-  EXPECT_EQ(screen().row_text(3).substr(0, 6), "report");
-  EXPECT_EQ(screen().cursor_row(), 4);
+  EXPECT_EQ(display().row_text(1).substr(0, 2), "ab");
+  EXPECT_EQ(display().row_text(2).substr(0, 2), "cd");
+  EXPECT_EQ(display().row_text(3).substr(0, 6), "report");
+  EXPECT_EQ(display().cursor_row(), 4);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class TextStoreTest : public ::testing::Test {
  protected:
   // Leaves exactly `room` bytes free until the result is dropped.
   std::unique_ptr<StoreRoom> leave_free(int room) {
-    return std::make_unique<StoreRoom>(text_store().free_room() - room, 14);
+    return std::make_unique<StoreRoom>(text_store().free_room() - room,
+                                       Failure::no_room);
   }
 
   testing::FakePlatform os;
@@ -59,9 +60,9 @@ TEST_F(TextStoreTest, ATextThatFillsTheStoreExactlyFits) {
   auto filler = leave_free(32767 + 3);
   Text full(std::string(32767, 'x'));
   EXPECT_EQ(text_store().free_room(), 0);
-  EXPECT_EQ(failure_of([] { Text one("a"); }), 14);
+  EXPECT_EQ(failure_of([] { Text one("a"); }), Failure::no_room);
   full.release();
-  EXPECT_EQ(failure_of([] { Text one("a"); }), 0);
+  EXPECT_EQ(failure_of([] { Text one("a"); }), std::nullopt);
 }
 
 TEST_F(TextStoreTest, ALiteralOperandTakesNoRoom) {
@@ -75,7 +76,7 @@ TEST_F(TextStoreTest, AFailedAssignmentKeepsTheOldValue) {
   Text target("old");
   Text big(std::string(20000, 'b'));
   auto filler = leave_free(10000);
-  EXPECT_EQ(failure_of([&] { target = big; }), 14);
+  EXPECT_EQ(failure_of([&] { target = big; }), Failure::no_room);
   EXPECT_EQ(target.bytes(), "old");
 }
 
@@ -86,12 +87,13 @@ TEST_F(TextStoreTest, AppendingToARowNeedsTheRowAndTwoGrowingCopies) {
   struct Case {
     const char* name;
     int free_beyond_row;
-    int failure;
+    std::optional<Failure> failure;
   };
   // Row of 30 bytes (32): copies of 31 (34), 32 (34) and 34 (36) bytes.
   // Placing the last copy holds 32 + 34 + 36 = 102 bytes of room.
-  for (const Case& c : {Case{"exactly enough room", 102 - 32, 0},
-                        Case{"two bytes too few", 102 - 32 - 2, 14}}) {
+  for (const Case& c :
+       {Case{"exactly enough room", 102 - 32, std::nullopt},
+        Case{"two bytes too few", 102 - 32 - 2, Failure::no_room}}) {
     SCOPED_TRACE(c.name);
     Text row(std::string(30, 'r'));
     const Text cell("c");
@@ -100,7 +102,7 @@ TEST_F(TextStoreTest, AppendingToARowNeedsTheRowAndTwoGrowingCopies) {
                 row = join_text(join_text(join_text(row, " "), cell), " &");
               }),
               c.failure);
-    EXPECT_EQ(row.length(), c.failure == 0 ? 34 : 30);
+    EXPECT_EQ(row.length(), !c.failure ? 34 : 30);
   }
 }
 
@@ -109,9 +111,10 @@ TEST_F(TextStoreTest, JoinPlacesItsResultBeforeReleasingItsOperands) {
   // 12 bytes, 14) needs room for both at once.
   struct Case {
     int free;
-    int failure;
+    std::optional<Failure> failure;
   };
-  for (const Case& c : {Case{12 + 14, 0}, Case{12 + 12, 14}}) {
+  for (const Case& c :
+       {Case{12 + 14, std::nullopt}, Case{12 + 12, Failure::no_room}}) {
     SCOPED_TRACE(c.free);
     auto filler = leave_free(c.free);
     EXPECT_EQ(failure_of([] { join_text(Text("0123456789"), "ab"); }),
@@ -126,9 +129,9 @@ TEST_F(TextStoreTest, NestedTrimsHoldOneIntermediateAtATime) {
   // bytes beyond the line are enough.
   struct Case {
     int free;
-    int failure;
+    std::optional<Failure> failure;
   };
-  for (const Case& c : {Case{10, 0}, Case{8, 14}}) {
+  for (const Case& c : {Case{10, std::nullopt}, Case{8, Failure::no_room}}) {
     SCOPED_TRACE(c.free);
     Text line("  x  ");
     auto filler = leave_free(c.free);
@@ -136,7 +139,7 @@ TEST_F(TextStoreTest, NestedTrimsHoldOneIntermediateAtATime) {
                 line = trim_blanks_left(trim_blanks_right(mid_of(line, 3)));
               }),
               c.failure);
-    EXPECT_EQ(line.bytes(), c.failure == 0 ? "x" : "  x  ");
+    EXPECT_EQ(line.bytes(), !c.failure ? "x" : "  x  ");
   }
 }
 
@@ -152,7 +155,7 @@ TEST_F(TextStoreTest, OpenChannelsTakeRoomAndGiveItBack) {
 
 TEST_F(TextStoreTest, NoRoomForAChannelRecordIsFailure7) {
   auto filler = leave_free(0);
-  EXPECT_EQ(failure_of([] { open_output(1, "SCRN:"); }), 7);
+  EXPECT_EQ(failure_of([] { open_output(1, "SCRN:"); }), Failure::no_memory);
   EXPECT_EQ(channel_table().find(1), nullptr);
 }
 

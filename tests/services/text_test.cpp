@@ -58,8 +58,10 @@ TEST_F(TextTest, FindText) {
 TEST_F(TextTest, FindTextRefusesAStartBelowOne) {
   for (int start : {0, -1, -32768}) {
     SCOPED_TRACE(start);
-    EXPECT_EQ(failure_of([&] { find_text("abc", "a", start); }), 5);
-    EXPECT_EQ(failure_of([&] { find_text("", "", start); }), 5);
+    EXPECT_EQ(failure_of([&] { find_text("abc", "a", start); }),
+              Failure::bad_argument);
+    EXPECT_EQ(failure_of([&] { find_text("", "", start); }),
+              Failure::bad_argument);
   }
 }
 
@@ -90,10 +92,10 @@ TEST_F(TextTest, LeftAndMid) {
 
 TEST_F(TextTest, LeftAndMidRefuseBadArguments) {
   const Text abc("abc");
-  EXPECT_EQ(failure_of([&] { left_of(abc, -1); }), 5);
-  EXPECT_EQ(failure_of([&] { mid_of(abc, 0); }), 5);
-  EXPECT_EQ(failure_of([&] { mid_of(abc, 1, -1); }), 5);
-  EXPECT_EQ(failure_of([&] { mid_of("", 0); }), 5);
+  EXPECT_EQ(failure_of([&] { left_of(abc, -1); }), Failure::bad_argument);
+  EXPECT_EQ(failure_of([&] { mid_of(abc, 0); }), Failure::bad_argument);
+  EXPECT_EQ(failure_of([&] { mid_of(abc, 1, -1); }), Failure::bad_argument);
+  EXPECT_EQ(failure_of([&] { mid_of("", 0); }), Failure::bad_argument);
 }
 
 TEST_F(TextTest, ReplaceMid) {
@@ -136,7 +138,7 @@ TEST_F(TextTest, ReplaceMidRefusesBadArgumentsAndKeepsTheTarget) {
     SCOPED_TRACE(c.name);
     Text target(c.target);
     EXPECT_EQ(failure_of([&] { replace_mid(target, c.start, c.count, "X"); }),
-              5);
+              Failure::bad_argument);
     EXPECT_EQ(bytes(target), c.target);
   }
 }
@@ -273,8 +275,8 @@ TEST_F(TextTest, CharOf) {
   EXPECT_EQ(bytes(char_of(9)), "\t");
   EXPECT_EQ(bytes(char_of(34)), "\"");
   EXPECT_EQ(bytes(char_of(0)), std::string(1, '\0'));
-  EXPECT_EQ(failure_of([] { char_of(256); }), 5);
-  EXPECT_EQ(failure_of([] { char_of(-1); }), 5);
+  EXPECT_EQ(failure_of([] { char_of(256); }), Failure::bad_argument);
+  EXPECT_EQ(failure_of([] { char_of(-1); }), Failure::bad_argument);
 }
 
 TEST_F(TextTest, JoinText) {
@@ -282,9 +284,9 @@ TEST_F(TextTest, JoinText) {
   EXPECT_EQ(bytes(join_text("", "")), "");
   const std::string long_text(20000, 'x');
   EXPECT_EQ(failure_of([&] { join_text(long_text, std::string(12767, 'y')); }),
-            0);
+            std::nullopt);
   EXPECT_EQ(failure_of([&] { join_text(long_text, std::string(12768, 'y')); }),
-            5);
+            Failure::bad_argument);
 }
 
 TEST_F(TextTest, CommandTail) {
@@ -349,7 +351,7 @@ struct Outcome {
   std::string bytes;
   int used_after = 0;
   int least_free_room = 0;
-  int failure_without_room = 0;
+  std::optional<Failure> failure_without_room;
 };
 
 Outcome outcome_of(const std::string& start,
@@ -368,10 +370,11 @@ Outcome outcome_of(const std::string& start,
     const int filler = text_store().free_room() - free;
     if (filler < 0) break;
     text_store().take(filler);
-    const int failure = failure_of([&] { operation(target); });
+    const std::optional<Failure> failure =
+        failure_of([&] { operation(target); });
     if (free == 0) outcome.failure_without_room = failure;
     text_store().give_back(filler);
-    if (failure == 0) {
+    if (!failure) {
       outcome.least_free_room = free;
       break;
     }
@@ -485,7 +488,7 @@ TEST_F(TextTest, InPlaceOperationsRefuseWhatTheOperationsRefuse) {
   struct Case {
     const char* name;
     std::function<void()> action;
-    int failure;
+    std::optional<Failure> failure;
   };
   const std::vector<Case> cases = {
       {"a join of a text near the longest runs out of room first",
@@ -493,19 +496,19 @@ TEST_F(TextTest, InPlaceOperationsRefuseWhatTheOperationsRefuse) {
          Text t(std::string(Text::kMaxLength - 1, 'x'));
          append_texts(t, {" ", "y"});
        },
-       14},
+       Failure::no_room},
       {"a negative count",
        [] {
          Text t("a");
          assign_left_of(t, Text("abc"), -1);
        },
-       5},
+       Failure::bad_argument},
       {"a cut before the first byte",
        [] {
          Text t("abc");
          cut_and_trim(t, 0);
        },
-       5},
+       Failure::bad_argument},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,19 +1,29 @@
-// The failure number an action raises, or 0 when it raises none.
+// The failure an action raises, or nothing when it raises none.
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <ostream>
 
 #include "services/failure.h"
 
-namespace kolmaker::testing {
+namespace kolmaker {
 
-inline int failure_of(const std::function<void()>& action) {
+// A failure in a test's message shows its number.
+inline void PrintTo(Failure failure, std::ostream* out) {
+  *out << "failure " << static_cast<int>(failure);
+}
+
+namespace testing {
+
+inline std::optional<Failure> failure_of(const std::function<void()>& action) {
   try {
     action();
   } catch (const RunTimeError& failure) {
-    return failure.code();
+    return failure.failure();
   }
-  return 0;
+  return std::nullopt;
 }
 
-}  // namespace kolmaker::testing
+}  // namespace testing
+}  // namespace kolmaker

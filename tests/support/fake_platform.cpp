@@ -1,10 +1,10 @@
 #include "support/fake_platform.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/encoding.h"
 #include "platform/key_decoder.h"
-#include "services/failure.h"
 #include "services/run.h"
 
 namespace kolmaker::testing {
@@ -28,41 +28,40 @@ std::optional<char> FakeTerminal::read_key() {
   return key;
 }
 
-std::optional<platform::ConsoleKey> FakeTerminal::read_console_key() {
+std::optional<platform::EditorKey> FakeTerminal::read_editor_key() {
   for (;;) {
-    while (!console_bursts.empty() && console_bursts.front().empty()) {
-      console_bursts.pop_front();
+    while (!editor_bursts.empty() && editor_bursts.front().empty()) {
+      editor_bursts.pop_front();
     }
-    if (!console_bursts.empty() || watched_reads.empty()) break;
+    if (!editor_bursts.empty() || watched_reads.empty()) break;
     // The next read arrives only once the keys before it are used up.
     const std::string read = watched_reads.front();
     watched_reads.pop_front();
     const std::string left =
         watch != nullptr ? watch->typed(keys_of(read)) : read;
-    if (!left.empty()) console_bursts.push_back(typed(left));
+    if (!left.empty()) editor_bursts.push_back(typed(left));
     if (watch != nullptr) watch->waiting();
   }
-  if (console_bursts.empty()) return std::nullopt;
-  const platform::ConsoleKey key = console_bursts.front().front();
-  console_bursts.front().erase(console_bursts.front().begin());
+  if (editor_bursts.empty()) return std::nullopt;
+  const platform::EditorKey key = editor_bursts.front().front();
+  editor_bursts.front().erase(editor_bursts.front().begin());
   return key;
 }
 
-bool FakeTerminal::console_key_waiting() {
-  return !console_bursts.empty() && !console_bursts.front().empty();
+bool FakeTerminal::editor_key_waiting() {
+  return !editor_bursts.empty() && !editor_bursts.front().empty();
 }
 
-std::vector<platform::ConsoleKey> typed(std::string_view bytes) {
-  std::vector<platform::ConsoleKey> keys;
+std::vector<platform::EditorKey> typed(std::string_view bytes) {
+  std::vector<platform::EditorKey> keys;
   for (char c : bytes) {
-    keys.push_back(
-        {platform::ConsoleKey::Kind::byte, static_cast<unsigned char>(c)});
+    keys.push_back(platform::EditorKey::of_byte(static_cast<unsigned char>(c)));
   }
   return keys;
 }
 
-platform::ConsoleKey delete_key() {
-  return {platform::ConsoleKey::Kind::code, 0x7F};
+platform::EditorKey delete_key() {
+  return platform::EditorKey::of_code(platform::EditCode::delete_character);
 }
 
 std::vector<platform::TypedKey> keys_of(std::string_view bytes) {
@@ -70,32 +69,38 @@ std::vector<platform::TypedKey> keys_of(std::string_view bytes) {
   return platform::split_keys(bytes, utf8);
 }
 
-std::optional<char> FakeStreams::read_input() {
+platform::Status FakeStreams::read_input(std::optional<char>& byte) {
   ++input_reads;
-  if (input.empty()) return std::nullopt;
-  const char byte = input.front();
-  input.erase(0, 1);
-  return byte;
+  byte.reset();
+  if (!input.empty()) {
+    byte = input.front();
+    input.erase(0, 1);
+  }
+  return platform::Status::done();
 }
 
-void FakeStreams::write_output(std::string_view bytes) {
+platform::Status FakeStreams::write_output(std::string_view bytes) {
   ++writes;
-  if (fail_writes_with != 0) {
-    translate_device_error(DeviceKind::disk, fail_writes_with);
+  // A closed standard output is the null device, open for reading only.
+  const int error = fail_writes_with != 0 ? fail_writes_with
+                    : closed              ? EBADF
+                                          : 0;
+  if (error != 0) {
+    return platform::Status::failed(platform::Operation::write,
+                                    platform::DeviceKind::disk, error);
   }
   output.append(bytes);
+  return platform::Status::done();
 }
 
-void FakeStreams::write_output_unchecked(std::string_view bytes) {
-  ++writes;
-  if (fail_writes_with == 0 && !closed) output.append(bytes);
-}
-
-void FakeStreams::close_output() {
+platform::Status FakeStreams::close_output() {
   closed = true;
   if (fail_close_with != 0) {
-    translate_device_error(DeviceKind::disk, fail_close_with);
+    return platform::Status::failed(platform::Operation::close,
+                                    platform::DeviceKind::disk,
+                                    fail_close_with);
   }
+  return platform::Status::done();
 }
 
 FakePlatform::FakePlatform() : previous_(platform::use(this)) {

@@ -30,9 +30,9 @@ class FakeTerminal : public platform::Terminal {
   int restores = 0;
   // What the keyboard will deliver, byte by byte.
   std::string keys;
-  // What the console's keyboard will deliver to the line editor, burst by
-  // burst: within a burst the next key is waiting, after it none is.
-  std::deque<std::vector<platform::ConsoleKey>> console_bursts;
+  // What the keyboard will deliver to the line editor, burst by burst:
+  // within a burst the next key is waiting, after it none is.
+  std::deque<std::vector<platform::EditorKey>> editor_bursts;
   // Reads of the keyboard that arrive while the console waits for a key, in
   // order: each is handed to the watch, which is then told to act, and the
   // keys it leaves come next.
@@ -65,14 +65,14 @@ class FakeTerminal : public platform::Terminal {
     watch = nullptr;
   }
   std::optional<char> read_key() override;
-  std::optional<platform::ConsoleKey> read_console_key() override;
-  bool console_key_waiting() override;
+  std::optional<platform::EditorKey> read_editor_key() override;
+  bool editor_key_waiting() override;
 };
 
 // Keys typed in one burst: each byte as itself.
-std::vector<platform::ConsoleKey> typed(std::string_view bytes);
+std::vector<platform::EditorKey> typed(std::string_view bytes);
 // The DEL key.
-platform::ConsoleKey delete_key();
+platform::EditorKey delete_key();
 // One read of a UTF-8 terminal's keyboard, split into its keys.
 std::vector<platform::TypedKey> keys_of(std::string_view bytes);
 
@@ -101,10 +101,9 @@ class FakeStreams : public platform::StandardStreams {
 
   bool input_is_console() override { return input_console; }
   bool output_is_console() override { return output_console; }
-  std::optional<char> read_input() override;
-  void write_output(std::string_view bytes) override;
-  void write_output_unchecked(std::string_view bytes) override;
-  void close_output() override;
+  platform::Status read_input(std::optional<char>& byte) override;
+  platform::Status write_output(std::string_view bytes) override;
+  platform::Status close_output() override;
 };
 
 class FakeProcess : public platform::Process {

@@ -1,4 +1,4 @@
-#include "services/screen.h"
+#include "services/run_display.h"
 
 #include <memory>
 
@@ -15,7 +15,7 @@ std::unique_ptr<DisplayState> state;
 
 }  // namespace
 
-DisplayState& screen() {
+DisplayState& display() {
   if (state) return *state;
   platform::Terminal& terminal = platform::current().terminal();
   if (!terminal.available()) {
@@ -34,7 +34,7 @@ DisplayState& screen() {
   return *state;
 }
 
-void finish_screen() {
+void finish_display() {
   // The line of function keys belongs to this run only.
   if (state && state->bottom_row_used()) {
     state->clear_bottom_row();
@@ -43,7 +43,7 @@ void finish_screen() {
   if (renderer) renderer->finish();
 }
 
-void reset_screen() {
+void reset_display() {
   state.reset();
   renderer.reset();
 }

@@ -7,12 +7,12 @@
 namespace kolmaker {
 
 // Set up on first use, with the cursor where the terminal's own stands.
-DisplayState& screen();
+DisplayState& display();
 
 // At the end of a run: the terminal's colours are put back.
-void finish_screen();
+void finish_display();
 
 // Forgets the display, so that the next use sets it up afresh.
-void reset_screen();
+void reset_display();
 
 }  // namespace kolmaker
