@@ -12,7 +12,7 @@
 
 namespace kolmaker::convert {
 
-// The finished rows, indexed 0 to 2000; any other index is failure 9. A row
+// The finished rows, indexed 0 to 2000; any other index is bad_index. A row
 // built at once is kept with the others in one piece of memory; a row built
 // operation by operation is a text of its own. Either way its room is held
 // in the text store as a text of its bytes would hold it, for as long as the
@@ -39,7 +39,7 @@ class RowTable {
     return slot < texts_.size() ? texts_[slot].bytes() : std::string_view();
   }
   // Place for a row of that length in a slot not yet used, into which the
-  // caller writes it at once: its room is taken first (failure 14 when the
+  // caller writes it at once: its room is taken first (no_room when the
   // store has none, with nothing changed).
   char* place(Int16 index, std::size_t length);
 
@@ -53,7 +53,7 @@ class RowTable {
   };
   static constexpr std::uint16_t kNotKept = 0xFFFF;
 
-  // The slot of the index; failure 9 for one outside the table.
+  // The slot of the index; bad_index for one outside the table.
   static std::size_t checked_slot(Int16 index) {
     if (index.value() < 0 || index.value() >= kSlots) fail_for_index();
     return static_cast<std::size_t>(index.value());

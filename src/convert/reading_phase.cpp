@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kTab = 9;
 
-// The statements that a row line makes whichever way it is read: its test
-// for a comment, and the storing of its row.
-constexpr std::uint16_t kTestStatement = 0x0012;
-constexpr std::uint16_t kStoreStatement = 0x0021;
-
 void read_console_line(ConversionState& state) {
   // At the console an empty line is the end of the table, never a row.
   statement(Phase::console, 0x0001);
@@ -33,14 +28,14 @@ void read_console_line(ConversionState& state) {
 
 // The line just read is stored as a row unless it is a comment. Only a "%"
 // as the line's very first byte makes a comment.
-void test_and_store(ConversionState& state) {
+void test_and_store(ConversionState& state, BuiltRow& built) {
   statement(Phase::reading, kTestStatement);
   if (state.input_ended != 0) return;
   // The line's first byte is made to be compared.
   const std::string_view line = state.line_text.bytes();
   hold_room_briefly(
       TextStore::room_for_text(std::min<std::size_t>(1, line.size())));
-  if (line.substr(0, 1) != "%") store_row(state);
+  if (line.substr(0, 1) != "%") store_row(state, built);
 }
 
 // More room than the operations of store_row can ever hold at once for a
@@ -52,26 +47,13 @@ int ample_room(std::size_t line_length, std::size_t row_length) {
          3 * TextStore::room_for_text(row_length) + 64;
 }
 
-// A row built at once from a line, and the state it leaves, ready to be
-// stored. The last cell's bytes lie in the line or in the untabbed copy, so
-// the record stays where it was made until the row is stored.
-struct BuiltRow {
-  RowPlan plan;
-  int separators = 0;
-  int reference = 0;
-  CellSplitter::Cell last;
-  std::string untabbed;
-};
-
 // Builds the row of the line on plain bytes, with the very result the
-// operations give one by one; false, with nothing changed, when the store
+// operations give one by one; false, with the state unchanged, when the store
 // may not have the room for every operation of it, besides the room given.
 bool build_row(ConversionState& state, std::string_view read, int spare,
                BuiltRow& built) {
-  // The cells of the row; the list is kept from one row to the next, so
-  // that it is not made anew for each.
-  static std::vector<CellSplitter::Cell> cells;
   if (state.row_count >= RowTable::kSlots) return false;
+  std::vector<CellSplitter::Cell>& cells = built.cells;
   cells.clear();
   if (!split_plain_line(read, cells)) {
     // Every tab becomes one blank.
@@ -89,27 +71,22 @@ bool build_row(ConversionState& state, std::string_view read, int spare,
     while (splitter.take(cell)) cells.push_back(cell);
     cells.push_back(cell);
   }
-  const CellSplitter::Cell cell = cells.back();
   built.reference = state.reference_separators.value();
   built.plan = plan_row(state.rows.bytes(state.row_count), cells,
-                        built.reference, state.rules_enabled == 1);
-  if (ample_room(read.size(), built.plan.length) + spare >
-      text_store().free_room()) {
-    return false;
-  }
-  built.separators = static_cast<int>(cells.size()) - 1;
-  built.last = cell;
-  return true;
+                        built.reference, state.rules_enabled == 1, built.end);
+  return ample_room(read.size(), built.plan.length) + spare <=
+         text_store().free_room();
 }
 
 // Stores the row built; nothing here can fail, so the room is taken and
 // given back in an order of its own. The row and the last cell are made
 // before the line goes, as their bytes may be the line's.
-void store_built_row(ConversionState& state, BuiltRow& built) {
-  state.row_separators = built.separators;
+void store_built_row(ConversionState& state, const BuiltRow& built) {
+  state.row_separators = static_cast<int>(built.cells.size()) - 1;
   state.reference_separators = built.reference;
   write_row(built.plan, state.rows.place(state.row_count, built.plan.length));
-  assign_text(state.cell_text, built.last.front, built.last.rest);
+  const CellSplitter::Cell& last = built.cells.back();
+  assign_text(state.cell_text, last.front, last.rest);
   state.line_text.release();
   state.row_count += 1;
 }
@@ -119,7 +96,7 @@ void store_built_row(ConversionState& state, BuiltRow& built) {
 // their order; the line is then never copied. False, with nothing read,
 // for any other line: a comment, which stays in the line text, a line the
 // buffer does not hold, or one near the store's limit.
-bool read_and_store_at_once(ConversionState& state) {
+bool read_and_store_at_once(ConversionState& state, BuiltRow& built) {
   std::string_view line;
   if (!buffered_line(kInputChannel, line)) return false;
   if (!line.empty() && line.front() == '%') return false;
@@ -129,7 +106,6 @@ bool read_and_store_at_once(ConversionState& state) {
   const int spare =
       TextStore::room_for_text(line.size()) +
       TextStore::room_for_text(std::min<std::size_t>(1, line.size()));
-  BuiltRow built;
   if (!build_row(state, line, spare, built)) return false;
   statement(Phase::reading, kTestStatement);
   statement(Phase::reading, kStoreStatement);
@@ -145,16 +121,15 @@ bool read_and_store_at_once(ConversionState& state) {
 // and its room is taken as a whole; so many operations cannot fail where
 // this much room is free. Near the limit, where the store may run out in
 // the middle of a row, the row is built operation by operation instead.
-bool store_row_at_once(ConversionState& state) {
-  BuiltRow built;
+bool store_row_at_once(ConversionState& state, BuiltRow& built) {
   if (!build_row(state, state.line_text.bytes(), 0, built)) return false;
   store_built_row(state, built);
   return true;
 }
 
-void store_row(ConversionState& state) {
+void store_row(ConversionState& state, BuiltRow& built) {
   statement(Phase::reading, kStoreStatement);
-  if (!store_row_at_once(state)) store_row_by_operations(state);
+  if (!store_row_at_once(state, built)) store_row_by_operations(state);
 }
 
 void store_row_by_operations(ConversionState& state) {
@@ -190,16 +165,17 @@ void reading_phase(ConversionState& state) {
   state.row_count = 0;
   state.reference_separators = 0;
   state.input_ended = 0;
+  BuiltRow built;
   do {
     if (from_file) {
       statement(Phase::reading, 0x0011);
-      if (!read_and_store_at_once(state)) {
+      if (!read_and_store_at_once(state, built)) {
         read_line(kInputChannel, state.line_text);
-        test_and_store(state);
+        test_and_store(state, built);
       }
     } else {
       read_console_line(state);
-      test_and_store(state);
+      test_and_store(state, built);
     }
     // Only a file has an end to test for.
     if (from_file) {

@@ -2,7 +2,13 @@
 // cleans each row line and stores it as a finished row.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "convert/cell_tokenizer.h"
 #include "convert/conversion_state.h"
+#include "convert/row_building.h"
 
 namespace kolmaker::convert {
 
@@ -11,14 +17,37 @@ namespace kolmaker::convert {
 // an empty one.
 void reading_phase(ConversionState& state);
 
+// The statements of the reading phase that a row line makes whichever way it
+// is read, and that a failure report names: its test for a comment, and the
+// storing of its row.
+inline constexpr std::uint16_t kTestStatement = 0x0012;
+inline constexpr std::uint16_t kStoreStatement = 0x0021;
+
+// A row built at once from a line, with everything its plan points into:
+// the cells, the line with its tabs made blanks, and the row end. The cells'
+// bytes lie in the line or in that copy. One record serves the rows of a
+// reading phase in turn, each stored before the next is built, so that its
+// lists are made once.
+struct BuiltRow {
+  BuiltRow() = default;
+  BuiltRow(const BuiltRow&) = delete;
+  BuiltRow& operator=(const BuiltRow&) = delete;
+
+  std::vector<CellSplitter::Cell> cells;
+  std::string untabbed;
+  RowEnd end;
+  RowPlan plan;
+  int reference = 0;
+};
+
 // Splits one line read, already known to be a table row, into cells and
 // stores the row.
-void store_row(ConversionState& state);
+void store_row(ConversionState& state, BuiltRow& built);
 
 // The two ways store_row builds a row, which must give the same row, state
 // and room: at once on plain bytes, when the room is certainly there (false,
 // with nothing changed, when it may not be), and operation by operation.
-bool store_row_at_once(ConversionState& state);
+bool store_row_at_once(ConversionState& state, BuiltRow& built);
 void store_row_by_operations(ConversionState& state);
 
 }  // namespace kolmaker::convert

@@ -59,30 +59,21 @@ void finish_row(ConversionState& state) {
   state.row_count += 1;
 }
 
-namespace {
-
-// The end of a row, " \\" and with rules the rule text and the column count:
-// the same for every row of one column count, so made once for it.
-std::string_view row_end(bool rules, int columns) {
-  static std::string end;
-  static int end_columns = -1;
-  static bool end_rules = false;
-  if (end_columns != columns || end_rules != rules || end.empty()) {
-    end.assign(kRowEnd);
+std::string_view RowEnd::text(bool rules, int columns) {
+  if (columns_ != columns || rules_ != rules) {
+    text_.assign(kRowEnd);
     if (rules) {
-      end.append(kRuleText).append(std::to_string(columns)).append("}");
+      text_.append(kRuleText).append(std::to_string(columns)).append("}");
     }
-    end_columns = columns;
-    end_rules = rules;
+    columns_ = columns;
+    rules_ = rules;
   }
-  return end;
+  return text_;
 }
-
-}  // namespace
 
 RowPlan plan_row(std::string_view start,
                  std::span<const CellSplitter::Cell> cells,
-                 int& reference_separators, bool rules) {
+                 int& reference_separators, bool rules, RowEnd& end) {
   RowPlan plan;
   plan.start = start;
   plan.cells = cells;
@@ -94,7 +85,7 @@ RowPlan plan_row(std::string_view start,
   } else {
     plan.fillers = reference_separators - separators;
   }
-  plan.end = row_end(rules, reference_separators + 1);
+  plan.end = end.text(rules, reference_separators + 1);
   plan.length = start.size() + (plan.too_many ? kTooManyColumns.size() : 0) +
                 2 * static_cast<std::size_t>(separators) +
                 static_cast<std::size_t>(plan.fillers) * kFiller.size() +

@@ -35,7 +35,6 @@ struct TypedKey {
   std::string bytes;
   // The Insert key, in whichever form the terminal sends it.
   bool insert = false;
-  friend bool operator==(const TypedKey&, const TypedKey&) = default;
 };
 
 // The run's keyboard handling, told about every key before the program's

@@ -7,7 +7,6 @@
 namespace kolmaker {
 namespace {
 
-constexpr int kDisplayWidth = 80;
 // The record of an output channel in the text store.
 constexpr int kOutputRecordRoom = 40;
 
@@ -39,24 +38,22 @@ std::optional<std::string> device_of(std::string_view name) {
   return device;
 }
 
-Channel::Channel(Direction direction, int width, int record_room)
-    : direction_(direction),
-      width_(width),
-      record_(record_room, Failure::no_memory) {}
+Channel::Channel(Direction direction, int record_room)
+    : direction_(direction), record_(record_room, Failure::no_memory) {}
 
 void Channel::print(std::string_view, bool) {
   throw RunTimeError(Failure::bad_file_mode);
 }
 
 ScreenChannel::ScreenChannel()
-    : Channel(Direction::output, kDisplayWidth, kOutputRecordRoom) {}
+    : Channel(Direction::output, kOutputRecordRoom) {}
 
 void ScreenChannel::print(std::string_view text, bool line_end) {
   display().print(text, line_end);
 }
 
 ConsoleChannel::ConsoleChannel()
-    : Channel(Direction::output, 0, kOutputRecordRoom) {}
+    : Channel(Direction::output, kOutputRecordRoom) {}
 
 void ConsoleChannel::print(std::string_view text, bool line_end) {
   const std::string_view line_end_bytes = line_end ? "\r\n" : "";

@@ -30,22 +30,19 @@ std::optional<std::string> device_of(std::string_view name);
 class Channel {
  public:
   // record_room: what the channel's record takes from the text store while
-  // the channel is open; no room is failure 7.
-  Channel(Direction direction, int width, int record_room);
+  // the channel is open; no room is no_memory.
+  Channel(Direction direction, int record_room);
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
   virtual ~Channel() = default;
 
   Direction direction() const { return direction_; }
-  // The column limit the device puts on prints; 0 for none.
-  int width() const { return width_; }
 
   // Only output channels are printed to.
   virtual void print(std::string_view text, bool line_end);
 
  private:
   Direction direction_;
-  int width_;
   StoreRoom record_;
 };
 

@@ -8,8 +8,8 @@
 namespace kolmaker {
 
 // The accepted line, 0 to 255 bytes, without its end. The end of redirected
-// standard input is failure 62, the break code ends the run with a break,
-// and no room for the line in the store is failure 14.
+// standard input is end_of_file, the break code ends the run with a break,
+// and no room for the line in the store is no_room.
 Text console_read_line();
 
 // Forgets the state of the console kept from line to line.

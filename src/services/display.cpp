@@ -8,6 +8,11 @@ namespace kolmaker {
 namespace {
 constexpr int kWrapColumn = DisplayState::kColumns + 1;
 constexpr int kTabStop = 8;
+// The control bytes a console acts on when standard output shows them.
+constexpr unsigned char kCarriageReturn = 0x0D;
+constexpr unsigned char kLineFeed = 0x0A;
+constexpr unsigned char kBell = 0x07;
+constexpr unsigned char kTab = 0x09;
 }  // namespace
 
 DisplayState::DisplayState(int rows, int cursor_row, int cursor_column,
@@ -49,19 +54,19 @@ void DisplayState::write_console(std::string_view bytes) {
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
     switch (b) {
-      case 0x0D:
+      case kCarriageReturn:
         finish_held_byte();
         column_ = 1;
         break;
-      case 0x0A:
+      case kLineFeed:
         finish_held_byte();
         line_end();
         break;
-      case 0x07:
+      case kBell:
         finish_held_byte();
         if (sink_ != nullptr) sink_->beep();
         break;
-      case 0x09: {
+      case kTab: {
         finish_held_byte();
         const int blanks =
             kTabStop - (std::min(column_, kColumns) - 1) % kTabStop;

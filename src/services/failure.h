@@ -54,8 +54,6 @@ class RunTimeError : public std::exception {
  public:
   // Takes the call site of the statement that is running.
   explicit RunTimeError(Failure failure);
-  RunTimeError(Failure failure, CallSite site)
-      : failure_(failure), site_(site) {}
 
   Failure failure() const { return failure_; }
   CallSite site() const { return site_; }

@@ -66,7 +66,7 @@ InputFile& input_channel(Int16 number, Failure failure_for_output) {
 
 InputFile::InputFile(std::unique_ptr<platform::ByteSource> source, Source kind,
                      int name_length)
-    : Channel(Direction::input, 0, record_room(name_length)),
+    : Channel(Direction::input, record_room(name_length)),
       source_(std::move(source)),
       kind_(kind) {}
 
@@ -101,12 +101,6 @@ std::optional<unsigned char> InputFile::take() {
     return std::nullopt;
   }
   return byte;
-}
-
-Text InputFile::read_line() {
-  Text line;
-  read_line(line);
-  return line;
 }
 
 bool InputFile::buffered_line(std::string_view& line) const {
@@ -220,10 +214,6 @@ void open_input(Int16 channel, Operand name) {
   const ExaminedName examined = examine_input_name(name.bytes());
   check_new_channel(channel, name.bytes());
   channel_table().add(channel, opened(find_input_name(examined)));
-}
-
-Text read_line(Int16 channel) {
-  return input_channel(channel, Failure::end_of_file).read_line();
 }
 
 void read_line(Int16 channel, Text& line) {

@@ -31,8 +31,8 @@ class InputFile : public Channel {
   // The room the record takes while the channel is open.
   static int record_room(int name_length);
 
-  Text read_line();
-  // line = read_line(), the line's own string kept for the new bytes.
+  // The next line without its end, into the line's own string; end_of_file
+  // when nothing is left.
   void read_line(Text& line);
   bool at_end();
 
@@ -59,14 +59,13 @@ class InputFile : public Channel {
   std::optional<unsigned char> put_back_;
 };
 
-// Raises, in this order: the failures of examining the name, 52 and 55 for
-// the channel, those of finding the name and of the system's open, and 7
-// when the store has no room for the record. Nothing is opened when it
-// fails.
+// Raises, in this order: the failures of examining the name,
+// bad_file_number and already_open for the channel, those of finding the
+// name and of the system's open, and no_memory when the store has no room
+// for the record. Nothing is opened when it fails.
 void open_input(Int16 channel, Operand name);
-// The next line without its end; 62 when nothing is left.
-Text read_line(Int16 channel);
-// line = read_line(channel), the line's own string kept for the new bytes.
+// The next line without its end, into the line's own string; end_of_file
+// when nothing is left.
 void read_line(Int16 channel, Text& line);
 // -1 when nothing is left to read, else 0; nothing is taken away.
 Int16 at_end(Int16 channel);

@@ -274,8 +274,4 @@ InputName find_input_name(const ExaminedName& name) {
   return {InputName::Kind::path, joined(found, found.size()), name.length};
 }
 
-InputName complete_input_name(std::string_view name) {
-  return find_input_name(examine_input_name(name));
-}
-
 }  // namespace kolmaker

@@ -39,18 +39,16 @@ struct ExaminedName {
   int length = 0;
 };
 
-// Raises 54 and 68 for devices that give no input, 64 for a name that breaks
-// the naming rules, and 68 when there is no current directory to start
-// from. The name is not empty.
+// Raises bad_file_mode and not_ready for devices that give no input,
+// bad_file_name for a name that breaks the naming rules, and not_ready when
+// there is no current directory to start from. The name is not empty.
 ExaminedName examine_input_name(std::string_view name);
 
-// Finds each typed component on the file system: 64 for one that is found
-// neither as written nor in a short form it cannot have, 76 for a missing
-// directory and 53 for a missing file.
+// Finds each typed component on the file system: bad_file_name for one that
+// is found neither as written nor in a short form it cannot have,
+// path_not_found for a missing directory and file_not_found for a missing
+// file.
 InputName find_input_name(const ExaminedName& name);
-
-// Both steps at once.
-InputName complete_input_name(std::string_view name);
 
 // The short form of one component of a name: at most eight bytes, a dot and
 // at most three, a double-byte character never split. Nothing when the

@@ -1,5 +1,5 @@
 // Counters and positions of the conversion are signed 16-bit values, and a
-// result outside -32768..32767 is failure 6, never a silent wrap.
+// result outside -32768..32767 is the failure overflow, never a silent wrap.
 #pragma once
 
 #include <compare>
@@ -11,7 +11,7 @@ namespace kolmaker {
 class Int16 {
  public:
   constexpr Int16() = default;
-  // Raises failure 6 for a value outside the range.
+  // Raises overflow for a value outside the range.
   Int16(int value);  // NOLINT(google-explicit-constructor): counters read as
                      // numbers
   static Int16 from_size(std::size_t size);

@@ -412,7 +412,8 @@ Text command_tail(std::span<const std::string> arguments) {
   }
   std::size_t i = 0;
   while (i < joined.size() && byte_at(joined, i) == kBlank) ++i;
-  const auto ends_tail = [](unsigned char b) { return b == 0x0D || b == 0x00; };
+  // A carriage return or a NUL ends the tail, as the command line's end.
+  const auto ends_tail = [](unsigned char b) { return b == '\r' || b == 0; };
   std::string out;
   for (; i < joined.size() && !ends_tail(byte_at(joined, i)); ++i) {
     const unsigned char b = byte_at(joined, i);

@@ -27,7 +27,7 @@ class Text {
   static constexpr int kMaxLength = 32767;
 
   Text() = default;
-  // Raises failure 14 when the store has no room for the bytes.
+  // Raises no_room when the store has no room for the bytes.
   explicit Text(std::string_view bytes);
   Text(const Text& other);
   Text(Text&& other) noexcept;
@@ -90,7 +90,7 @@ class Operand {
   std::string_view view_;
 };
 
-// Makes a text of the bytes, taking room for them (failure 14 when there is
+// Makes a text of the bytes, taking room for them (no_room when there is
 // none).
 Text adopt_bytes(std::string&& bytes);
 
@@ -142,7 +142,7 @@ void append_number(Text& target, std::string_view before, Int16 n,
                    std::string_view after);
 // Room for results that are made, looked at and dropped within one
 // statement, such as a line's first byte compared with a character: taken
-// (failure 14 when it is not free) and given back at once.
+// (no_room when it is not free) and given back at once.
 void hold_room_briefly(int room);
 
 // The command tail as a command interpreter hands it over, made from the

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/memory_files.h"
-#include "fuzz/whole_run.h"
+#include "convert/statement.h"
+#include "services/run.h"
 #include "services/text_store.h"
+#include "support/failure_of.h"
 #include "support/fake_platform.h"
+#include "support/memory_files.h"
+#include "support/whole_run.h"
 
 namespace kolmaker::convert {
 namespace {
@@ -40,12 +43,15 @@ std::ostream& operator<<(std::ostream& out, const Stored& s) {
 
 class StoreRowTest : public ::testing::Test {
  protected:
-  // Each way stores the same lines in a state of its own.
-  Stored store(ConversionState& state, const std::string& line, bool at_once) {
+  // Each way stores the same lines in a state of its own; rows built at once
+  // share one record, as the rows of a reading phase do.
+  Stored store(ConversionState& state, const std::string& line,
+               BuiltRow* at_once) {
     state.line_text = Text(line);
     const int before = text_store().used();
-    if (at_once) {
-      EXPECT_TRUE(store_row_at_once(state)) << "refused with ample room";
+    if (at_once != nullptr) {
+      EXPECT_TRUE(store_row_at_once(state, *at_once))
+          << "refused with ample room";
     } else {
       store_row_by_operations(state);
     }
@@ -65,10 +71,11 @@ class StoreRowTest : public ::testing::Test {
     auto by_operations = std::make_unique<ConversionState>();
     at_once->rules_enabled = rules ? 1 : 0;
     by_operations->rules_enabled = rules ? 1 : 0;
+    BuiltRow built;
     for (const std::string& line : lines) {
       SCOPED_TRACE("line [" + line + "]");
-      EXPECT_EQ(store(*at_once, line, true),
-                store(*by_operations, line, false));
+      EXPECT_EQ(store(*at_once, line, &built),
+                store(*by_operations, line, nullptr));
     }
   }
 
@@ -138,7 +145,8 @@ TEST_F(StoreRowTest, AtOnceStepsAsideWhereTheRoomMayRunOut) {
   const int filler = text_store().free_room() - 40;
   text_store().take(filler);
   const int before = text_store().used();
-  EXPECT_FALSE(store_row_at_once(*state));
+  BuiltRow built;
+  EXPECT_FALSE(store_row_at_once(*state, built));
   EXPECT_EQ(text_store().used(), before) << "room taken by a refused row";
   EXPECT_EQ(state->row_count, 0);
   EXPECT_EQ(state->line_text.bytes(), "a b");
@@ -149,8 +157,51 @@ TEST_F(StoreRowTest, AtOnceLeavesTheLastSlotToTheOperations) {
   auto state = std::make_unique<ConversionState>();
   state->row_count = RowTable::kSlots;
   state->line_text = Text("a");
-  // The operations fail with 9 at the statement that touches the slot.
-  EXPECT_FALSE(store_row_at_once(*state));
+  // The operations fail with bad_index at the statement that touches the
+  // slot.
+  BuiltRow built;
+  EXPECT_FALSE(store_row_at_once(*state, built));
+}
+
+// A line is tested for a comment by its first byte, which is made to be
+// compared: the store must have room for it for a moment, even where the
+// line is a comment and is dropped. Read into the last few bytes, a comment
+// line fails there; with room for its first byte it is dropped.
+TEST(ReadingPhaseTest, TheCommentTestTakesRoomForTheLinesFirstByte) {
+  struct Case {
+    int free_after_read;
+    std::optional<Failure> failure;
+  };
+  for (const Case& c : {Case{0, Failure::no_room}, Case{2, Failure::no_room},
+                        Case{TextStore::room_for_text(1), std::nullopt}}) {
+    SCOPED_TRACE(c.free_after_read);
+    testing::FakePlatform platform;
+    platform.terminal_fake.present = false;
+    // Typed in with both standard handles redirected: the line is read into
+    // the empty line text, and the empty line after it ends the table.
+    platform.streams_fake.input = "%x\r\r";
+    start_run();
+    auto state = std::make_unique<ConversionState>();
+    state->input_mode = kConsoleMode;
+    StoreRoom rest(text_store().free_room() - TextStore::room_for_text(2) -
+                       c.free_after_read,
+                   Failure::no_room);
+    std::optional<Failure> failure;
+    CallSite site;
+    try {
+      reading_phase(*state);
+    } catch (const RunTimeError& error) {
+      failure = error.failure();
+      site = error.site();
+    }
+    EXPECT_EQ(failure, c.failure);
+    if (failure) {
+      EXPECT_EQ(site, (CallSite{static_cast<std::uint16_t>(Phase::reading),
+                                kTestStatement}));
+      EXPECT_EQ(state->line_text.bytes(), "%x");
+    }
+    EXPECT_EQ(state->row_count, 0);
+  }
 }
 
 // What a whole run of a table file leaves.
@@ -174,7 +225,7 @@ std::ostream& operator<<(std::ostream& out, const Run& r) {
 Run run_table(const std::string& bytes, bool rules, std::size_t most_per_read) {
   testing::FakePlatform platform;
   platform.terminal_fake.present = false;
-  fuzzing::MemoryFiles files;
+  testing::MemoryFiles files;
   files.directory = "/tables";
   files.most_per_read = most_per_read;
   files.add_file("/tables/t.txt", bytes);
@@ -182,7 +233,7 @@ Run run_table(const std::string& bytes, bool rules, std::size_t most_per_read) {
   std::vector<std::string> arguments;
   if (!rules) arguments.push_back("/noline");
   arguments.push_back("t.txt");
-  const fuzzing::WholeRun run = fuzzing::run_whole(arguments);
+  const testing::WholeRun run = testing::run_whole(arguments);
   return {run.status,
           platform.streams_fake.output,
           run.state->row_count.value(),

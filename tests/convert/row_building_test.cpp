@@ -17,12 +17,14 @@ using testing::failure_of;
 
 class RowBuildingTest : public ::testing::Test {
  protected:
-  // Stores each line as a table row and gives the rows built.
+  // Stores each line as a table row, as a reading phase does, and gives the
+  // rows built.
   static std::vector<std::string> rows_of(
       ConversionState& s, const std::vector<std::string>& lines) {
+    BuiltRow built;
     for (const std::string& line : lines) {
       s.line_text = Text(line);
-      store_row(s);
+      store_row(s, built);
     }
     std::vector<std::string> rows;
     for (Int16 i = 0; i < s.row_count; ++i) {
@@ -33,29 +35,42 @@ class RowBuildingTest : public ::testing::Test {
 
   testing::FakePlatform os;
   std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
+  BuiltRow built;
 };
 
-TEST_F(RowBuildingTest, RaggedTableWithRules) {
-  EXPECT_EQ(rows_of(*state, {"a b c", "d e", "f g h i", "j"}),
-            (std::vector<std::string>{
-                " a & b & c \\\\ \\hline % \\cline{1-3}",
-                " d & e & ??? \\\\ \\hline % \\cline{1-3}",
-                "% <<< Too many columns >>> %  f & g & h & i \\\\ \\hline % "
-                "\\cline{1-3}",
-                " j & ??? & ??? \\\\ \\hline % \\cline{1-3}",
-            }));
-  EXPECT_EQ(state->reference_separators, 2);
-}
-
-TEST_F(RowBuildingTest, RaggedTableWithoutRules) {
-  state->rules_enabled = 0;
-  EXPECT_EQ(rows_of(*state, {"a b c", "d e", "f g h i", "j"}),
-            (std::vector<std::string>{
-                " a & b & c \\\\",
-                " d & e & ??? \\\\",
-                "% <<< Too many columns >>> %  f & g & h & i \\\\",
-                " j & ??? & ??? \\\\",
-            }));
+TEST_F(RowBuildingTest, ARaggedTableWithRulesAndWithout) {
+  struct Case {
+    const char* name;
+    bool rules;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {"with rules",
+       true,
+       {
+           " a & b & c \\\\ \\hline % \\cline{1-3}",
+           " d & e & ??? \\\\ \\hline % \\cline{1-3}",
+           "% <<< Too many columns >>> %  f & g & h & i \\\\ \\hline % "
+           "\\cline{1-3}",
+           " j & ??? & ??? \\\\ \\hline % \\cline{1-3}",
+       }},
+      {"without rules",
+       false,
+       {
+           " a & b & c \\\\",
+           " d & e & ??? \\\\",
+           "% <<< Too many columns >>> %  f & g & h & i \\\\",
+           " j & ??? & ??? \\\\",
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform fresh;
+    auto local = std::make_unique<ConversionState>();
+    local->rules_enabled = c.rules ? 1 : 0;
+    EXPECT_EQ(rows_of(*local, {"a b c", "d e", "f g h i", "j"}), c.rows);
+    EXPECT_EQ(local->reference_separators, 2);
+  }
 }
 
 TEST_F(RowBuildingTest, ColumnsAreFixedByTheFirstRowOfTwoOrMoreCells) {
@@ -104,12 +119,12 @@ TEST_F(RowBuildingTest, TheTableHolds2001Rows) {
   state->rules_enabled = 0;
   for (int i = 0; i < 2001; ++i) {
     state->line_text = Text("x");
-    store_row(*state);
+    store_row(*state, built);
   }
   EXPECT_EQ(state->row_count, 2001);
   EXPECT_EQ(state->rows.bytes(2000), " x \\\\");
   state->line_text = Text("x");
-  EXPECT_EQ(failure_of([&] { store_row(*state); }), Failure::bad_index);
+  EXPECT_EQ(failure_of([&] { store_row(*state, built); }), Failure::bad_index);
 }
 
 TEST_F(RowBuildingTest, RowsWithRulesFillTheStoreFirst) {
@@ -117,7 +132,7 @@ TEST_F(RowBuildingTest, RowsWithRulesFillTheStoreFirst) {
   const std::optional<Failure> failure = failure_of([&] {
     for (; stored < 2001; ++stored) {
       state->line_text = Text("a b");
-      store_row(*state);
+      store_row(*state, built);
     }
   });
   EXPECT_EQ(failure, Failure::no_room);

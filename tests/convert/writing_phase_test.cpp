@@ -37,9 +37,10 @@ Written write_table(const std::vector<std::string>& lines, int rules = 1,
   state->version_text = Text("<2 Mar 1995>");
   state->rules_enabled = rules;
   state->input_mode = mode;
+  BuiltRow built;
   for (const std::string& line : lines) {
     state->line_text = Text(line);
-    store_row(*state);
+    store_row(*state, built);
   }
   try {
     writing_phase(*state);
@@ -52,16 +53,29 @@ Written write_table(const std::vector<std::string>& lines, int rules = 1,
   return {os.streams_fake.output, display().row_text(25)};
 }
 
-TEST(WritingPhaseTest, ASingleColumnWithRules) {
-  EXPECT_EQ(write_table({"x", "y"}).output,
-            document("\\begin{tabular}{|c|} \\hline % \\hline",
-                     " x \\\\ \\hline % \\cline{1-1}\r\n"
-                     " y \\\\ \\hline % \\cline{1-1}\r\n"));
-}
-
-TEST(WritingPhaseTest, ASingleRowWithoutRules) {
-  EXPECT_EQ(write_table({"a b"}, 0).output,
-            document("\\begin{tabular}{cc}", " a & b \r\n"));
+TEST(WritingPhaseTest, SmallTables) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int rules;
+    std::string document;
+  };
+  const std::vector<Case> cases = {
+      {"a single column with rules",
+       {"x", "y"},
+       1,
+       document("\\begin{tabular}{|c|} \\hline % \\hline",
+                " x \\\\ \\hline % \\cline{1-1}\r\n"
+                " y \\\\ \\hline % \\cline{1-1}\r\n")},
+      {"a single row without rules",
+       {"a b"},
+       0,
+       document("\\begin{tabular}{cc}", " a & b \r\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(write_table(c.lines, c.rules).output, c.document);
+  }
 }
 
 TEST(WritingPhaseTest, TheLastRowWithoutRulesLosesOnlyItsRowEnd) {

@@ -36,47 +36,41 @@ RunResult convert(const std::vector<std::string>& arguments,
   return run_kolmaker(arguments, "", nullptr, folder.path());
 }
 
-const std::string kSample =
-    "% sample\r\nName Age \"Home town\"\r\nTaro 20 Sendai\r\nHanako -3\r\n";
-
-TEST(ConversionTest, TheSampleWithRules) {
-  const RunResult result = convert({"table.txt"}, "table.txt", kSample);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output,
-            document("\\begin{tabular}{|c|c|c|} \\hline % \\hline",
-                     " Name & Age & Home town \\\\ \\hline % \\cline{1-3}\r\n"
-                     " Taro & 20 & Sendai \\\\ \\hline % \\cline{1-3}\r\n"
-                     " Hanako & $-$3 & ??? \\\\ \\hline % \\cline{1-3}\r\n"));
-}
-
-TEST(ConversionTest, TheSampleWithoutRules) {
-  const RunResult result =
-      convert({"/noline", "table.txt"}, "table.txt", kSample);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, document("\\begin{tabular}{ccc}",
-                                    " Name & Age & Home town \\\\\r\n"
-                                    " Taro & 20 & Sendai \\\\\r\n"
-                                    " Hanako & $-$3 & ??? \r\n"));
-}
-
+// The examples that come with the program, converted in their folder.
 TEST(ConversionTest, TheExamplesThatComeWithTheProgram) {
-  const std::string folder = KOLMAKER_EXAMPLES;
-  const RunResult sample = run_kolmaker({"sample.txt"}, "", nullptr, folder);
-  EXPECT_EQ(sample.status, 0);
-  EXPECT_EQ(sample.output,
-            document("\\begin{tabular}{|c|c|c|} \\hline % \\hline",
-                     " Name & Age & Home town \\\\ \\hline % \\cline{1-3}\r\n"
-                     " Taro & 20 & Sendai \\\\ \\hline % \\cline{1-3}\r\n"
-                     " Hanako & $-$3 & ??? \\\\ \\hline % \\cline{1-3}\r\n"));
-  const RunResult japanese =
-      run_kolmaker({"/noline", "japanese.txt"}, "", nullptr, folder);
-  EXPECT_EQ(japanese.status, 0);
-  EXPECT_EQ(japanese.output,
-            sjis(document("\\begin{tabular}{cccc}",
-                          " 名前 & 出身 地 & 点数 & 備考 \\\\\r\n"
-                          " 太郎 & 仙台 & $-$3 & 能力表 \\\\\r\n"
-                          " 花子 &   & 95 & ??? \\\\\r\n"
-                          " ソフト 表 & 東京 & 100 &   \r\n")));
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string document;
+  };
+  const std::vector<Case> cases = {
+      {"the sample with rules",
+       {"sample.txt"},
+       document("\\begin{tabular}{|c|c|c|} \\hline % \\hline",
+                " Name & Age & Home town \\\\ \\hline % \\cline{1-3}\r\n"
+                " Taro & 20 & Sendai \\\\ \\hline % \\cline{1-3}\r\n"
+                " Hanako & $-$3 & ??? \\\\ \\hline % \\cline{1-3}\r\n")},
+      {"the sample without rules",
+       {"/noline", "sample.txt"},
+       document("\\begin{tabular}{ccc}",
+                " Name & Age & Home town \\\\\r\n"
+                " Taro & 20 & Sendai \\\\\r\n"
+                " Hanako & $-$3 & ??? \r\n")},
+      {"Japanese cells without rules",
+       {"/noline", "japanese.txt"},
+       sjis(document("\\begin{tabular}{cccc}",
+                     " 名前 & 出身 地 & 点数 & 備考 \\\\\r\n"
+                     " 太郎 & 仙台 & $-$3 & 能力表 \\\\\r\n"
+                     " 花子 &   & 95 & ??? \\\\\r\n"
+                     " ソフト 表 & 東京 & 100 &   \r\n"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult result =
+        run_kolmaker(c.arguments, "", nullptr, KOLMAKER_EXAMPLES);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, c.document);
+  }
 }
 
 TEST(ConversionTest, TheLastRowWithoutRulesKeepsEveryCell) {
@@ -125,12 +119,6 @@ TEST(ConversionTest, BytesOfTheTable) {
     EXPECT_EQ(result.output,
               document("\\begin{tabular}{" + c.columns + "}", rows));
   }
-}
-
-TEST(ConversionTest, AFileOfCommentsOnlyWritesNothing) {
-  const RunResult result = convert({"t.txt"}, "t.txt", "% one\r\n%two\r\n");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, "");
 }
 
 TEST(ConversionTest, NamesAreFoundWithoutRegardToLetterCase) {

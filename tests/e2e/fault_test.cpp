@@ -29,6 +29,7 @@
 #include "support/expected_document.h"
 #include "support/expected_report.h"
 #include "support/run_binary.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace kolmaker {
@@ -37,6 +38,7 @@ namespace {
 using namespace std::string_literals;
 using testing::document;
 using testing::expect_report;
+using testing::find_on_path;
 using testing::finish_kolmaker;
 using testing::report_head;
 using testing::run_kolmaker;
@@ -74,18 +76,6 @@ const std::string kTableDocument =
 std::string file_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The path of a program found on the search path, or "" when none is.
-std::string find_program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string candidate = folder + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
 }
 
 // The same byte pattern over and over, up to the size, written fast.
@@ -233,7 +223,7 @@ TEST(FaultTest, AFullDiskBehindStandardOutputIsFailure61) {
 }
 
 TEST(FaultTest, AFullDiskIsTriedOnceMoreAtMostForTheReport) {
-  const std::string strace = find_program("strace");
+  const std::string strace = find_on_path("strace");
   if (strace.empty()) {
     GTEST_SKIP() << "strace is not installed: the writes cannot be traced";
   }
@@ -553,6 +543,7 @@ TEST(FaultTest, TablesOfBytesThatHoldNoText) {
        document(one_column, lines(500, empty_row))},
       // Comments take no room in the store: a table of nothing else writes
       // nothing, however long.
+      {"two comment lines", "% one\r\n%two\r\n", 0, ""},
       {"100,000 comment lines", lines(100000, "% a comment line"), 0, ""},
       {"two rows among 100,000 comment lines",
        lines(50000, "% before") + "a b\r\n" + lines(50000, "%between") +

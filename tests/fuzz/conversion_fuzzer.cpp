@@ -9,14 +9,19 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/memory_files.h"
-#include "fuzz/whole_run.h"
 #include "services/text_store.h"
 #include "support/expected_document.h"
 #include "support/fake_platform.h"
+#include "support/memory_files.h"
+#include "support/whole_run.h"
 
 namespace kolmaker::fuzzing {
 namespace {
+
+using testing::MemoryFiles;
+using testing::require;
+using testing::run_whole;
+using testing::WholeRun;
 
 constexpr char kEndOfText = 0x1A;
 

@@ -13,12 +13,17 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/memory_files.h"
-#include "fuzz/whole_run.h"
 #include "support/fake_platform.h"
+#include "support/memory_files.h"
+#include "support/whole_run.h"
 
 namespace kolmaker::fuzzing {
 namespace {
+
+using testing::MemoryFiles;
+using testing::require;
+using testing::run_whole;
+using testing::WholeRun;
 
 const char kTable[] = "a b\r\nc d\r\n";
 

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/whole_run.h"
 #include "support/fake_platform.h"
+#include "support/whole_run.h"
 
 namespace kolmaker::fuzzing {
 namespace {
+
+using testing::run_whole;
 
 void type_in(std::string_view input, bool output_shown) {
   testing::FakePlatform platform;

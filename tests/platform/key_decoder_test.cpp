@@ -21,10 +21,23 @@ void PrintTo(const EditorKey& key, std::ostream* out) {
 
 namespace {
 
-EditorKey b(unsigned char value) { return {EditorKey::Kind::byte, value}; }
+EditorKey b(unsigned char value) { return EditorKey::of_byte(value); }
 
-const EditorKey kDeleteKey{EditorKey::Kind::code, 0x7F};
-const EditorKey kBeep = b(0x07);
+// The editing codes the terminal's keys are decoded into.
+const EditorKey kBreak = EditorKey::typed(EditCode::user_break);
+const EditorKey kBeep = EditorKey::typed(EditCode::beep);
+const EditorKey kBackspace = EditorKey::typed(EditCode::backspace);
+const EditorKey kTab = EditorKey::typed(EditCode::tab);
+const EditorKey kHome = EditorKey::typed(EditCode::home);
+const EditorKey kReturn = EditorKey::typed(EditCode::accept);
+const EditorKey kEndOfLine = EditorKey::typed(EditCode::end_of_line);
+const EditorKey kInsert = EditorKey::typed(EditCode::insert);
+const EditorKey kEscape = EditorKey::typed(EditCode::escape);
+const EditorKey kRight = EditorKey::typed(EditCode::right);
+const EditorKey kLeft = EditorKey::typed(EditCode::left);
+const EditorKey kUp = EditorKey::typed(EditCode::up);
+const EditorKey kDown = EditorKey::typed(EditCode::down);
+const EditorKey kDeleteKey = EditorKey::of_code(EditCode::delete_character);
 
 std::vector<EditorKey> chars(const std::string& text) {
   std::vector<EditorKey> keys;
@@ -89,17 +102,19 @@ class KeyDecoderTest : public ::testing::Test {
 };
 
 TEST_F(KeyDecoderTest, PlainBytes) {
-  expect_keys(
-      utf8_,
-      {
-          {"printable ASCII is itself", "aZ~ 0", false, chars("aZ~ 0")},
-          {"control keys keep their own codes",
-           std::string("\x03\r\t\x08\x01\x0B\x12\x00", 8),
-           false,
-           {b(0x03), b(0x0D), b(0x09), b(0x08), b(0x01), b(0x0B), b(0x12),
-            b(0x00)}},
-          {"the terminal's Backspace is BS", "a\x7F", false, {b('a'), b(0x08)}},
-      });
+  expect_keys(utf8_,
+              {
+                  {"printable ASCII is itself", "aZ~ 0", false, chars("aZ~ 0")},
+                  {"control keys keep their own codes",
+                   std::string("\x03\r\t\x08\x01\x0B\x12\x00", 8),
+                   false,
+                   {kBreak, kReturn, kTab, kBackspace, b(0x01), kHome, kInsert,
+                    b(0x00)}},
+                  {"the terminal's Backspace is BS",
+                   "a\x7F",
+                   false,
+                   {b('a'), kBackspace}},
+              });
 }
 
 TEST_F(KeyDecoderTest, Escape) {
@@ -109,39 +124,39 @@ TEST_F(KeyDecoderTest, Escape) {
           {"a lone ESC is the key once nothing follows",
            "\x1B",
            true,
-           {b(0x1B)}},
+           {kEscape}},
           {"a lone ESC waits for what follows", "\x1B", false, {}},
           {"ESC ESC is the key and a new start",
            "\x1B\x1B",
            true,
-           {b(0x1B), b(0x1B)}},
-          {"ESC and then a sequence", "\x1B\x1B[D", false, {b(0x1B), b(0x1D)}},
+           {kEscape, kEscape}},
+          {"ESC and then a sequence", "\x1B\x1B[D", false, {kEscape, kLeft}},
           {"ESC with a control key after it counts the control",
            "\x1B\r",
            false,
-           {b(0x0D)}},
+           {kReturn}},
       });
 }
 
 TEST_F(KeyDecoderTest, CursorAndEditingKeys) {
   expect_keys(utf8_, {
-                         {"up", "\x1B[A", false, {b(0x1E)}},
-                         {"down", "\x1B[B", false, {b(0x1F)}},
-                         {"right", "\x1B[C", false, {b(0x1C)}},
-                         {"left", "\x1B[D", false, {b(0x1D)}},
-                         {"application up", "\x1BOA", false, {b(0x1E)}},
-                         {"application down", "\x1BOB", false, {b(0x1F)}},
-                         {"application right", "\x1BOC", false, {b(0x1C)}},
-                         {"application left", "\x1BOD", false, {b(0x1D)}},
-                         {"home as a letter", "\x1B[H", false, {b(0x0B)}},
-                         {"application home", "\x1BOH", false, {b(0x0B)}},
-                         {"home as 1", "\x1B[1~", false, {b(0x0B)}},
-                         {"rxvt home", "\x1B[7~", false, {b(0x0B)}},
-                         {"end as a letter", "\x1B[F", false, {b(0x0E)}},
-                         {"application end", "\x1BOF", false, {b(0x0E)}},
-                         {"end as 4", "\x1B[4~", false, {b(0x0E)}},
-                         {"rxvt end", "\x1B[8~", false, {b(0x0E)}},
-                         {"insert", "\x1B[2~", false, {b(0x12)}},
+                         {"up", "\x1B[A", false, {kUp}},
+                         {"down", "\x1B[B", false, {kDown}},
+                         {"right", "\x1B[C", false, {kRight}},
+                         {"left", "\x1B[D", false, {kLeft}},
+                         {"application up", "\x1BOA", false, {kUp}},
+                         {"application down", "\x1BOB", false, {kDown}},
+                         {"application right", "\x1BOC", false, {kRight}},
+                         {"application left", "\x1BOD", false, {kLeft}},
+                         {"home as a letter", "\x1B[H", false, {kHome}},
+                         {"application home", "\x1BOH", false, {kHome}},
+                         {"home as 1", "\x1B[1~", false, {kHome}},
+                         {"rxvt home", "\x1B[7~", false, {kHome}},
+                         {"end as a letter", "\x1B[F", false, {kEndOfLine}},
+                         {"application end", "\x1BOF", false, {kEndOfLine}},
+                         {"end as 4", "\x1B[4~", false, {kEndOfLine}},
+                         {"rxvt end", "\x1B[8~", false, {kEndOfLine}},
+                         {"insert", "\x1B[2~", false, {kInsert}},
                          {"delete is the code no byte carries",
                           "\x1B[3~",
                           false,
@@ -151,7 +166,7 @@ TEST_F(KeyDecoderTest, CursorAndEditingKeys) {
                          {"keys in a row",
                           "\x1B[Dx\x1B[3~\x1BOA",
                           false,
-                          {b(0x1D), b('x'), kDeleteKey, b(0x1E)}},
+                          {kLeft, b('x'), kDeleteKey, kUp}},
                      });
 }
 
@@ -159,22 +174,22 @@ TEST_F(KeyDecoderTest, ModifiersMeanTheSameKey) {
   expect_keys(
       utf8_,
       {
-          {"Ctrl+Left", "\x1B[1;5D", false, {b(0x1D)}},
-          {"Alt+Up", "\x1B[1;3A", false, {b(0x1E)}},
-          {"Shift+Down", "\x1B[1;2B", false, {b(0x1F)}},
-          {"Ctrl+Shift+Right", "\x1B[1;6C", false, {b(0x1C)}},
-          {"Shift+Home", "\x1B[1;2H", false, {b(0x0B)}},
-          {"Ctrl+End", "\x1B[1;5F", false, {b(0x0E)}},
+          {"Ctrl+Left", "\x1B[1;5D", false, {kLeft}},
+          {"Alt+Up", "\x1B[1;3A", false, {kUp}},
+          {"Shift+Down", "\x1B[1;2B", false, {kDown}},
+          {"Ctrl+Shift+Right", "\x1B[1;6C", false, {kRight}},
+          {"Shift+Home", "\x1B[1;2H", false, {kHome}},
+          {"Ctrl+End", "\x1B[1;5F", false, {kEndOfLine}},
           {"Shift+Delete", "\x1B[3;2~", false, {kDeleteKey}},
-          {"Ctrl+Insert", "\x1B[2;5~", false, {b(0x12)}},
-          {"Ctrl+End as 4", "\x1B[4;5~", false, {b(0x0E)}},
+          {"Ctrl+Insert", "\x1B[2;5~", false, {kInsert}},
+          {"Ctrl+End as 4", "\x1B[4;5~", false, {kEndOfLine}},
           {"Ctrl+Page Up", "\x1B[5;5~", false, {kBeep}},
-          {"modifier in the application form", "\x1BO5D", false, {b(0x1D)}},
-          {"rxvt Shift+Up", "\x1B[a", false, {b(0x1E)}},
-          {"rxvt Ctrl+Left", "\x1BOd", false, {b(0x1D)}},
+          {"modifier in the application form", "\x1BO5D", false, {kLeft}},
+          {"rxvt Shift+Up", "\x1B[a", false, {kUp}},
+          {"rxvt Ctrl+Left", "\x1BOd", false, {kLeft}},
           {"rxvt Shift+Delete", "\x1B[3$", false, {kDeleteKey}},
           {"rxvt Ctrl+Delete", "\x1B[3^", false, {kDeleteKey}},
-          {"rxvt Ctrl+Shift+Home", "\x1B[7@", false, {b(0x0B)}},
+          {"rxvt Ctrl+Shift+Home", "\x1B[7@", false, {kHome}},
       });
 }
 
@@ -259,22 +274,22 @@ TEST_F(KeyDecoderTest, WhatCannotBelongToASequenceEndsIt) {
   expect_keys(
       utf8_,
       {
-          {"RETURN", "\x1B[1;\r", false, {b(0x0D)}},
+          {"RETURN", "\x1B[1;\r", false, {kReturn}},
           {"a control key right after the bracket",
            "\x1B[\x03",
            false,
-           {b(0x03)}},
-          {"TAB in an application key", "\x1BO\t", false, {b(0x09)}},
+           {kBreak}},
+          {"TAB in an application key", "\x1BO\t", false, {kTab}},
           {"a control key after the Linux console's bracket",
            "\x1B[[\rx",
            false,
-           {b(0x0D), b('x')}},
-          {"ESC begins anew", "\x1B[1\x1B[D", false, {b(0x1D)}},
+           {kReturn, b('x')}},
+          {"ESC begins anew", "\x1B[1\x1B[D", false, {kLeft}},
           {"ESC begins anew, alone in the end",
            "\x1B[1;5\x1B",
            true,
-           {b(0x1B)}},
-          {"Backspace", "\x1B[1;5\x7F", false, {b(0x08)}},
+           {kEscape}},
+          {"Backspace", "\x1B[1;5\x7F", false, {kBackspace}},
           {"a character", "\x1B[1\xE8\xA1\xA8", false, {b(0x95), b(0x5C)}},
           {"a sequence cut short", "\x1B[1;5", true, {}},
           {"an application key cut short", "\x1BO", true, {}},
@@ -299,7 +314,7 @@ TEST_F(KeyDecoderTest, LongSequencesAreCapped) {
                   {"garbage still ends at a control key",
                    "\x1B[" + std::string(100, '1') + "\r",
                    false,
-                   {b(0x0D)}},
+                   {kReturn}},
                   {"an application key past the cap",
                    "\x1BO" + std::string(40, '5') + "Dx", false, chars("x")},
               });
@@ -329,9 +344,9 @@ TEST_F(KeyDecoderTest, TypedCharactersBecomeShiftJis) {
           {"a byte that starts nothing", "\x80", false, {kBeep}},
           {"a byte that is never UTF-8", "\xFF", false, {kBeep}},
           {"broken by ASCII", "\xE8\xA1x", false, {kBeep, b('x')}},
-          {"broken by RETURN", "\xE8\r", false, {kBeep, b(0x0D)}},
-          {"broken by a sequence", "\xE8\x1B[D", false, {kBeep, b(0x1D)}},
-          {"broken by Backspace", "\xE8\x7F", false, {kBeep, b(0x08)}},
+          {"broken by RETURN", "\xE8\r", false, {kBeep, kReturn}},
+          {"broken by a sequence", "\xE8\x1B[D", false, {kBeep, kLeft}},
+          {"broken by Backspace", "\xE8\x7F", false, {kBeep, kBackspace}},
           {"broken by another character",
            "\xE8\xE3\x81\x82",
            false,
@@ -352,11 +367,11 @@ TEST_F(KeyDecoderTest, ShiftJisTerminal) {
           {"a lead byte broken by Backspace",
            "\x81\x7F",
            false,
-           {kBeep, b(0x08)}},
+           {kBeep, kBackspace}},
           {"a lead byte broken by a control key",
            "\x81\x1B[C",
            false,
-           {kBeep, b(0x1C)}},
+           {kBeep, kRight}},
       });
 }
 
@@ -371,7 +386,7 @@ TEST_F(KeyDecoderTest, AfterExpiryBytesAreNew) {
       {"ESC alone, then what looked like its sequence",
        "\x1B",
        "[D",
-       {b(0x1B), b('['), b('D')}},
+       {kEscape, b('['), b('D')}},
       {"a sequence cut short, then a key", "\x1B[1;", "5D", {b('5'), b('D')}},
       {"a character cut short, then its last byte",
        "\xE8\xA1",
@@ -500,12 +515,12 @@ TEST_F(KeyDecoderTest, TheEncodingDecidesWhatACharacterIs) {
        "\x91\x80\r",
        false,
        {},
-       {kBeep, b(0x0D)}},
+       {kBeep, kReturn}},
       {"ESC breaks it whatever the encoding says",
        "\x90\x1B[D",
        false,
        {},
-       {kBeep, b(0x1D)}},
+       {kBeep, kLeft}},
       {"cut short is never converted", "\x91\x80", true, {}, {kBeep}},
       {"Alt with a character is never converted",
        "\x1B\x90\x41",

@@ -74,7 +74,7 @@ TEST_F(ChannelsTest, PrintingOnAChannelThatIsNotOpen) {
 TEST_F(ChannelsTest, PrintingOnAnInputChannelIsFailure54) {
   class InputChannel : public Channel {
    public:
-    InputChannel() : Channel(Direction::input, 0, 0) {}
+    InputChannel() : Channel(Direction::input, 0) {}
   };
   channel_table().add(3, std::make_unique<InputChannel>());
   EXPECT_EQ(failure_of([] { print_line(3, "x"); }), Failure::bad_file_mode);

@@ -9,6 +9,7 @@
 #include "services/run.h"
 #include "services/run_display.h"
 #include "services/text_store.h"
+#include "support/edit_keys.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
 
@@ -17,6 +18,11 @@ namespace {
 
 using testing::failure_of;
 using testing::FakePlatform;
+using testing::kBeep;
+using testing::kBreak;
+using testing::kHome;
+using testing::kInsert;
+using testing::kKeyLine;
 using testing::typed;
 
 class ConsoleInputTest : public ::testing::Test {
@@ -139,46 +145,46 @@ TEST_F(ConsoleInputTest, KeyboardThatGoesAwayEndsTheInput) {
 }
 
 TEST_F(ConsoleInputTest, BreakCodeEndsTheLine) {
-  fake.streams_fake.input =
-      "ab\x03"
-      "cd\r";
+  fake.streams_fake.input = "ab" + kBreak + "cd\r";
   start(false, false);
   EXPECT_EQ(failure_of([] { console_read_line(); }), Failure::user_break);
   EXPECT_EQ(fake.streams_fake.output, "");
 }
 
-TEST_F(ConsoleInputTest, NoRoomForTheLineInTheStore) {
-  fake.streams_fake.input = "abcd\r";
-  start(false, false);
-  StoreRoom rest(text_store().free_room() - TextStore::room_for_text(4) + 1,
-                 Failure::no_room);
-  EXPECT_EQ(failure_of([] { console_read_line(); }), Failure::no_room);
-  // The line was accepted before its text was made.
-  EXPECT_EQ(fake.streams_fake.output, "abcd\r\n");
-}
-
-TEST_F(ConsoleInputTest, RoomForExactlyTheLine) {
-  fake.streams_fake.input = "abcd\r";
-  start(false, false);
-  StoreRoom rest(text_store().free_room() - TextStore::room_for_text(4),
-                 Failure::no_room);
-  const Text line = console_read_line();
-  EXPECT_EQ(line.bytes(), "abcd");
-  EXPECT_EQ(text_store().free_room(), 0);
+TEST(ConsoleInputRoomTest, TheLineNeedsRoomForItsTextAlone) {
+  struct Case {
+    const char* name;
+    int shortfall;  // bytes of room missing for the line's text
+    std::optional<Failure> failure;
+  };
+  for (const Case& c : {Case{"a byte too little", 1, Failure::no_room},
+                        Case{"exactly enough", 0, std::nullopt}}) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform fake;
+    fake.streams_fake.input = "abcd\r";
+    start_run();
+    StoreRoom rest(
+        text_store().free_room() - TextStore::room_for_text(4) + c.shortfall,
+        Failure::no_room);
+    Text line;
+    EXPECT_EQ(failure_of([&] { line = console_read_line(); }), c.failure);
+    EXPECT_EQ(line.bytes(), c.failure ? "" : "abcd");
+    // The line was accepted before its text was made.
+    EXPECT_EQ(fake.streams_fake.output, "abcd\r\n");
+    EXPECT_EQ(text_store().free_room(), c.shortfall == 0 ? 0 : 5);
+  }
 }
 
 TEST_F(ConsoleInputTest, EveryLineStartsInOverwriteMode) {
   // INS on the first line; on the second, typing at HOME overwrites.
-  fake.streams_fake.input =
-      "ab\x0b\x12x\r"
-      "cd\x0by\r";
+  fake.streams_fake.input = "ab" + kHome + kInsert + "x\rcd" + kHome + "y\r";
   start(false, false);
   EXPECT_EQ(console_read_line().bytes(), "xab");
   EXPECT_EQ(console_read_line().bytes(), "yd");
 }
 
 TEST_F(ConsoleInputTest, ABeepWithStandardOutputOnTheTerminal) {
-  fake.streams_fake.input = "a\x07\r";
+  fake.streams_fake.input = "a" + kBeep + "\r";
   fake.terminal_fake.position = {{10, 1}};
   start(false, true);
   EXPECT_EQ(console_read_line().bytes(), "a");
@@ -187,7 +193,7 @@ TEST_F(ConsoleInputTest, ABeepWithStandardOutputOnTheTerminal) {
 }
 
 TEST_F(ConsoleInputTest, TheKeyLineIsDrawnOnTheBottomRowAndErasedAtTheEnd) {
-  fake.terminal_fake.editor_bursts = {typed("\x14"), typed("ab\r")};
+  fake.terminal_fake.editor_bursts = {typed(kKeyLine), typed("ab\r")};
   fake.terminal_fake.position = {{10, 1}};
   start(true, true);
   EXPECT_EQ(console_read_line().bytes(), "ab");
@@ -197,10 +203,10 @@ TEST_F(ConsoleInputTest, TheKeyLineIsDrawnOnTheBottomRowAndErasedAtTheEnd) {
   EXPECT_EQ(display().cell(25, 2).colour, 15);
   // The window's rows are untouched by it.
   EXPECT_EQ(display().row_text(10).substr(0, 3), "ab ");
-  fake.terminal_fake.editor_bursts = {typed("\x14\r")};
+  fake.terminal_fake.editor_bursts = {typed(kKeyLine + "\r")};
   console_read_line();
   EXPECT_EQ(display().row_text(25), std::string(80, ' '));
-  fake.terminal_fake.editor_bursts = {typed("\x14\r")};
+  fake.terminal_fake.editor_bursts = {typed(kKeyLine + "\r")};
   console_read_line();
   finish_display();
   EXPECT_EQ(display().row_text(25), std::string(80, ' '));

@@ -13,6 +13,7 @@
 #include "services/text_store.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
+#include "support/input_lines.h"
 #include "support/temp_folder.h"
 
 namespace kolmaker {
@@ -20,6 +21,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::failure_of;
+using testing::next_line;
 
 // Bytes handed out as the system would, recording the size of every read.
 class ScriptedSource : public platform::ByteSource {
@@ -59,7 +61,7 @@ InputFile file_of(const std::string& bytes,
 std::vector<std::string> lines_of(InputFile& file) {
   std::vector<std::string> lines;
   do {
-    lines.emplace_back(file.read_line().bytes());
+    lines.emplace_back(next_line(file).bytes());
   } while (!file.at_end() && lines.size() < 100);
   return lines;
 }
@@ -97,7 +99,7 @@ TEST(InputFileTest, LinesAndTheirEnds) {
     EXPECT_EQ(lines_of(file), c.lines);
     // Once ended, a file stays ended.
     EXPECT_TRUE(file.at_end());
-    EXPECT_EQ(failure_of([&] { file.read_line(); }), Failure::end_of_file);
+    EXPECT_EQ(failure_of([&] { next_line(file); }), Failure::end_of_file);
   }
 }
 
@@ -129,7 +131,7 @@ std::vector<std::string> seen_of(InputFile& file) {
     seen.push_back(ended ? "<end>" : "<more>");
     std::string line;
     const std::optional<Failure> failure =
-        failure_of([&] { line = file.read_line().bytes(); });
+        failure_of([&] { line = next_line(file).bytes(); });
     seen.push_back(!failure ? line
                             : "<" + std::to_string(static_cast<int>(*failure)) +
                                   ">");
@@ -209,7 +211,7 @@ TEST(InputFileTest, NothingToReadIsFailure62) {
     testing::FakePlatform os;
     InputFile file = file_of(c.bytes);
     EXPECT_TRUE(file.at_end());
-    EXPECT_EQ(failure_of([&] { file.read_line(); }), Failure::end_of_file);
+    EXPECT_EQ(failure_of([&] { next_line(file); }), Failure::end_of_file);
   }
 }
 
@@ -229,11 +231,11 @@ TEST(InputFileTest, DisksAreRead512BytesAtATimeAndDevicesByteByByte) {
   std::vector<std::size_t> reads;
   InputFile disk =
       file_of(std::string(600, 'a'), InputFile::Source::disk, &reads);
-  EXPECT_EQ(disk.read_line().length(), 600);
+  EXPECT_EQ(next_line(disk).length(), 600);
   EXPECT_EQ(reads, (std::vector<std::size_t>{512, 512, 512}));
   reads.clear();
   InputFile device = file_of("ab\r\n", InputFile::Source::character, &reads);
-  EXPECT_EQ(device.read_line().bytes(), "ab");
+  EXPECT_EQ(next_line(device).bytes(), "ab");
   EXPECT_EQ(reads, (std::vector<std::size_t>(4, 1)));
 }
 
@@ -243,17 +245,17 @@ TEST(InputFileTest, TheKeyboardAndSerialPortsTakeNothingAfterReturn) {
     testing::FakePlatform os;
     std::vector<std::size_t> reads;
     InputFile file = file_of("ab\r\ncd\r", kind, &reads);
-    EXPECT_EQ(file.read_line().bytes(), "ab");
+    EXPECT_EQ(next_line(file).bytes(), "ab");
     EXPECT_EQ(reads.size(), 3u);
     // The line feed left behind starts the next line.
-    EXPECT_EQ(file.read_line().bytes(), "\ncd");
+    EXPECT_EQ(next_line(file).bytes(), "\ncd");
   }
 }
 
 TEST(InputFileTest, AtEndOnTheKeyboardIsFailure5) {
   testing::FakePlatform os;
   InputFile file = file_of("ab\r", InputFile::Source::keyboard);
-  EXPECT_EQ(file.read_line().bytes(), "ab");
+  EXPECT_EQ(next_line(file).bytes(), "ab");
   EXPECT_EQ(failure_of([&] { file.at_end(); }), Failure::bad_argument);
 }
 
@@ -264,8 +266,8 @@ TEST(InputFileTest, LongLinesAreReadWhole) {
     std::string line;
     for (int i = 0; i < length; ++i) line += static_cast<char>('a' + i % 26);
     InputFile file = file_of(line + "\r\nz");
-    EXPECT_EQ(file.read_line().bytes(), line);
-    EXPECT_EQ(file.read_line().bytes(), "z");
+    EXPECT_EQ(next_line(file).bytes(), line);
+    EXPECT_EQ(next_line(file).bytes(), "z");
     // Nothing is left held in the store but the record.
     EXPECT_EQ(text_store().used(), InputFile::record_room(12));
   }
@@ -296,10 +298,10 @@ TEST(InputFileTest, ALineNeedsRoomForItselfAndOneByteMoreAtOnce) {
       InputFile file =
           file_of("a\r\n" +
                   std::string(static_cast<std::size_t>(c.length), 'x') + c.end);
-      ASSERT_EQ(file.read_line().bytes(), "a");
+      ASSERT_EQ(next_line(file).bytes(), "a");
       StoreRoom rest(text_store().free_room() - c.room - spare,
                      Failure::no_room);
-      EXPECT_EQ(failure_of([&] { file.read_line(); }),
+      EXPECT_EQ(failure_of([&] { next_line(file); }),
                 spare < 0 ? std::optional(Failure::no_room) : std::nullopt);
     }
   }
@@ -308,14 +310,14 @@ TEST(InputFileTest, ALineNeedsRoomForItselfAndOneByteMoreAtOnce) {
 TEST(InputFileTest, ALineOf25000BytesNeverFits) {
   testing::FakePlatform os;
   InputFile file = file_of(std::string(25000, 'x') + "\r\n");
-  EXPECT_EQ(failure_of([&] { file.read_line(); }), Failure::no_room);
+  EXPECT_EQ(failure_of([&] { next_line(file); }), Failure::no_room);
 }
 
 TEST(InputFileTest, AFailedReadIsTheFailureOfWhatTheSystemSaid) {
   testing::FakePlatform os;
   InputFile file(std::make_unique<ScriptedSource>("ab", nullptr, EISDIR),
                  InputFile::Source::disk, 12);
-  EXPECT_EQ(failure_of([&] { file.read_line(); }), Failure::bad_path);
+  EXPECT_EQ(failure_of([&] { next_line(file); }), Failure::bad_path);
 }
 
 TEST(InputFileTest, TheRecordCountsANameOfAtMost129Bytes) {
@@ -336,16 +338,16 @@ class InputChannelTest : public ::testing::Test {
 TEST_F(InputChannelTest, ReadsAFileThroughItsChannel) {
   folder.write("table.txt", "a b\r\nc d\r\n");
   open_input(3, "TABLE.TXT");
-  EXPECT_EQ(read_line(3).bytes(), "a b");
+  EXPECT_EQ(next_line(3).bytes(), "a b");
   EXPECT_EQ(at_end(3), 0);
-  EXPECT_EQ(read_line(3).bytes(), "c d");
+  EXPECT_EQ(next_line(3).bytes(), "c d");
   EXPECT_EQ(at_end(3), -1);
   const int room =
       InputFile::record_room(static_cast<int>(folder.path().size() + 10));
   EXPECT_EQ(text_store().used(), room);
   close_channel(3);
   EXPECT_EQ(text_store().used(), 0);
-  EXPECT_EQ(failure_of([] { read_line(3); }), Failure::bad_file_number);
+  EXPECT_EQ(failure_of([] { next_line(3); }), Failure::bad_file_number);
 }
 
 TEST_F(InputChannelTest, ChannelFailures) {
@@ -367,9 +369,9 @@ TEST_F(InputChannelTest, ChannelFailures) {
        Failure::already_open},
       {"NameCheckedBeforeChannel", [] { open_input(3, "T+"); },
        Failure::bad_file_name},
-      {"ReadNotOpen", [] { read_line(4); }, Failure::bad_file_number},
-      {"ReadChannelZero", [] { read_line(0); }, Failure::bad_file_number},
-      {"ReadOutput", [] { read_line(2); }, Failure::end_of_file},
+      {"ReadNotOpen", [] { next_line(4); }, Failure::bad_file_number},
+      {"ReadChannelZero", [] { next_line(0); }, Failure::bad_file_number},
+      {"ReadOutput", [] { next_line(2); }, Failure::end_of_file},
       {"AtEndNotOpen", [] { at_end(300); }, Failure::bad_file_number},
       {"AtEndOutput", [] { at_end(2); }, Failure::bad_file_mode},
   };
@@ -395,7 +397,7 @@ TEST_F(InputChannelTest, NoRoomForTheRecordIsFailure7AndNothingStaysOpen) {
 TEST_F(InputChannelTest, TheKeyboardDevice) {
   os.terminal_fake.keys = "a b\rc";
   open_input(3, "KYBD:");
-  EXPECT_EQ(read_line(3).bytes(), "a b");
+  EXPECT_EQ(next_line(3).bytes(), "a b");
   EXPECT_EQ(os.terminal_fake.keys, "c");
   EXPECT_EQ(failure_of([] { at_end(3); }), Failure::bad_argument);
   close_channel(3);
@@ -410,9 +412,9 @@ TEST_F(InputChannelTest, TheConsoleDeviceIsReadRaw) {
   // key after RETURN is waited for.
   os.terminal_fake.keys = "a\x1A\rb\r";
   open_input(3, "CON");
-  EXPECT_EQ(read_line(3).bytes(), "a\x1A");
+  EXPECT_EQ(next_line(3).bytes(), "a\x1A");
   EXPECT_EQ(at_end(3), 0);
-  EXPECT_EQ(read_line(3).bytes(), "b");
+  EXPECT_EQ(next_line(3).bytes(), "b");
   EXPECT_EQ(at_end(3), -1);
 }
 
@@ -447,8 +449,8 @@ TEST_F(InputChannelTest, ATerminalDeviceIsReadRawAndPutBack) {
   ASSERT_EQ(write(master, typed.data(), typed.size()),
             static_cast<ssize_t>(typed.size()));
   // RETURN arrives as a carriage return and ends each line.
-  EXPECT_EQ(read_line(3).bytes(), "a b");
-  EXPECT_EQ(read_line(3).bytes(), "c d");
+  EXPECT_EQ(next_line(3).bytes(), "a b");
+  EXPECT_EQ(next_line(3).bytes(), "c d");
   // Nothing was echoed back to the other end.
   fcntl(master, F_SETFL, O_NONBLOCK);
   char echoed[16];
@@ -468,7 +470,7 @@ TEST_F(InputChannelTest, TheNullDeviceHasNoLine) {
   for (const char* name : {"NUL", "NUL.TXT", "SUB/NUL", "/NUL"}) {
     SCOPED_TRACE(name);
     open_input(3, name);
-    EXPECT_EQ(failure_of([] { read_line(3); }), Failure::end_of_file);
+    EXPECT_EQ(failure_of([] { next_line(3); }), Failure::end_of_file);
     close_channel(3);
   }
 }

@@ -15,6 +15,11 @@ namespace {
 
 using testing::failure_of;
 
+// A name examined and found, as opening an input file does both.
+InputName complete_input_name(std::string_view name) {
+  return find_input_name(examine_input_name(name));
+}
+
 TEST(ShortFormTest, EightBytesADotAndThree) {
   struct Case {
     std::string component;

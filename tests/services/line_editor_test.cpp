@@ -6,35 +6,14 @@
 #include <vector>
 
 #include "platform/key_codes.h"
+#include "support/edit_keys.h"
 
 namespace kolmaker {
 namespace {
 
 using platform::byte_of;
 using platform::EditCode;
-
-// An editing code as redirected standard input delivers it: its byte.
-std::string key(EditCode code) {
-  return std::string(1, static_cast<char>(byte_of(code)));
-}
-
-const std::string kWordBack = key(EditCode::word_back);
-const std::string kBreak = key(EditCode::user_break);
-const std::string kDeleteToEnd = key(EditCode::delete_to_end);
-const std::string kWordOn = key(EditCode::word_on);
-const std::string kBeep = key(EditCode::beep);
-const std::string kBackspace = key(EditCode::backspace);
-const std::string kHome = key(EditCode::home);
-const std::string kFormFeed = key(EditCode::form_feed);
-const std::string kEndOfLine = key(EditCode::end_of_line);
-const std::string kInsert = key(EditCode::insert);
-const std::string kKeyLine = key(EditCode::key_line);
-const std::string kDeleteLine = key(EditCode::delete_line);
-const std::string kEscape = key(EditCode::escape);
-const std::string kRight = key(EditCode::right);
-const std::string kLeft = key(EditCode::left);
-const std::string kUp = key(EditCode::up);
-const std::string kDown = key(EditCode::down);
+using namespace testing;  // the editing codes' bytes
 
 // Keeps what the editor told, so that a test can see that every change was
 // told and nothing else.

@@ -141,17 +141,26 @@ TEST_F(RunTest, TheNormalEndClosesEverythingAndIsStatusZero) {
   EXPECT_GE(os.terminal_fake.restores, 1);
 }
 
-TEST_F(RunTest, AFullDiskAtTheEndIsFailure61NotSuccess) {
-  start(true, false);
-  print_line(2, "document");
-  os.streams_fake.fail_writes_with = ENOSPC;
-  EXPECT_EQ(status_of([] { end_program(); }), 61);
-}
-
-TEST_F(RunTest, AFailedCloseOfStandardOutputIsNoSuccess) {
-  start(true, false);
-  os.streams_fake.fail_close_with = EIO;
-  EXPECT_EQ(status_of([] { end_program(); }), 25);
+TEST(RunEndTest, AFaultOfStandardOutputAtTheEndIsNoSuccess) {
+  struct Case {
+    const char* name;
+    int write_error;
+    int close_error;
+    int status;
+  };
+  for (const Case& c : {Case{"a full disk", ENOSPC, 0, 61},
+                        Case{"a failed close", 0, EIO, 25}}) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform os;
+    os.streams_fake.input_console = true;
+    start_run();
+    open_output(kScreenChannel, "SCRN:");
+    open_output(kConsoleChannel, "CONS:");
+    print_line(kConsoleChannel, "document");
+    os.streams_fake.fail_writes_with = c.write_error;
+    os.streams_fake.fail_close_with = c.close_error;
+    EXPECT_EQ(status_of([] { end_program(); }), c.status);
+  }
 }
 
 TEST_F(RunTest, TheStartUpMemoryFailure) {

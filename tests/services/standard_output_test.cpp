@@ -69,17 +69,15 @@ TEST_F(StandardOutputTest, WhatIsCollectedGoesOutBeforeAnythingElse) {
   EXPECT_EQ(os.streams_fake.output, "document \amore report");
 }
 
+// Which failure the system's word is, failure_test holds; here, that the
+// word of the write is the one raised.
 TEST_F(StandardOutputTest, AFailedWriteIsReportedWithItsNumber) {
   struct Case {
     int os_error;
     std::optional<Failure> failure;
   };
-  for (const Case& c :
-       {Case{ENOSPC, Failure::disk_full}, Case{EROFS, Failure::write_protected},
-        Case{EACCES, Failure::write_protected},
-        Case{EPERM, Failure::write_protected}, Case{ENXIO, Failure::not_ready},
-        Case{ENODEV, Failure::not_ready}, Case{EIO, Failure::device_fault},
-        Case{EPIPE, Failure::device_io_error}}) {
+  for (const Case& c : {Case{ENOSPC, Failure::disk_full},
+                        Case{EPIPE, Failure::device_io_error}}) {
     SCOPED_TRACE(c.os_error);
     reset_standard_output();
     os.streams_fake.fail_writes_with = c.os_error;

@@ -2,15 +2,19 @@
 // the keyboard device.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "support/run_binary.h"
+#include "support/run_command.h"
 #include "support/sjis.h"
 #include "terminal/tmux.h"
 
 namespace kolmaker {
 namespace {
 
+using testing::find_on_path;
 using testing::framed;
 using testing::Tmux;
 
@@ -32,6 +36,32 @@ TEST_F(ConversionDisplayTest, ATableOfCommentsOnlySaysNothingWasEntered) {
       << tmux.capture();
   EXPECT_EQ(tmux.file("out"), "");
   EXPECT_EQ(tmux.file("status"), "0\n");
+  EXPECT_EQ(tmux.file("before"), tmux.file("after"));
+}
+
+// The keyboard is left to the terminal for the first moment of a run, so a
+// conversion over by then never sets the terminal: a pager it writes into
+// keeps its settings. Put back as they were, a change would not show in the
+// settings after the run; the system calls show it.
+TEST_F(ConversionDisplayTest, AQuickConversionNeverSetsTheTerminal) {
+  const std::string strace = find_on_path("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  if (std::system((strace + " -o /dev/null true > /dev/null 2>&1").c_str()) !=
+      0) {
+    GTEST_SKIP() << "strace cannot trace a process here";
+  }
+  Tmux tmux;
+  tmux.start("printf 'a b\\r\\nc d\\r\\n' > t.txt\n" +
+             framed(strace + " -f -e trace=ioctl -o trace " +
+                    testing::quoted_kolmaker_binary() + " t.txt > out"));
+  ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("after"); }))
+      << tmux.capture();
+  EXPECT_EQ(tmux.file("status"), "0\n");
+  EXPECT_NE(tmux.file("out").find(" a & b \\\\"), std::string::npos);
+  const std::string trace = tmux.file("trace");
+  // The program did ask the terminal about itself, so the trace is its.
+  EXPECT_NE(trace.find("TCGETS"), std::string::npos) << trace;
+  EXPECT_FALSE(std::regex_search(trace, std::regex("TCSETS[WF]?"))) << trace;
   EXPECT_EQ(tmux.file("before"), tmux.file("after"));
 }
 

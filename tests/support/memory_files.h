@@ -1,6 +1,6 @@
-// A file system held in memory for the fuzz targets: a tree of folders and
-// files that a run looks names up in and reads from, and that remembers how
-// much of each file was read.
+// A file system held in memory for the fuzz targets and the tests that run
+// whole conversions: a tree of folders and files that a run looks names up
+// in and reads from, and that remembers how much of each file was read.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include "platform/platform.h"
 
-namespace kolmaker::fuzzing {
+namespace kolmaker::testing {
 
 class MemoryFiles : public platform::Files {
  public:
@@ -53,4 +53,4 @@ class MemoryFiles : public platform::Files {
   std::vector<std::string> opened_;
 };
 
-}  // namespace kolmaker::fuzzing
+}  // namespace kolmaker::testing

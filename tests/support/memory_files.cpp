@@ -1,10 +1,10 @@
-#include "fuzz/memory_files.h"
+#include "support/memory_files.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-namespace kolmaker::fuzzing {
+namespace kolmaker::testing {
 namespace {
 
 // Reads a file's bytes as a disk file delivers them: as many as asked for,
@@ -90,4 +90,4 @@ platform::Status MemoryFiles::open_device(const std::string&,
                                   platform::DeviceKind::character, ENODEV);
 }
 
-}  // namespace kolmaker::fuzzing
+}  // namespace kolmaker::testing

@@ -1,4 +1,4 @@
-#include "fuzz/whole_run.h"
+#include "support/whole_run.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "convert/writing_phase.h"
 #include "services/run.h"
 
-namespace kolmaker::fuzzing {
+namespace kolmaker::testing {
 
 WholeRun run_whole(const std::vector<std::string>& arguments) {
   WholeRun run;
@@ -22,7 +22,7 @@ WholeRun run_whole(const std::vector<std::string>& arguments) {
     } catch (const RunTimeError& failure) {
       report_failure(failure);
     }
-  } catch (const testing::Exited& exited) {
+  } catch (const Exited& exited) {
     run.status = exited.status;
   }
   // Every run ends through the program's own end.
@@ -36,4 +36,4 @@ void require(bool promise, const char* what) {
   std::abort();
 }
 
-}  // namespace kolmaker::fuzzing
+}  // namespace kolmaker::testing

@@ -1,0 +1,21 @@
+// The next line of an input file or channel as a text of its own, as tests
+// read lines one by one; the program reads each into its one line text.
+#pragma once
+
+#include "services/input_file.h"
+
+namespace kolmaker::testing {
+
+inline Text next_line(InputFile& file) {
+  Text line;
+  file.read_line(line);
+  return line;
+}
+
+inline Text next_line(Int16 channel) {
+  Text line;
+  read_line(channel, line);
+  return line;
+}
+
+}  // namespace kolmaker::testing
