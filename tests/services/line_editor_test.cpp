@@ -13,7 +13,23 @@ namespace {
 
 using platform::byte_of;
 using platform::EditCode;
-using namespace testing;  // the editing codes' bytes
+using testing::kBackspace;
+using testing::kBeep;
+using testing::kBreak;
+using testing::kDeleteLine;
+using testing::kDeleteToEnd;
+using testing::kDown;
+using testing::kEndOfLine;
+using testing::kEscape;
+using testing::kFormFeed;
+using testing::kHome;
+using testing::kInsert;
+using testing::kKeyLine;
+using testing::kLeft;
+using testing::kRight;
+using testing::kUp;
+using testing::kWordBack;
+using testing::kWordOn;
 
 // Keeps what the editor told, so that a test can see that every change was
 // told and nothing else.
