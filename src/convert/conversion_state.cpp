@@ -42,12 +42,10 @@ char* RowTable::place(Int16 index, std::size_t length) {
   // Every row kept holds more room than its length, so the whole store's
   // room is more than all of them can need: the piece is made once, and a
   // row that would not fit could not have its room either.
-  if (!piece_) {
-    piece_ = std::make_unique_for_overwrite<char[]>(TextStore::kCapacity);
-    piece_capacity_ = TextStore::kCapacity;
-  }
+  constexpr auto kPieceSize = static_cast<std::size_t>(TextStore::kCapacity);
+  if (!piece_) piece_ = std::make_unique_for_overwrite<char[]>(kPieceSize);
   if (length > static_cast<std::size_t>(Text::kMaxLength) ||
-      length > piece_capacity_ - piece_used_) {
+      length > kPieceSize - piece_used_) {
     throw RunTimeError(Failure::no_room);
   }
   if (slot >= kept_.size()) {

@@ -65,7 +65,6 @@ class RowTable {
   // The rows kept whole, one after another.
   std::unique_ptr<char[]> piece_;
   std::size_t piece_used_ = 0;
-  std::size_t piece_capacity_ = 0;
 };
 
 inline constexpr int kConsoleMode = 0;

@@ -25,6 +25,12 @@ int write_fully(int fd, std::string_view bytes) {
   return 0;
 }
 
+void write_note(int fd, char note) {
+  if (fd >= 0) {
+    [[maybe_unused]] const ssize_t n = ::write(fd, &note, 1);
+  }
+}
+
 bool is_controlling_terminal(int fd) {
   return isatty(fd) == 1 && tcgetsid(fd) == getsid(0);
 }

@@ -10,6 +10,10 @@ namespace kolmaker::platform {
 // Gives the errno of a failed write, or 0 once every byte is written.
 int write_fully(int fd, std::string_view bytes);
 
+// Writes one byte to a pipe that wakes its reader, as a signal handler may:
+// a full pipe already holds a note, so a write that fails loses nothing.
+void write_note(int fd, char note);
+
 // True when the descriptor is the program's controlling terminal, whatever
 // name it was opened by.
 bool is_controlling_terminal(int fd);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/descriptors.h"
 #include "platform/key_decoder.h"
 #include "platform/signals.h"
 
@@ -39,13 +40,6 @@ void close_pipe(int (&ends)[2]) {
   for (int& end : ends) {
     if (end >= 0) close(end);
     end = -1;
-  }
-}
-
-// A full pipe already holds a note that wakes its reader.
-void note(int fd, char what) {
-  if (fd >= 0) {
-    [[maybe_unused]] const ssize_t n = ::write(fd, &what, 1);
   }
 }
 
@@ -108,7 +102,7 @@ void KeyboardWatcher::stop(std::string& keys) {
   if (active == this) active = nullptr;
   unwatch_interrupts();
   tell_continues(-1, kGivenBack);
-  note(control_[1], kQuit);
+  write_note(control_[1], kQuit);
   if (thread_.joinable()) thread_.join();
   keys += keys_;
   keys_.clear();
@@ -127,7 +121,7 @@ bool KeyboardWatcher::take_now() {
   }
   // The watcher reads the keyboard from now on, or goes on trying to take
   // it.
-  if (first_wish) note(control_[1], kLook);
+  if (first_wish) write_note(control_[1], kLook);
   return taken;
 }
 
@@ -227,7 +221,7 @@ void KeyboardWatcher::read_keyboard() {
   tell_news();
 }
 
-void KeyboardWatcher::tell_news() { note(news_[1], 'n'); }
+void KeyboardWatcher::tell_news() { write_note(news_[1], 'n'); }
 
 void KeyboardWatcher::collect_interrupts() {
   if (!threadless_ || stopped_) return;

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <ctime>
 
+#include "platform/descriptors.h"
+
 namespace kolmaker::platform {
 namespace {
 
@@ -60,13 +62,6 @@ long nanoseconds_now() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec * 1'000'000'000L + now.tv_nsec;
-}
-
-// A full pipe already holds a note that wakes its reader.
-void write_note(int fd, char note) {
-  if (fd >= 0) {
-    [[maybe_unused]] const ssize_t n = ::write(fd, &note, 1);
-  }
 }
 
 // Only what a signal handler may do: the settings, then the plain colour.
