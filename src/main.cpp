@@ -1,6 +1,7 @@
 // Runs a conversion: the start of the run, then the phases in order. A
 // failure anywhere is caught here, once, and reported.
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,7 @@ int main(int argc, char** argv) {
     convert::writing_phase(*state);
   } catch (const RunTimeError& failure) {
     report_failure(failure);
+  } catch (const std::bad_alloc&) {
+    report_memory_short();
   }
 }

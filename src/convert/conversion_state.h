@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -75,6 +76,10 @@ struct ConversionState {
   // The command tail, then the current input line and the part of it not
   // yet split into cells.
   Text line_text;
+  // The input file's name in the spelling it was typed in, for a directory
+  // that cannot be listed; kept outside the text store, as no statement
+  // works on it.
+  std::string typed_name;
   Int16 rules_enabled = 1;
   Int16 input_mode = kFileMode;
   Int16 row_count = 0;

@@ -160,7 +160,7 @@ void store_row_by_operations(ConversionState& state) {
 void reading_phase(ConversionState& state) {
   const bool from_file = state.input_mode == kFileMode;
   statement(Phase::reading, 0x0001);
-  if (from_file) open_input(kInputChannel, state.line_text);
+  if (from_file) open_input(kInputChannel, state.line_text, state.typed_name);
   statement(Phase::reading, 0x0002);
   state.row_count = 0;
   state.reference_separators = 0;

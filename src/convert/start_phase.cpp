@@ -1,6 +1,8 @@
 #include "convert/start_phase.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "convert/statement.h"
 #include "services/channels.h"
@@ -14,6 +16,7 @@ constexpr int kHighlight = 3;
 constexpr int kNormal = 7;
 
 constexpr std::string_view kVersion = "<2 Mar 1995>";
+constexpr std::string_view kNolineOption = "/NOLINE";
 constexpr std::string_view kBannerStart = "kolumnmakr: kolmaker.exe ";
 // The maker's contact address closes the banner line.
 constexpr std::string_view kBannerEnd = " by kolmaker-devel@example.org";
@@ -141,6 +144,9 @@ void start_phase(ConversionState& state,
   open_output(kConsoleChannel, "CONS:");
   statement(Phase::start, 0x0003);
   state.line_text = join_text(upper_case(command_tail(arguments)), " ");
+  // The same tail as typed, cut below where the tail in capitals is cut:
+  // capitals take the bytes of the letters they stand for.
+  std::string typed = typed_command_tail(arguments);
 
   // Only a tail that begins with /HELP (so /HELPME too) or ? asks for help.
   statement(Phase::start, 0x0004);
@@ -154,14 +160,18 @@ void start_phase(ConversionState& state,
   // blank after it.
   statement(Phase::start, 0x0005);
   state.rules_enabled = 1;
-  if (find_text(state.line_text, "/NOLINE") == 1) {
+  if (find_text(state.line_text, kNolineOption) == 1) {
     state.rules_enabled = 0;
     state.line_text = mid_of(state.line_text, 8);
+    typed.erase(0, kNolineOption.size());
   }
 
   // What is left, blanks inside included, names the input file.
   statement(Phase::start, 0x0006);
   state.line_text = trim_blanks_left(trim_blanks_right(state.line_text));
+  typed.resize(without_trailing_blanks(typed));
+  typed.erase(0, leading_blanks(typed));
+  state.typed_name = std::move(typed);
 
   statement(Phase::start, 0x0007);
   state.input_mode = kFileMode;

@@ -113,11 +113,31 @@ Status SystemFiles::names_in(const std::string& directory,
   if (listing == nullptr) {
     return Status::failed(Operation::list, DeviceKind::disk, errno);
   }
-  while (const dirent* entry = readdir(listing)) {
+  for (;;) {
+    // The end of the listing and a failed read both come as no entry; only
+    // errno tells them apart.
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) break;
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }
+  const int error = errno;
   closedir(listing);
+  if (error != 0) {
+    names.clear();
+    return Status::failed(Operation::read, DeviceKind::disk, error);
+  }
+  return Status::done();
+}
+
+Status SystemFiles::look_up(const std::string& path) {
+  // The entry itself, a link that leads nowhere included, as a listing
+  // would show it.
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) {
+    return Status::failed(Operation::open, DeviceKind::disk, errno);
+  }
   return Status::done();
 }
 

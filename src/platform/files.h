@@ -12,6 +12,7 @@ class SystemFiles : public Files {
   std::optional<std::string> current_directory() override;
   Status names_in(const std::string& directory,
                   std::vector<std::string>& names) override;
+  Status look_up(const std::string& path) override;
   Status open_for_input(const std::string& path, OpenedFile& file) override;
   Status open_device(const std::string& path, OpenedFile& file) override;
 };

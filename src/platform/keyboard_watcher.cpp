@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <system_error>
+#include <new>
 
 #include "platform/descriptors.h"
 #include "platform/key_decoder.h"
@@ -22,6 +22,9 @@ namespace {
 constexpr auto kTakeAfter = std::chrono::milliseconds(100);
 // How often a program that is not in the terminal's foreground looks again.
 constexpr int kForegroundCheckMilliseconds = 100;
+// The watcher's stack: its deepest call, a read of the keyboard handed to
+// the watch, needs a few kilobytes; the rest is room for the checked builds.
+constexpr std::size_t kWatcherStackBytes = 256 * 1024;
 
 constexpr char kInterrupt = 'i';
 constexpr char kQuit = 'q';
@@ -75,19 +78,51 @@ KeyboardWatcher::KeyboardWatcher(int keyboard, KeyWatch& watch,
   const sigset_t blocked = signals_for_other_threads();
   sigset_t found;
   pthread_sigmask(SIG_SETMASK, &blocked, &found);
-  try {
-    thread_ = std::thread([this] { run(); });
-  } catch (const std::system_error&) {
-    gone_ = true;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) == 0) {
+    // The watcher needs little stack: the default of the system (often the
+    // whole stack limit, 8 MB) could not be had under a small limit of the
+    // address space, where the run itself fits.
+    thread_error_ = pthread_attr_setstacksize(&attributes, kWatcherStackBytes);
+    if (thread_error_ == 0) {
+      thread_error_ = pthread_create(&thread_, &attributes,
+                                     &KeyboardWatcher::run_thread, this);
+    }
+    thread_started_ = thread_error_ == 0;
+    pthread_attr_destroy(&attributes);
+  } else {
+    thread_error_ = ENOMEM;
   }
   pthread_sigmask(SIG_SETMASK, &found, nullptr);
-  if (thread_.joinable()) {
+  if (thread_started_) {
     active = this;
     tell_continues(control_[1], kGivenBack);
   } else {
+    gone_ = true;
     std::string none;
     stop(none);
   }
+}
+
+void* KeyboardWatcher::run_thread(void* watcher) {
+  auto& self = *static_cast<KeyboardWatcher*>(watcher);
+  try {
+    self.run();
+  } catch (const std::bad_alloc&) {
+    // No memory left for the keys: nothing more can be watched, and the
+    // program learns why when it waits for a key.
+    std::lock_guard lock(self.mutex_);
+    self.thread_error_ = ENOMEM;
+    self.gone_ = true;
+    self.watch_.keyboard_gone();
+    self.tell_news();
+  }
+  return nullptr;
+}
+
+int KeyboardWatcher::thread_error() {
+  std::lock_guard lock(mutex_);
+  return thread_error_;
 }
 
 KeyboardWatcher::~KeyboardWatcher() {
@@ -103,7 +138,10 @@ void KeyboardWatcher::stop(std::string& keys) {
   unwatch_interrupts();
   tell_continues(-1, kGivenBack);
   write_note(control_[1], kQuit);
-  if (thread_.joinable()) thread_.join();
+  if (thread_started_) {
+    pthread_join(thread_, nullptr);
+    thread_started_ = false;
+  }
   keys += keys_;
   keys_.clear();
   close_pipe(control_);

@@ -5,11 +5,12 @@
 // there is no thread: the interrupt signal is collected by the program.
 #pragma once
 
+#include <pthread.h>
+
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/encoding.h"
 #include "platform/platform.h"
@@ -34,6 +35,9 @@ class KeyboardWatcher {
   // Takes the keyboard at once, for a program that wants keys now. False
   // while it cannot be had.
   bool take_now();
+  // The system's reason when no thread could be started, or kept going, to
+  // read a keyboard that is there; 0 otherwise.
+  int thread_error();
   // False when whoever started the program wanted the keyboard left alone
   // unless the program reads its keys.
   bool takes_by_itself() const { return takes_by_itself_; }
@@ -55,6 +59,7 @@ class KeyboardWatcher {
   void stop(std::string& keys);
 
  private:
+  static void* run_thread(void* watcher);
   void run();
   // The keyboard taken now if it can be; the lock is held.
   bool take_locked();
@@ -93,7 +98,9 @@ class KeyboardWatcher {
   // program's own thread takes it from the control pipe: starting a thread
   // would cost more than the whole of a short conversion.
   bool threadless_ = false;
-  std::thread thread_;
+  pthread_t thread_{};
+  bool thread_started_ = false;
+  int thread_error_ = 0;
 };
 
 // Waits until the descriptor can be read, acting on the keyboard's requests

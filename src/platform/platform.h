@@ -72,6 +72,10 @@ class Terminal {
   virtual int rows() = 0;
   // Where the terminal's cursor stands, when the terminal tells.
   virtual std::optional<CursorPosition> cursor() = 0;
+  // False for a terminal that says it cannot move its cursor: it takes
+  // plain text, carriage returns, line ends and the bell, and no escape
+  // sequence at all, not even the question where its cursor stands.
+  virtual bool moves_cursor() = 0;
   virtual Glyph glyph(std::string_view sjis_character) = 0;
   virtual void write(std::string_view bytes) = 0;
   virtual void discard_typeahead() = 0;
@@ -83,8 +87,9 @@ class Terminal {
   // The next key for the line editor, waiting for it: the terminal's keys
   // decoded into the editor's codes and its text into Shift-JIS, read with
   // no echo and no signals from keys. Nothing when there is no keyboard to
-  // read or it has gone away.
-  virtual std::optional<EditorKey> read_editor_key() = 0;
+  // read or it has gone away; a failure when the keyboard is there but no
+  // thread could be started to watch it.
+  virtual Status read_editor_key(std::optional<EditorKey>& key) = 0;
   // True when a key for the line editor can be read at once.
   virtual bool editor_key_waiting() = 0;
   // From now on every key typed, and the interrupt signal, go to the watch
@@ -143,9 +148,15 @@ class Files {
 
   // Nothing when the system cannot tell.
   virtual std::optional<std::string> current_directory() = 0;
-  // The names of the entries, in no particular order.
+  // The names of the entries, in no particular order. A directory that
+  // cannot be opened is refused as the list operation; one whose entries
+  // cannot be read to the end, as a read.
   virtual Status names_in(const std::string& directory,
                           std::vector<std::string>& names) = 0;
+  // Whether the directory holds an entry of exactly that path's last name,
+  // asked by the name alone, as in a directory that may be searched but not
+  // listed: refused as an open of that name would be (ENOENT for none).
+  virtual Status look_up(const std::string& path) = 0;
   // Opens for reading only; a directory is refused as EISDIR.
   virtual Status open_for_input(const std::string& path, OpenedFile& file) = 0;
   // Opens a device of the system, such as a serial port, for reading.

@@ -17,9 +17,23 @@ namespace {
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction crash_found[NSIG];
 
-// The signals that end a run, besides a crash, and the one that stops it.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals whose default action ends the process, besides the crashes;
+// the real-time ones, from SIGRTMIN to SIGRTMAX, end it too. Whichever
+// arrives, the terminal is put back before the process ends by it.
+constexpr int kEndingSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGTRAP, SIGSYS,  SIGPOLL,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// The signal that stops a run, and the one that has it go on, whatever
+// stopped it.
 constexpr int kStopSignal = SIGTSTP;
+constexpr int kContinueSignal = SIGCONT;
 
 // The settings found on the terminal, kept where a handler can put them back
 // while they are changed.
@@ -111,6 +125,15 @@ void on_stop(int signal_number) {
   errno = saved;
 }
 
+// A stop the program could not see, SIGSTOP, leaves the settings it had
+// changed to whoever has the terminal meanwhile, and a shell puts its own
+// back: the keyboard is taken again once the run is in the foreground.
+void on_continue(int) {
+  const int saved = errno;
+  write_note(continue_fd, continue_note);
+  errno = saved;
+}
+
 void on_crash(int signal_number, siginfo_t* info, void*) {
   put_terminal_back();
   // What was to happen before happens now: the faulting instruction runs
@@ -143,6 +166,8 @@ void install_signal_handlers() {
   // settings it changed in the foreground.
   std::signal(SIGTTOU, SIG_IGN);
   std::signal(SIGTTIN, SIG_IGN);
+  // A file grown past its limit is a failure of the write, as a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   for (int signal_number : kCrashSignals) {
     struct sigaction action {};
     action.sa_sigaction = on_crash;
@@ -150,17 +175,25 @@ void install_signal_handlers() {
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, &crash_found[signal_number]);
   }
-  const auto handle = [](int signal_number, void (*handler)(int)) {
-    struct sigaction found {};
-    if (is_ignored(signal_number, found)) return;
+  const auto set = [](int signal_number, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
+    action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
   };
+  const auto handle = [&set](int signal_number, void (*handler)(int)) {
+    struct sigaction found {};
+    if (!is_ignored(signal_number, found)) set(signal_number, handler, 0);
+  };
   for (int signal_number : kEndingSignals)
     handle(signal_number, on_ending_signal);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    handle(signal_number, on_ending_signal);
   handle(kStopSignal, on_stop);
+  // A continue goes on whether it is ignored or not; the handler only has
+  // the keyboard taken again, and no wait of the run is cut short for it.
+  set(kContinueSignal, on_continue, SA_RESTART);
 }
 
 sigset_t signals_for_other_threads() {

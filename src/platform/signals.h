@@ -11,12 +11,13 @@
 
 namespace kolmaker::platform {
 
-// At the start of a run. A reader that goes away, and a terminal that the
-// program uses from the background, never stop or end it: a broken pipe is a
-// failure of the write, and the keyboard is read only in the foreground. The
-// signals that end or stop a run, and the faults that crash it, put the
-// terminal's settings and colour back first; a signal the caller had
-// ignored stays ignored.
+// At the start of a run. A reader that goes away, a file grown to its size
+// limit, and a terminal that the program uses from the background, never
+// stop or end it: a broken pipe or a file too large is a failure of the
+// write, and the keyboard is read only in the foreground. Every signal that
+// ends or stops a run, and every fault that crashes it, puts the terminal's
+// settings and colour back first; a signal the caller had ignored stays
+// ignored. A run that goes on after any stop takes the keyboard again.
 void install_signal_handlers();
 
 // The signals for another thread of the program to block: all but the
@@ -52,9 +53,9 @@ bool watch_interrupts(int fd, char note, KeyWatch* watch);
 // The interrupt ends the run again.
 void unwatch_interrupts();
 
-// Once a stopped run goes on, with the settings it had changed put back by
-// the stop, note is written to fd so that the keyboard is taken again; -1:
-// no one is told.
+// Once a stopped run goes on, whether its stop put back the settings it had
+// changed or someone else's stop left them to the shell, note is written to
+// fd so that the keyboard is taken again; -1: no one is told.
 void tell_continues(int fd, char note);
 
 }  // namespace kolmaker::platform

@@ -12,6 +12,7 @@ enum class Operation {
   open,         // open a file or directory for reading
   open_device,  // open a device of the system, such as a serial port
   list,         // list the entries of a directory
+  watch_keys,   // start and keep the thread that watches the keyboard
   read,
   write,
   close,

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/descriptors.h"
 #include "platform/signals.h"
@@ -16,6 +18,9 @@ namespace kolmaker::platform {
 namespace {
 
 constexpr int kDefaultRows = 25;
+// The terminal type of a terminal that cannot move its cursor; a terminal
+// of no type is taken as one too.
+constexpr std::string_view kDumbTerminal = "dumb";
 // How long a terminal is given to say where its cursor stands.
 constexpr auto kCursorReplyWait = std::chrono::milliseconds(300);
 
@@ -79,6 +84,15 @@ int SystemTerminal::rows() {
     return size.ws_row;
   }
   return kDefaultRows;
+}
+
+bool SystemTerminal::moves_cursor() {
+  if (!moves_cursor_) {
+    const char* type = std::getenv("TERM");
+    moves_cursor_ = type != nullptr && *type != '\0' &&
+                    std::string_view(type) != kDumbTerminal;
+  }
+  return *moves_cursor_;
 }
 
 bool SystemTerminal::enter_key_mode(bool with_signals, int minimum_bytes,
@@ -198,7 +212,9 @@ void SystemTerminal::write(std::string_view bytes) {
   // A write on the display cannot fail: what cannot be written is lost.
   if (!available()) return;
   if (stop_background_output_ && !in_foreground()) return;
-  note_display(fd_);
+  // Only a terminal that takes escape sequences is given the one that puts
+  // its colours back when a signal ends the run.
+  if (moves_cursor()) note_display(fd_);
   write_fully(fd_, bytes);
 }
 
@@ -240,14 +256,15 @@ std::optional<char> SystemTerminal::read_key() {
   return key;
 }
 
-std::optional<EditorKey> SystemTerminal::read_editor_key() {
-  if (!watcher_) return std::nullopt;
+Status SystemTerminal::read_editor_key(std::optional<EditorKey>& key) {
+  key.reset();
+  if (!watcher_) return Status::done();
   if (!decoder_) {
     typed_ = std::make_unique<KeyEncoding>(Encoder::locale_codeset());
     decoder_ = std::make_unique<KeyDecoder>(*typed_);
   }
   for (;;) {
-    if (std::optional<EditorKey> key = decoder_->take()) return key;
+    if ((key = decoder_->take())) return Status::done();
     if (!typeahead_.empty()) {
       for (char c : typeahead_) decoder_->feed(static_cast<unsigned char>(c));
       typeahead_.clear();
@@ -264,10 +281,15 @@ std::optional<EditorKey> SystemTerminal::read_editor_key() {
         decoder_->expire();
         break;
       case KeyboardWatcher::Wait::gone:
+        // The keys cannot be read without the watcher's thread.
+        if (const int error = watcher_->thread_error(); error != 0) {
+          return Status::failed(Operation::watch_keys, DeviceKind::character,
+                                error);
+        }
         // The terminal has gone: what was begun is all there is.
         decoder_->expire();
-        if (std::optional<EditorKey> key = decoder_->take()) return key;
-        return std::nullopt;
+        key = decoder_->take();
+        return Status::done();
     }
   }
 }

@@ -27,12 +27,13 @@ class SystemTerminal : public Terminal {
   bool available() override;
   int rows() override;
   std::optional<CursorPosition> cursor() override;
+  bool moves_cursor() override;
   Glyph glyph(std::string_view sjis_character) override;
   void write(std::string_view bytes) override;
   void discard_typeahead() override;
   void wait_for_key() override;
   std::optional<char> read_key() override;
-  std::optional<EditorKey> read_editor_key() override;
+  Status read_editor_key(std::optional<EditorKey>& key) override;
   bool editor_key_waiting() override;
   void watch_keys(KeyWatch& watch) override;
   void collect_interrupts() override;
@@ -54,6 +55,8 @@ class SystemTerminal : public Terminal {
   bool take_keyboard(std::string& typed_before);
 
   bool opened_ = false;
+  // What the terminal's type says it can do, once read.
+  std::optional<bool> moves_cursor_;
   int fd_ = -1;
   // Output of a background program is held back when the terminal says so.
   bool stop_background_output_ = false;

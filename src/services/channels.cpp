@@ -79,6 +79,7 @@ Channel* ChannelTable::find(Int16 number) {
 
 void ChannelTable::add(Int16 number, std::unique_ptr<Channel> channel) {
   channels_[slot(number)] = std::move(channel);
+  any_opened_ = true;
 }
 
 void ChannelTable::remove(Int16 number) {
@@ -87,6 +88,11 @@ void ChannelTable::remove(Int16 number) {
 
 void ChannelTable::remove_all() {
   for (auto& channel : channels_) channel.reset();
+}
+
+void ChannelTable::reset() {
+  remove_all();
+  any_opened_ = false;
 }
 
 namespace {

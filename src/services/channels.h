@@ -70,9 +70,15 @@ class ChannelTable {
   void add(Int16 number, std::unique_ptr<Channel> channel);
   void remove(Int16 number);
   void remove_all();
+  // Whether a channel has been opened in this run, closed since or not: the
+  // run has begun its own work, and a failure is its to report.
+  bool any_opened() const { return any_opened_; }
+  // A fresh table for a new run.
+  void reset();
 
  private:
   std::array<std::unique_ptr<Channel>, kHighest + 1> channels_;
+  bool any_opened_ = false;
 };
 
 ChannelTable& channel_table();

@@ -94,8 +94,8 @@ Text console_read_line() {
       if (!byte) throw RunTimeError(Failure::end_of_file);
       step = editor.take_byte(static_cast<unsigned char>(*byte));
     } else {
-      const std::optional<platform::EditorKey> key =
-          os.terminal().read_editor_key();
+      std::optional<platform::EditorKey> key;
+      raise_if_failed(os.terminal().read_editor_key(key));
       if (!key) throw RunTimeError(Failure::end_of_file);
       step = key->kind == platform::EditorKey::Kind::code
                  ? editor.take_code(key->code())

@@ -105,6 +105,9 @@ void raise_if_failed(const platform::Status& status) {
       raise_open_failure(error);
     case Operation::read:
       raise_read_failure(status.device(), error);
+    case Operation::watch_keys:
+      // What a thread needs, its stack above all, could not be had.
+      throw RunTimeError(Failure::no_memory);
     case Operation::write:
     case Operation::close:
       raise_device_failure(status.device(), error);

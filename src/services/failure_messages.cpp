@@ -143,21 +143,33 @@ std::string_view failure_message(Failure failure) {
                                          : entry->text;
 }
 
-std::string failure_report(Failure failure, CallSite site) {
+void Report::append(std::string_view bytes) {
+  const std::size_t taken = std::min(bytes.size(), bytes_.size() - size_);
+  std::copy_n(bytes.begin(), taken, bytes_.begin() + size_);
+  size_ += taken;
+}
+
+Report failure_report(Failure failure, CallSite site) {
   char address[10];
   std::snprintf(address, sizeof address, "%04X:%04X",
                 static_cast<unsigned>(site.segment),
                 static_cast<unsigned>(site.offset));
-  std::string report(kLineEnd);
-  report.append(failure_message(failure))
-      .append(kLineEnd)
-      .append("line=")
-      .append(kNoLineNumber)
-      .append("module=")
-      .append(kModuleName)
-      .append(" at address ")
-      .append(address)
-      .append(kLineEnd);
+  Report report;
+  for (std::string_view part :
+       {kLineEnd, failure_message(failure), kLineEnd, std::string_view("line="),
+        kNoLineNumber, std::string_view("module="), kModuleName,
+        std::string_view(" at address "), std::string_view(address),
+        kLineEnd}) {
+    report.append(part);
+  }
+  return report;
+}
+
+Report memory_short_report() {
+  Report report;
+  for (std::string_view part : {kLineEnd, kMemoryShortMessage, kLineEnd}) {
+    report.append(part);
+  }
   return report;
 }
 

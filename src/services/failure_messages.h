@@ -2,7 +2,8 @@
 // shows one with the place that asked for it, as the end of a run writes them.
 #pragma once
 
-#include <string>
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "services/failure.h"
@@ -12,8 +13,21 @@ namespace kolmaker {
 // The message of a failure, or the text for a number with no entry.
 std::string_view failure_message(Failure failure);
 
+// A report put together in place: the run may be ending because memory is
+// short, so it takes none. Longer than any report; what would not fit is cut.
+class Report {
+ public:
+  static constexpr std::size_t kRoom = 160;
+  void append(std::string_view bytes);
+  std::string_view text() const { return {bytes_.data(), size_}; }
+
+ private:
+  std::array<char, kRoom> bytes_{};
+  std::size_t size_ = 0;
+};
+
 // The report of a numbered failure, byte for byte.
-std::string failure_report(Failure failure, CallSite site);
+Report failure_report(Failure failure, CallSite site);
 
 // What a break writes where a failure writes its report.
 inline constexpr std::string_view kBreakReport = "*Break*";
@@ -26,6 +40,8 @@ inline constexpr std::string_view kUndefinedFailureMessage =
 // メモリが足りません: the start-up memory failure, which carries no number.
 inline constexpr std::string_view kMemoryShortMessage =
     "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// The start-up memory failure's message on a line of its own.
+Report memory_short_report();
 
 // 何かキーを押してください
 inline constexpr std::string_view kKeyPrompt =

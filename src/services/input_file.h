@@ -62,8 +62,10 @@ class InputFile : public Channel {
 // Raises, in this order: the failures of examining the name,
 // bad_file_number and already_open for the channel, those of finding the
 // name and of the system's open, and no_memory when the store has no room
-// for the record. Nothing is opened when it fails.
-void open_input(Int16 channel, Operand name);
+// for the record. Nothing is opened when it fails. as_typed: the name in the
+// spelling the command line gave it, for directories that cannot be listed
+// (see examine_input_name).
+void open_input(Int16 channel, Operand name, std::string_view as_typed = {});
 // The next line without its end, into the line's own string; end_of_file
 // when nothing is left.
 void read_line(Int16 channel, Text& line);

@@ -47,13 +47,14 @@ std::vector<Component> components_of(const std::string& directory) {
   while (at < directory.size()) {
     std::size_t end = directory.find('/', at);
     if (end == std::string::npos) end = directory.size();
-    if (end > at) out.push_back({directory.substr(at, end - at), false});
+    if (end > at) out.push_back({directory.substr(at, end - at), false, {}});
     at = end + 1;
   }
   return out;
 }
 
-void add_component(std::vector<Component>& path, std::string&& name) {
+void add_component(std::vector<Component>& path, std::string&& name,
+                   std::string&& as_typed) {
   if (name.empty() || name == ".") return;
   if (name == "..") {
     if (path.empty()) throw RunTimeError(Failure::bad_file_name);
@@ -61,7 +62,7 @@ void add_component(std::vector<Component>& path, std::string&& name) {
     return;
   }
   if (name.front() == '.') throw RunTimeError(Failure::bad_file_name);
-  path.push_back({std::move(name), true});
+  path.push_back({std::move(name), true, std::move(as_typed)});
 }
 
 std::string joined(const std::vector<Component>& path, std::size_t count) {
@@ -88,6 +89,21 @@ std::string folded(std::string_view name) {
   return out;
 }
 
+// The same name with its single-byte letters small, double-byte characters
+// left whole.
+std::string in_small_letters(std::string_view name) {
+  std::string out(name);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (is_lead_byte(b)) {
+      ++i;
+    } else if (b >= 'A' && b <= 'Z') {
+      out[i] = static_cast<char>(b + 0x20);
+    }
+  }
+  return out;
+}
+
 // The entry that the component names: the entry of exactly those bytes,
 // else the first in byte order that differs only in ASCII letter case.
 std::optional<std::string> entry_for(const std::vector<std::string>& names,
@@ -100,17 +116,50 @@ std::optional<std::string> entry_for(const std::vector<std::string>& names,
   return found;
 }
 
-// The entries of a directory; nothing when it may not be read, and a
-// failure for any other refusal.
+// The entries of a directory; nothing when it may not be listed, and a
+// failure for any other refusal, a listing that breaks off included.
 std::optional<std::vector<std::string>> entries_of(platform::Files& files,
                                                    const std::string& folder) {
   std::vector<std::string> names;
   const platform::Status listed = files.names_in(folder, names);
-  if (!listed.ok() && (listed.error() == EACCES || listed.error() == EPERM)) {
+  if (!listed.ok() && listed.operation() == platform::Operation::list &&
+      (listed.error() == EACCES || listed.error() == EPERM)) {
     return std::nullopt;
   }
   raise_if_failed(listed);
   return names;
+}
+
+// The entry that component i names in a directory that may be searched but
+// not listed, asked for by each spelling that could be its name: in
+// capitals, as typed, in small letters, then the short forms of these, each
+// spelling once. When the directory holds none of them, the name in
+// capitals goes on, and what is missing is refused as it always was.
+std::string searched_entry(platform::Files& files,
+                           const std::vector<Component>& path, std::size_t i) {
+  const std::string& capitals = path[i].name;
+  const std::string& as_typed =
+      path[i].as_typed.empty() ? capitals : path[i].as_typed;
+  const std::string small = in_small_letters(as_typed);
+  std::vector<std::string> spellings;
+  const auto add = [&spellings](const std::optional<std::string>& spelling) {
+    if (spelling && std::find(spellings.begin(), spellings.end(), *spelling) ==
+                        spellings.end()) {
+      spellings.push_back(*spelling);
+    }
+  };
+  for (const std::string* spelling : {&capitals, &as_typed, &small}) {
+    add(*spelling);
+  }
+  for (const std::string* spelling : {&capitals, &as_typed, &small}) {
+    add(short_form(*spelling));
+  }
+  std::string folder = joined(path, i);
+  if (folder.back() != '/') folder += '/';
+  for (const std::string& spelling : spellings) {
+    if (files.look_up(folder + spelling).ok()) return spelling;
+  }
+  return capitals;
 }
 
 // The system's own devices, which a last component names in any directory.
@@ -185,7 +234,8 @@ std::optional<std::string> short_form(std::string_view component) {
   return out;
 }
 
-ExaminedName examine_input_name(std::string_view name) {
+ExaminedName examine_input_name(std::string_view name,
+                                std::string_view as_typed) {
   ExaminedName examined;
   if ((examined.device = named_device(name))) return examined;
 
@@ -193,6 +243,9 @@ ExaminedName examine_input_name(std::string_view name) {
   if (name.size() >= 2 && name[1] == ':')
     throw RunTimeError(Failure::not_ready);
 
+  // The spelling as typed goes along with the name, byte for byte.
+  const std::string_view spelling =
+      as_typed.size() == name.size() ? as_typed : name;
   std::vector<Component>& path = examined.components;
   if (name.empty() || !is_separator(name.front())) {
     const std::optional<std::string> directory =
@@ -201,22 +254,26 @@ ExaminedName examine_input_name(std::string_view name) {
     path = components_of(*directory);
   }
   std::string component;
+  std::string typed_component;
   for (std::size_t i = 0; i < name.size();) {
     const std::size_t n = character_length(name, i);
     const auto b = static_cast<unsigned char>(name[i]);
     if (n == 2) {
       component.append(name.substr(i, 2));
+      typed_component.append(spelling.substr(i, 2));
     } else if (is_separator(name[i])) {
-      add_component(path, std::move(component));
+      add_component(path, std::move(component), std::move(typed_component));
       component.clear();
+      typed_component.clear();
     } else if (is_refused(b)) {
       throw RunTimeError(Failure::bad_file_name);
     } else {
       component += static_cast<char>(b >= 'a' && b <= 'z' ? b - 0x20 : b);
+      typed_component += spelling[i];
     }
     i += n;
   }
-  add_component(path, std::move(component));
+  add_component(path, std::move(component), std::move(typed_component));
 
   const std::string completed = joined(path, path.size());
   if (completed.size() > kLongestPath)
@@ -242,8 +299,10 @@ InputName find_input_name(const ExaminedName& name) {
   for (std::size_t i = 0; i < looked_up; ++i) {
     if (!found[i].typed) continue;
     const auto names = entries_of(files, joined(found, i));
-    // A directory that may not be read is entered by the name as typed.
-    if (!names) continue;
+    if (!names) {
+      found[i].name = searched_entry(files, found, i);
+      continue;
+    }
     std::optional<std::string> entry = entry_for(*names, found[i].name);
     if (!entry) {
       const std::optional<std::string> shorter = short_form(found[i].name);

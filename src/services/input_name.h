@@ -32,6 +32,10 @@ struct ExaminedName {
     // Typed by the user, and so looked up without regard to letter case;
     // the components of the current directory are the system's own.
     bool typed = true;
+    // The same bytes as the command line gave them, before its letters
+    // were put in capitals: a directory that cannot be listed is asked for
+    // this spelling too.
+    std::string as_typed;
   };
   // Set for a device named with a colon, which needs no lookup.
   std::optional<InputName> device;
@@ -42,12 +46,19 @@ struct ExaminedName {
 // Raises bad_file_mode and not_ready for devices that give no input,
 // bad_file_name for a name that breaks the naming rules, and not_ready when
 // there is no current directory to start from. The name is not empty.
-ExaminedName examine_input_name(std::string_view name);
+// as_typed is the name in the spelling the command line gave it, byte for
+// byte the same but for the letter case; empty (or of another length), the
+// name itself is that spelling.
+ExaminedName examine_input_name(std::string_view name,
+                                std::string_view as_typed = {});
 
 // Finds each typed component on the file system: bad_file_name for one that
 // is found neither as written nor in a short form it cannot have,
 // path_not_found for a missing directory and file_not_found for a missing
-// file.
+// file. In a directory that may be searched but not listed, a component is
+// asked for by name: in capitals, as typed, in small letters, then in the
+// short forms of these, the first that is there being the entry; when none
+// is, the name in capitals is left for the system to refuse.
 InputName find_input_name(const ExaminedName& name);
 
 // The short form of one component of a name: at most eight bytes, a dot and

@@ -26,7 +26,8 @@ platform::Platform& os() { return platform::current(); }
 // the report before the terminal is theirs again.
 void wait_for_key() {
   StandardOutput& out = standard_output();
-  out.write_report(std::string(kLineEnd).append(kKeyPrompt));
+  out.write_report(kLineEnd);
+  out.write_report(kKeyPrompt);
   os().process().pause_briefly();
   os().terminal().discard_typeahead();
   os().terminal().wait_for_key();
@@ -69,24 +70,29 @@ void report_failure(const RunTimeError& failure) {
   StandardOutput& out = standard_output();
   if (failure.failure() == Failure::memory_short) {
     // Nothing has been opened or changed yet: the short text and the exit.
-    out.write_report(
-        std::string(kLineEnd).append(kMemoryShortMessage).append(kLineEnd));
+    out.write_report(memory_short_report().text());
     platform::exit_process(exit_status_for(Failure::memory_short));
   }
   if (failure.failure() == Failure::user_break) {
     os().terminal().discard_typeahead();
     out.write_report(kBreakReport);
   } else {
-    out.write_report(failure_report(failure.failure(), failure.site()));
+    out.write_report(failure_report(failure.failure(), failure.site()).text());
   }
   finish_run();
+}
+
+void report_memory_short() {
+  report_failure(RunTimeError(channel_table().any_opened()
+                                  ? Failure::no_memory
+                                  : Failure::memory_short));
 }
 
 void reset_services() {
   flags = ConsoleFlags{};
   pending_end.reset();
   set_call_site(CallSite{});
-  channel_table().remove_all();
+  channel_table().reset();
   reset_standard_output();
   reset_display();
   reset_console_input();

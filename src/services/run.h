@@ -26,6 +26,11 @@ void start_run();
 // output and ends the run.
 [[noreturn]] void report_failure(const RunTimeError& failure);
 
+// Memory that could not be had, wherever it was asked for: before the run
+// opened its first channel, the start-up's short report; after, failure 7
+// and its report.
+[[noreturn]] void report_memory_short();
+
 // Forgets everything the services hold, for a fresh run in the same process.
 void reset_services();
 

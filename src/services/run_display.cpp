@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "services/plain_renderer.h"
 #include "services/terminal_renderer.h"
 
 namespace kolmaker {
@@ -10,7 +11,7 @@ namespace {
 
 constexpr int kRowsWithoutTerminal = 25;
 
-std::unique_ptr<TerminalRenderer> renderer;
+std::unique_ptr<Renderer> renderer;
 std::unique_ptr<DisplayState> state;
 
 }  // namespace
@@ -24,6 +25,15 @@ DisplayState& display() {
     return *state;
   }
   const int rows = terminal.rows();
+  if (!terminal.moves_cursor()) {
+    // Such a terminal is not asked where its cursor is. Its line is the
+    // window's bottom row, so that every line end scrolls, as it does there.
+    const int window_bottom = rows - 1;
+    renderer = std::make_unique<PlainRenderer>(terminal, rows, window_bottom);
+    state =
+        std::make_unique<DisplayState>(rows, window_bottom, 1, renderer.get());
+    return *state;
+  }
   // A terminal that does not say where its cursor is gets the display's
   // output from its last row on.
   const platform::CursorPosition at =

@@ -81,13 +81,23 @@ void StandardOutput::write_report(std::string_view bytes) {
     return;
   }
   if (closed_) return;
-  std::string all;
-  if (!failed_ && fill_ > 0) all.assign(collected_.get(), fill_);
+  // The report goes after what was collected, in the same write where there
+  // is room for it: nothing more is allocated, as memory may be short.
+  // After a failed write, nothing collected is tried again.
+  std::string_view collected;
+  if (!failed_ && fill_ > 0) {
+    if (capacity_ - fill_ >= bytes.size()) {
+      std::memcpy(collected_.get() + fill_, bytes.data(), bytes.size());
+      fill_ += bytes.size();
+      bytes = {};
+    }
+    collected = std::string_view(collected_.get(), fill_);
+  }
   fill_ = 0;
-  all.append(bytes);
   // The report is the run's last word: when it cannot be written, there is
   // nowhere left to say so.
-  static_cast<void>(streams().write_output(all));
+  if (!collected.empty()) static_cast<void>(streams().write_output(collected));
+  if (!bytes.empty()) static_cast<void>(streams().write_output(bytes));
 }
 
 void StandardOutput::close() {

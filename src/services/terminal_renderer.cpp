@@ -17,6 +17,24 @@ bool is_plain_ascii(std::string_view character) {
 
 }  // namespace
 
+platform::Glyph shown_glyph(platform::Terminal& terminal,
+                            std::string_view character, int width) {
+  platform::Glyph glyph;
+  if (is_plain_ascii(character)) {
+    glyph = {std::string(character), 1};
+  } else if (character.size() == 1 &&
+             (static_cast<unsigned char>(character[0]) < 0x20 ||
+              character[0] == 0x7F)) {
+    glyph = {};
+  } else {
+    glyph = terminal.glyph(character);
+  }
+  if (glyph.bytes.empty() || glyph.width == 0 || glyph.width > width) {
+    glyph = {std::string(static_cast<std::size_t>(width), '?'), width};
+  }
+  return glyph;
+}
+
 std::string TerminalRenderer::colour_sequence(int colour) {
   std::string sequence = "\x1b[0";
   const int base = colour & 7;
@@ -48,19 +66,7 @@ void TerminalRenderer::use_colour(int colour) {
 
 void TerminalRenderer::put(int row, int column, std::string_view character,
                            int width, int colour) {
-  platform::Glyph glyph;
-  if (is_plain_ascii(character)) {
-    glyph = {std::string(character), 1};
-  } else if (character.size() == 1 &&
-             (static_cast<unsigned char>(character[0]) < 0x20 ||
-              character[0] == 0x7F)) {
-    glyph = {};
-  } else {
-    glyph = terminal_.glyph(character);
-  }
-  if (glyph.bytes.empty() || glyph.width == 0 || glyph.width > width) {
-    glyph = {std::string(static_cast<std::size_t>(width), '?'), width};
-  }
+  const platform::Glyph glyph = shown_glyph(terminal_, character, width);
   move_to(row, column);
   use_colour(colour);
   if (glyph.width != width) {

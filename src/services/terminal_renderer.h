@@ -11,7 +11,23 @@
 
 namespace kolmaker {
 
-class TerminalRenderer : public DisplaySink {
+// What shows the display on the terminal, chosen once for the run by what
+// the terminal can do.
+class Renderer : public DisplaySink {
+ public:
+  // At the end of a run: the terminal as it was found, colours and all.
+  virtual void finish() = 0;
+};
+
+// How a character of the display shows on the terminal in its width of
+// columns: question marks for a control byte, for a character the terminal
+// cannot show and for one that would take more columns; a glyph narrower
+// than the display's cells, or of a width the terminal does not tell, comes
+// as it is.
+platform::Glyph shown_glyph(platform::Terminal& terminal,
+                            std::string_view character, int width);
+
+class TerminalRenderer : public Renderer {
  public:
   explicit TerminalRenderer(platform::Terminal& terminal)
       : terminal_(terminal) {}
@@ -23,8 +39,8 @@ class TerminalRenderer : public DisplaySink {
   // Also hands what was drawn to the terminal, in one write.
   void show_cursor(int row, int column) override;
 
-  // At the end of a run: the terminal's own colours back.
-  void finish();
+  // The terminal's own colours back.
+  void finish() override;
 
   // The escape sequence that selects a colour of the display.
   static std::string colour_sequence(int colour);

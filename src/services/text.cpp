@@ -404,7 +404,7 @@ void hold_room_briefly(int room) {
   text_store().give_back(room);
 }
 
-Text command_tail(std::span<const std::string> arguments) {
+std::string typed_command_tail(std::span<const std::string> arguments) {
   std::string joined;
   for (std::size_t n = 0; n < arguments.size(); ++n) {
     if (n > 0) joined += ' ';
@@ -416,16 +416,25 @@ Text command_tail(std::span<const std::string> arguments) {
   const auto ends_tail = [](unsigned char b) { return b == '\r' || b == 0; };
   std::string out;
   for (; i < joined.size() && !ends_tail(byte_at(joined, i)); ++i) {
-    const unsigned char b = byte_at(joined, i);
+    out += joined[i];
+    // A double-byte character passes whole; a carriage return after its
+    // first byte still ends the tail.
+    if (is_lead_byte(byte_at(joined, i)) && i + 1 < joined.size() &&
+        !ends_tail(byte_at(joined, i + 1))) {
+      out += joined[++i];
+    }
+  }
+  return out;
+}
+
+Text command_tail(std::span<const std::string> arguments) {
+  std::string out = typed_command_tail(arguments);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const unsigned char b = byte_at(out, i);
     if (is_lead_byte(b)) {
-      // A double-byte character passes as it is; a carriage return after
-      // its first byte still ends the tail.
-      out += static_cast<char>(b);
-      if (i + 1 < joined.size() && !ends_tail(byte_at(joined, i + 1))) {
-        out += joined[++i];
-      }
-    } else {
-      out += static_cast<char>(b >= 'a' && b <= 'z' ? b - 0x20 : b);
+      ++i;
+    } else if (b >= 'a' && b <= 'z') {
+      out[i] = static_cast<char>(b - 0x20);
     }
   }
   return adopt_bytes(std::move(out));

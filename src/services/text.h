@@ -149,5 +149,8 @@ void hold_room_briefly(int room);
 // program's arguments joined with single blanks: leading blanks skipped, cut at
 // a carriage return or NUL, single-byte letters upper-cased.
 Text command_tail(std::span<const std::string> arguments);
+// The same tail with its letters as typed. It is no text of the program's and
+// takes no room: only the lookup of the input file's name uses it.
+std::string typed_command_tail(std::span<const std::string> arguments);
 
 }  // namespace kolmaker

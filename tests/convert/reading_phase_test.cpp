@@ -298,5 +298,36 @@ TEST(ReadingPhaseTest, LinesTakenWholeFromTheBufferMakeTheSameRun) {
   }
 }
 
+// A folder that may be searched but not listed is asked for the file by the
+// name as it was typed, wherever the command tail puts it.
+TEST(ReadingPhaseTest, AFolderThatCannotBeListedIsAskedForTheNameAsTyped) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+  };
+  const std::vector<Case> cases = {
+      {"the name alone", {"nl/Mixed.Txt"}},
+      {"after /noline", {"/noline", "nl/Mixed.Txt"}},
+      {"right after /noline", {"/nolinenl/Mixed.Txt"}},
+      {"among blanks", {"", "  nl/Mixed.Txt  "}},
+      {"among ideographic spaces", {"\x81\x40nl/Mixed.Txt\x81\x40"}},
+      {"after /noline and ideographic spaces",
+       {"/Noline", "\x81\x40\x81\x40nl/Mixed.Txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform platform;
+    platform.terminal_fake.present = false;
+    testing::MemoryFiles files;
+    files.directory = "/tables";
+    files.add_file("/tables/nl/Mixed.Txt", "a b\r\n");
+    files.refuse_listing("/tables/nl");
+    platform.other_files = &files;
+    const testing::WholeRun run = testing::run_whole(c.arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(files.opened(), std::vector<std::string>{"/tables/nl/Mixed.Txt"});
+  }
+}
+
 }  // namespace
 }  // namespace kolmaker::convert

@@ -1,13 +1,19 @@
 // Tables converted by the built program, standard output in a file, compared
 // byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/expected_document.h"
 #include "support/expected_report.h"
 #include "support/run_binary.h"
+#include "support/run_command.h"
 #include "support/sjis.h"
 #include "support/temp_folder.h"
 
@@ -16,6 +22,8 @@ namespace {
 
 using testing::document;
 using testing::expect_report;
+using testing::find_on_path;
+using testing::run_command;
 using testing::run_kolmaker;
 using testing::RunResult;
 using testing::sjis;
@@ -132,6 +140,116 @@ TEST(ConversionTest, NamesAreFoundWithoutRegardToLetterCase) {
     EXPECT_EQ(result.output, document("\\begin{tabular}{|c|} \\hline % \\hline",
                                       " x \\\\ \\hline % \\cline{1-1}\r\n"));
   }
+}
+
+// How to run a program as a user whom a folder's mode holds back: as the
+// test's own user, unless that is root, who reads any folder; then as the
+// user nobody, through setpriv. Nothing where that cannot be had, and why.
+std::optional<std::vector<std::string>> held_back_user(std::string& why) {
+  if (geteuid() != 0) return std::vector<std::string>{};
+  const std::string setpriv = find_on_path("setpriv");
+  if (setpriv.empty()) {
+    why =
+        "setpriv is not installed: root cannot run the program as a user "
+        "whom a folder's mode holds back";
+    return std::nullopt;
+  }
+  return std::vector<std::string>{setpriv, "--reuid=65534", "--regid=65534",
+                                  "--clear-groups"};
+}
+
+// Gives the folders their modes for the test, and back when it ends, so
+// that they can be removed.
+class FolderModes {
+ public:
+  FolderModes(std::vector<std::string> folders, mode_t mode)
+      : folders_(std::move(folders)) {
+    for (const std::string& folder : folders_) chmod(folder.c_str(), mode);
+  }
+  FolderModes(const FolderModes&) = delete;
+  FolderModes& operator=(const FolderModes&) = delete;
+  ~FolderModes() {
+    for (const std::string& folder : folders_) chmod(folder.c_str(), 0755);
+  }
+
+ private:
+  std::vector<std::string> folders_;
+};
+
+// A folder that may be searched but not listed (mode 311) is asked for the
+// file by name: in capitals, as typed, in small letters, then by the short
+// forms of these.
+TEST(ConversionTest, AFolderThatCannotBeListedIsAskedForTheNameAsTyped) {
+  std::string why;
+  const std::optional<std::vector<std::string>> user = held_back_user(why);
+  if (!user) GTEST_SKIP() << why;
+  TempFolder folder;
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  folder.write("p/nl/t.txt", "t\r\n");
+  folder.write("p/nl/UP.TXT", "up\r\n");
+  folder.write("p/nl/mixed.txt", "mixed\r\n");
+  folder.write("p/nl/abcdefgh.ij", "short\r\n");
+  folder.write("p/nl/sub/T.txt", "sub\r\n");
+  folder.write("p/nl/deep/x.txt", "deep\r\n");
+  // The program is run from the test's folder, where the user can reach it
+  // whatever the modes on the way to the build.
+  const std::string copy = folder.path() + "/kolmaker";
+  std::filesystem::copy_file(testing::kolmaker_binary(), copy);
+  ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+  const FolderModes unlisted(
+      {folder.path() + "/p/nl", folder.path() + "/p/nl/deep"}, 0311);
+
+  // Run as the user, the shell started with the program's path as $0.
+  std::vector<std::string> runner = *user;
+  runner.insert(runner.end(), {"/bin/sh", "-c", "exec ./kolmaker \"$@\""});
+  testing::StartOptions options;
+  options.directory = folder.path();
+  options.wrapper = runner;
+  const auto run = [&](const std::string& name) {
+    return finish_kolmaker(start_kolmaker({name}, "", options));
+  };
+  // The test stands only where the user is held back by the mode.
+  const std::string ls = find_on_path("ls");
+  if (ls.empty()) GTEST_SKIP() << "ls is not installed: the mode is not shown";
+  std::vector<std::string> listing = *user;
+  listing.insert(listing.end(), {ls, "p/nl"});
+  const std::string lister = listing.front();
+  listing.erase(listing.begin());
+  if (run_command(lister, listing, folder.path()).status == 0) {
+    GTEST_SKIP() << "the user the program runs as lists a folder of mode 311";
+  }
+  const RunResult help = run("/help");
+  if (help.status != 0) {
+    GTEST_SKIP() << "the program cannot be run as that user: status "
+                 << help.status << ", " << help.errors;
+  }
+
+  const auto one_cell = [](const std::string& cell) {
+    return document("\\begin{tabular}{|c|} \\hline % \\hline",
+                    " " + cell + " \\\\ \\hline % \\cline{1-1}\r\n");
+  };
+  struct Case {
+    std::string name;
+    std::string document;
+  };
+  const std::vector<Case> cases = {
+      {"p/nl/t.txt", one_cell("t")},
+      {"p/nl/up.txt", one_cell("up")},
+      {"P/NL/T.TXT", one_cell("t")},
+      {"p/nl/Mixed.Txt", one_cell("mixed")},
+      {"p/nl/AbcdefghiJ", one_cell("short")},
+      // A folder on the way, then listed as ever.
+      {"p/nl/Sub/t.txt", one_cell("sub")},
+      {"p\\nl\\Deep\\x.txt", one_cell("deep")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult result = run(c.name);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, c.document);
+    EXPECT_EQ(result.errors, "");
+  }
+  expect_report(run("p/nl/none.txt"), 53, "ファイルが見つかりません(ERR=53)");
 }
 
 TEST(ConversionTest, FailuresOfTheInputFile) {

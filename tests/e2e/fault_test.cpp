@@ -30,6 +30,8 @@
 #include "support/expected_report.h"
 #include "support/run_binary.h"
 #include "support/run_command.h"
+#include "support/sanitizers.h"
+#include "support/sjis.h"
 #include "support/temp_folder.h"
 
 namespace kolmaker {
@@ -305,6 +307,50 @@ TEST(FaultTest, NoStandardInputAtAll) {
   EXPECT_EQ(typed.errors, "");
 }
 
+// --- A folder that cannot be read --------------------------------------
+
+// A listing of a folder on the way that breaks off is a read of the disk
+// that failed, reported at the same statement as a missing file would be.
+TEST(FaultTest, AFolderListingThatBreaksOffIsAReadFailure) {
+  const std::string strace = find_on_path("strace");
+  if (strace.empty()) {
+    GTEST_SKIP() << "strace is not installed: no listing can be made to fail";
+  }
+  if (std::system((strace + " -o /dev/null true > /dev/null 2>&1").c_str()) !=
+      0) {
+    GTEST_SKIP() << "strace cannot trace a process here";
+  }
+  struct Case {
+    const char* error;
+    int number;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"EIO", 57, "I/O デバイス に異常があります(ERR=57)"},
+      {"ENOMEDIUM", 71, "ディスクが準備されていません(ERR=71)"},
+  };
+  TempFolder folder;
+  folder.write("t.txt", kTable);
+  const RunResult missing =
+      run_kolmaker({"none.txt"}, "", nullptr, folder.path());
+  expect_report(missing, 53, kNotFound);
+  const std::string address = missing.output.substr(
+      std::min(missing.output.size(), report_head(kNotFound).size()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    StartOptions options;
+    options.directory = folder.path();
+    options.wrapper = {strace, "-o", "/dev/null", "-e",
+                       "inject=getdents64:error="s + c.error};
+    const RunResult result =
+        finish_kolmaker(start_kolmaker({"t.txt"}, "", options));
+    EXPECT_EQ(result.status, c.number);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.output, report_head(c.message) + address);
+    EXPECT_EQ(result.errors, "");
+  }
+}
+
 // --- A reader that goes away -------------------------------------------
 
 TEST(FaultTest, AReaderThatGoesAwayInAShellPipeline) {
@@ -380,6 +426,95 @@ TEST(FaultTest, AReaderThatLeavesAFullPipeIsFailure57) {
   // The report went into the pipe that has no reader, not to standard
   // error.
   EXPECT_EQ(result.errors, "");
+}
+
+// --- Limits of the process ------------------------------------------------
+
+// kolmaker started from a shell that first sets a limit of the process, as
+// a user's script would; limit: ulimit's own arguments.
+StartOptions under_ulimit(const std::string& limit,
+                          const std::string& directory) {
+  StartOptions options;
+  options.directory = directory;
+  options.wrapper = {"/bin/sh", "-c",
+                     "ulimit " + limit + " && exec \"$0\" \"$@\""};
+  return options;
+}
+
+// A file grown to its size limit is a failure of the write, as a full disk
+// is, not an end by the signal: the document stops where the limit is.
+TEST(FaultTest, AFileSizeLimitIsFailure61) {
+  TempFolder folder;
+  folder.write("t.txt", lines(2001, "- -"));
+  const RunResult whole =
+      run_kolmaker({"/noline", "t.txt"}, "", nullptr, folder.path());
+  ASSERT_EQ(whole.status, 0);
+  const RunResult result = finish_kolmaker(start_kolmaker(
+      {"/noline", "t.txt"}, "", under_ulimit("-f 1", folder.path())));
+  EXPECT_EQ(result.status, 61);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.errors, "");
+  // The report has no room left in the file either.
+  EXPECT_FALSE(result.output.empty());
+  EXPECT_LT(result.output.size(), whole.output.size());
+  EXPECT_EQ(whole.output.substr(0, result.output.size()), result.output);
+}
+
+// Memory that cannot be had, wherever the run asks for it, is a report and
+// status 7, never an abort. Every limit of the address space is tried, from
+// the least under which the program starts at all (below it the system
+// cannot even load it, and kills it) up to the first under which it
+// converts.
+TEST(FaultTest, MemoryShortAnywhereIsAReportNeverAnAbort) {
+  if (testing::kSanitized) {
+    GTEST_SKIP() << "a checked build cannot start under a small limit";
+  }
+  constexpr int kLeastKb = 512;
+  constexpr int kMostKb = 64 * 1024;
+  constexpr int kStepKb = 16;
+  TempFolder folder;
+  folder.write("t.txt", kTable);
+  const std::string start_up_report =
+      "\r\n" + testing::sjis("メモリが足りません") + "\r\n";
+  const std::string head = report_head("メモリが足りません(ERR=7)");
+  bool started = false;
+  bool converted = false;
+  int reports = 0;
+  for (int limit = kLeastKb; limit <= kMostKb && !converted; limit += kStepKb) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+    const RunResult result = finish_kolmaker(start_kolmaker(
+        {"t.txt"}, "",
+        under_ulimit("-v " + std::to_string(limit), folder.path())));
+    const bool not_loaded = result.signal == SIGSEGV ||
+                            result.signal == SIGKILL ||
+                            (result.status != 0 && !result.errors.empty() &&
+                             result.output.empty() && result.signal == 0);
+    if (!started && not_loaded) continue;
+    started = true;
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.errors, "");
+    if (result.status == 0) {
+      EXPECT_EQ(result.output, kTableDocument);
+      converted = true;
+    } else {
+      EXPECT_EQ(result.status, 7);
+      ++reports;
+      // The start-up's own short report, or failure 7's after whatever
+      // part of the document was collected.
+      if (result.output != start_up_report) {
+        const std::size_t at = result.output.find(head);
+        ASSERT_NE(at, std::string::npos) << result.output;
+        EXPECT_EQ(kTableDocument.substr(0, at), result.output.substr(0, at));
+        EXPECT_TRUE(std::regex_match(result.output.substr(at + head.size()),
+                                     std::regex("[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+            << result.output;
+      }
+    }
+    // One limit that goes wrong says it all.
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(converted);
+  EXPECT_GT(reports, 0);
 }
 
 // --- Tables far beyond the store -----------------------------------------

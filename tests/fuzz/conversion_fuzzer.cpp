@@ -25,6 +25,21 @@ using testing::WholeRun;
 
 constexpr char kEndOfText = 0x1A;
 
+constexpr char kFolder[] = "/tables";
+constexpr char kTablePath[] = "/tables/t.txt";
+constexpr char kTableName[] = "t.txt";
+
+// Tables up to this size are also read byte by byte. That still takes a
+// table past every edge where a run that reads whole buffers steps aside to
+// the reading loop: the input file's 512-byte buffer (a return as its last
+// byte, a long line across it), the text store (a few hundred short lines
+// after a wide first row fill it, and a long line after them runs out of
+// room as it is read) and the row table (2,002 empty lines of CR LF, 4,004
+// bytes). The output buffer's 64 KiB are more than any document the text
+// store can hold, and how the table is read never changes what is written.
+// A larger table is converted whole only: two runs, not four.
+constexpr std::size_t kReadByteByByteUpTo = 4096;
+
 // The lines the reading loop finds in a disk file, told apart as a reader of
 // the file would: a 0x1A ends the file, a NUL is dropped, a carriage return
 // ends a line (with the line feed after it) unless it directly follows a
@@ -56,8 +71,30 @@ bool starts_with(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
 
-void check_document(std::string_view input, const WholeRun& run,
-                    const MemoryFiles& files, const std::string& output) {
+// What the table's lines say of any document made from it, worked out once
+// for all the runs of one table.
+struct TableLines {
+  int rows = 0;
+  // A row holds a line end of its own, so the document's lines are not one
+  // per row.
+  bool line_ends_inside = false;
+};
+
+TableLines table_lines(std::string_view input) {
+  TableLines table;
+  for (const std::string& line : lines_of(input)) {
+    if (starts_with(line, "%")) continue;
+    ++table.rows;
+    if (line.find_first_of("\r\n") != std::string::npos) {
+      table.line_ends_inside = true;
+    }
+  }
+  return table;
+}
+
+void check_document(std::string_view input, const TableLines& table,
+                    const WholeRun& run, const MemoryFiles::Reading& reading,
+                    const std::string& output) {
   const bool written = starts_with(output, testing::kDocumentHead);
   if (!written) {
     // A failure or nothing to read: no part of a document.
@@ -68,27 +105,17 @@ void check_document(std::string_view input, const WholeRun& run,
   require(run.status == 0, "a document written by a run that failed");
 
   // Read up to the 0x1A or, without one, until the file had nothing more.
-  const MemoryFiles::Reading& reading = files.reading(files.opened().front());
   const std::size_t end = input.find(kEndOfText);
   require(
       end == std::string_view::npos ? reading.ended : reading.delivered > end,
       "a document written before the whole file was read");
 
-  int rows = 0;
-  bool line_ends_inside = false;
-  for (const std::string& line : lines_of(input)) {
-    if (starts_with(line, "%")) continue;
-    ++rows;
-    if (line.find_first_of("\r\n") != std::string::npos) {
-      line_ends_inside = true;
-    }
-  }
-  require(run.state->row_count.value() == rows,
+  require(run.state->row_count.value() == table.rows,
           "not one row per line that is not a comment");
   require(output.size() >= std::string_view(testing::kDocumentTail).size() &&
               output.ends_with(testing::kDocumentTail),
           "a document without its end");
-  if (line_ends_inside) return;
+  if (table.line_ends_inside) return;
   // Between the column line and the end of the tabular, one written line per
   // row: the data holds no line end of its own here.
   const std::size_t body =
@@ -99,7 +126,8 @@ void check_document(std::string_view input, const WholeRun& run,
   for (std::size_t at = body; at < tail; at = output.find("\r\n", at) + 2) {
     ++written_rows;
   }
-  require(written_rows == rows, "the document's rows are not the table's");
+  require(written_rows == table.rows,
+          "the document's rows are not the table's");
 }
 
 // What a run leaves that another run of the same table must leave too.
@@ -112,42 +140,63 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome convert_once(std::string_view input, bool rules,
-                     std::size_t most_per_read) {
-  testing::FakePlatform platform;
-  platform.terminal_fake.present = false;
-  MemoryFiles files;
-  files.directory = "/tables";
-  files.most_per_read = most_per_read;
-  files.add_file("/tables/t.txt", std::string(input));
-  platform.other_files = &files;
-  std::vector<std::string> arguments;
-  if (!rules) arguments.push_back("/noline");
-  arguments.push_back("t.txt");
-  const WholeRun run = run_whole(arguments);
-  check_document(input, run, files, platform.streams_fake.output);
-  return {run.status, platform.streams_fake.output,
-          run.state->row_count.value(), text_store().used()};
-}
+// One table's runs share its file system in memory, which each open of the
+// file starts reading afresh; each run has a platform and services of its
+// own.
+class TableRuns {
+ public:
+  explicit TableRuns(std::string_view input)
+      : input_(input), lines_(table_lines(input)) {
+    files_.directory = kFolder;
+    files_.add_file(kTablePath, std::string(input));
+  }
 
-void convert(std::string_view input, bool rules) {
-  const Outcome whole = convert_once(input, rules, SIZE_MAX);
-  // Read a byte at a time, no line ever lies whole in the buffer: every
-  // line goes through the reading loop and every row through the row
-  // building, and the run must come out the same.
-  const Outcome trickled = convert_once(input, rules, 1);
-  require(whole == trickled,
-          "lines taken whole from the buffer made another run than lines "
-          "read byte by byte");
-}
+  Outcome convert_once(bool rules, std::size_t most_per_read) {
+    testing::FakePlatform platform;
+    platform.terminal_fake.present = false;
+    files_.most_per_read = most_per_read;
+    platform.other_files = &files_;
+    std::vector<std::string> arguments;
+    if (!rules) arguments.push_back("/noline");
+    arguments.push_back(kTableName);
+    const std::size_t opened_before = files_.opened().size();
+    const WholeRun run = run_whole(arguments);
+    // The reading left by an earlier run says nothing of this one.
+    const MemoryFiles::Reading unread;
+    const MemoryFiles::Reading& reading = files_.opened().size() > opened_before
+                                              ? files_.reading(kTablePath)
+                                              : unread;
+    check_document(input_, lines_, run, reading, platform.streams_fake.output);
+    return {run.status, platform.streams_fake.output,
+            run.state->row_count.value(), text_store().used()};
+  }
+
+  void convert(bool rules) {
+    const Outcome whole = convert_once(rules, SIZE_MAX);
+    if (input_.size() > kReadByteByByteUpTo) return;
+    // Read a byte at a time, no line ever lies whole in the buffer: every
+    // line goes through the reading loop and every row through the row
+    // building, and the run must come out the same.
+    const Outcome trickled = convert_once(rules, 1);
+    require(whole == trickled,
+            "lines taken whole from the buffer made another run than lines "
+            "read byte by byte");
+  }
+
+ private:
+  std::string_view input_;
+  TableLines lines_;
+  MemoryFiles files_;
+};
 
 }  // namespace
 }  // namespace kolmaker::fuzzing
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  kolmaker::fuzzing::convert(input, true);
-  kolmaker::fuzzing::convert(input, false);
+  kolmaker::fuzzing::TableRuns runs(
+      std::string_view(reinterpret_cast<const char*>(data), size));
+  runs.convert(true);
+  runs.convert(false);
   return 0;
 }

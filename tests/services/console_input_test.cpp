@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,15 @@ TEST_F(ConsoleInputTest, KeyboardThatGoesAwayEndsTheInput) {
   fake.terminal_fake.editor_bursts = {typed("ab")};
   start(true, true);
   EXPECT_EQ(failure_of([] { console_read_line(); }), Failure::end_of_file);
+}
+
+// Keys that are there but cannot be read, for want of the watcher's thread,
+// are no end of the input: memory is short.
+TEST_F(ConsoleInputTest, AKeyboardWithNoThreadToWatchItIsFailure7) {
+  fake.terminal_fake.editor_bursts = {typed("ab\r")};
+  fake.terminal_fake.thread_error = EAGAIN;
+  start(true, true);
+  EXPECT_EQ(failure_of([] { console_read_line(); }), Failure::no_memory);
 }
 
 TEST_F(ConsoleInputTest, BreakCodeEndsTheLine) {

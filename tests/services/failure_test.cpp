@@ -172,14 +172,31 @@ TEST(FailureTest, Messages) {
 }
 
 TEST(FailureReportTest, TheReportByteForByte) {
-  EXPECT_EQ(failure_report(Failure::file_not_found, {0x1002, 0x0001}),
+  EXPECT_EQ(failure_report(Failure::file_not_found, {0x1002, 0x0001}).text(),
             "\r\n" + sjis("ファイルが見つかりません(ERR=53)") +
                 "\r\nline=[No line number]  module=kolmaker at address "
                 "1002:0001\r\n");
-  EXPECT_EQ(failure_report(static_cast<Failure>(200), {0xABCD, 0x00EF}),
+  EXPECT_EQ(failure_report(static_cast<Failure>(200), {0xABCD, 0x00EF}).text(),
             "\r\n" + sjis("未定義のエラーが発生しました(ERR=?\?)") +
                 "\r\nline=[No line number]  module=kolmaker at address "
                 "ABCD:00EF\r\n");
+}
+
+// The report is put together in a room of its own: every message, the
+// longest too, must fit there whole.
+TEST(FailureReportTest, EveryReportFitsWhole) {
+  for (int number = 0; number <= 255; ++number) {
+    SCOPED_TRACE(number);
+    const auto failure = static_cast<Failure>(number);
+    const Report whole = failure_report(failure, {0xFFFF, 0xFFFF});
+    const std::string_view report = whole.text();
+    EXPECT_EQ(report.substr(0, 2), "\r\n");
+    EXPECT_EQ(report.substr(2, failure_message(failure).size()),
+              failure_message(failure));
+    EXPECT_TRUE(report.ends_with(" at address FFFF:FFFF\r\n")) << report;
+  }
+  EXPECT_EQ(memory_short_report().text(),
+            "\r\n" + sjis("メモリが足りません") + "\r\n");
 }
 
 }  // namespace

@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 #include <linux/limits.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "services/text.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
+#include "support/memory_files.h"
+#include "support/sjis.h"
 #include "support/temp_folder.h"
 
 namespace kolmaker {
 namespace {
 
 using testing::failure_of;
+using testing::sjis;
 
 // A name examined and found, as opening an input file does both.
 InputName complete_input_name(std::string_view name) {
@@ -189,6 +194,156 @@ TEST_F(InputNameTest, TheLengthIsThatOfTheCompletedName) {
   EXPECT_EQ(complete_input_name("T.TXT").length,
             static_cast<int>(folder.path().size() + 6));
   EXPECT_EQ(complete_input_name("KYBD:").length, 5);
+}
+
+// Folders that may be searched but not listed, in memory, under the current
+// folder /w: their entries are asked for by name, one spelling at a time.
+class UnlistedFolderTest : public ::testing::Test {
+ protected:
+  // Lays out a fresh tree for the lookup: folders under /w that may not be
+  // listed, and files under /w.
+  testing::MemoryFiles& lay_out(const std::vector<std::string>& unlisted,
+                                const std::vector<std::string>& entries) {
+    files = std::make_unique<testing::MemoryFiles>();
+    files->directory = "/w";
+    for (const std::string& folder : unlisted) {
+      files->add_folder("/w/" + folder);
+      files->refuse_listing("/w/" + folder);
+    }
+    for (const std::string& entry : entries) files->add_file("/w/" + entry, "");
+    os.other_files = files.get();
+    return *files;
+  }
+
+  // The name as typed, found as the command tail hands it over: in
+  // capitals, with its own spelling beside it.
+  std::string path_of(const std::string& typed) {
+    const std::string capitals(upper_case(typed).bytes());
+    const InputName completed =
+        find_input_name(examine_input_name(capitals, typed));
+    EXPECT_EQ(completed.kind, InputName::Kind::path);
+    return completed.path;
+  }
+
+  // Outlives the platform that points to it.
+  std::unique_ptr<testing::MemoryFiles> files;
+  testing::FakePlatform os;
+};
+
+TEST_F(UnlistedFolderTest, TheFirstSpellingThatIsThereIsTheEntry) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> unlisted;
+    std::vector<std::string> entries;
+    std::string typed;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {"as typed", {"nl"}, {"nl/t.txt", "nl/UP.TXT"}, "nl/t.txt", "nl/t.txt"},
+      {"in capitals first",
+       {"nl"},
+       {"nl/t.txt", "nl/T.TXT"},
+       "nl/t.txt",
+       "nl/T.TXT"},
+      {"as typed before small letters",
+       {"nl"},
+       {"nl/mixed.txt", "nl/Mixed.Txt"},
+       "nl/Mixed.Txt",
+       "nl/Mixed.Txt"},
+      {"in small letters",
+       {"nl"},
+       {"nl/mixed.txt"},
+       "nl/Mixed.Txt",
+       "nl/mixed.txt"},
+      {"the short form in capitals first",
+       {"nl"},
+       {"nl/abcdefgh.ij", "nl/ABCDEFGH.IJ"},
+       "nl/abcdefghij",
+       "nl/ABCDEFGH.IJ"},
+      {"the short form as typed before small letters",
+       {"nl"},
+       {"nl/abcdefgh.ij", "nl/Abcdefgh.iJ"},
+       "nl/AbcdefghiJ",
+       "nl/Abcdefgh.iJ"},
+      {"the short form in small letters",
+       {"nl"},
+       {"nl/abcdefgh.ij"},
+       "nl/AbcdefghiJ",
+       "nl/abcdefgh.ij"},
+      {"the long name before its short form",
+       {"nl"},
+       {"nl/abcdefgh.ij", "nl/abcdefghij"},
+       "nl/abcdefghij",
+       "nl/abcdefghij"},
+      // The listed folder below is searched as ever, without regard to case.
+      {"a folder on the way",
+       {"nl"},
+       {"nl/sub/T.txt"},
+       "nl/Sub/t.txt",
+       "nl/sub/T.txt"},
+      {"unlisted folders in a row",
+       {"nl", "nl/Deep"},
+       {"nl/Deep/x.txt"},
+       "nl/Deep/x.txt",
+       "nl/Deep/x.txt"},
+      {"below a listed folder",
+       {"sub/nl"},
+       {"sub/nl/t.txt"},
+       "SUB/nl/t.txt",
+       "sub/nl/t.txt"},
+      // The command line turns it into a full-width capital, which a listing
+      // would never match.
+      {"a full-width small letter as typed",
+       {"nl"},
+       {sjis("nl/ａ.txt")},
+       sjis("nl/ａ.txt"),
+       sjis("nl/ａ.txt")},
+      {"backslashes and dots",
+       {"nl"},
+       {"nl/t.txt"},
+       "sub\\..\\nl\\.\\t.txt",
+       "nl/t.txt"},
+      // Nothing there: the name goes on in capitals, for the open to refuse
+      // as before.
+      {"none of them", {"nl"}, {"nl/t.txt"}, "nl/none.txt", "nl/NONE.TXT"},
+      {"no short form", {"nl"}, {"nl/a.b.c.d"}, "nl/a.b.c", "nl/A.B.C"},
+      // A folder that is listed still prefers the exact entry in capitals.
+      {"a listed folder", {}, {"t.txt", "T.TXT"}, "t.txt", "T.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lay_out(c.unlisted, c.entries);
+    EXPECT_EQ(path_of(c.typed), "/w/" + c.path);
+  }
+}
+
+TEST_F(UnlistedFolderTest, EachSpellingIsAskedForOnceInItsTurn) {
+  struct Case {
+    std::string typed;
+    std::vector<std::string> asked;
+  };
+  const std::vector<Case> cases = {
+      {"nl/AbcdefghiJ",
+       {"ABCDEFGHIJ", "AbcdefghiJ", "abcdefghij", "ABCDEFGH.IJ", "Abcdefgh.iJ",
+        "abcdefgh.ij"}},
+      {"nl/t.txt", {"T.TXT", "t.txt"}},
+      {"nl/T.TXT", {"T.TXT", "t.txt"}},
+      {"nl/Mixed.Txt", {"MIXED.TXT", "Mixed.Txt", "mixed.txt"}},
+      // A second dot leaves no short form to ask for.
+      {"nl/a.b.c", {"A.B.C", "a.b.c"}},
+      {"nl/7.txt", {"7.TXT", "7.txt"}},
+      {"nl/123", {"123"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const testing::MemoryFiles& tree = lay_out({"nl"}, {});
+    path_of(c.typed);
+    std::vector<std::string> asked;
+    for (const std::string& spelling : c.asked) {
+      asked.push_back("/w/nl/" + spelling);
+    }
+    EXPECT_EQ(tree.looked_up(), asked);
+  }
 }
 
 }  // namespace

@@ -59,7 +59,9 @@ TEST_F(RunTest, AFailureWritesItsReportAndEndsWithItsNumber) {
   EXPECT_EQ(status_of([] { throw RunTimeError(Failure::file_not_found); }), 53);
   EXPECT_EQ(
       os.streams_fake.output,
-      "partial " + failure_report(Failure::file_not_found, {0x1002, 0x0003}));
+      std::string("partial ")
+          .append(failure_report(Failure::file_not_found, {0x1002, 0x0003})
+                      .text()));
   EXPECT_EQ(channel_table().find(1), nullptr);
   EXPECT_EQ(channel_table().find(2), nullptr);
   EXPECT_EQ(text_store().used(), 0);

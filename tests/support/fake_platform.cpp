@@ -28,7 +28,14 @@ std::optional<char> FakeTerminal::read_key() {
   return key;
 }
 
-std::optional<platform::EditorKey> FakeTerminal::read_editor_key() {
+platform::Status FakeTerminal::read_editor_key(
+    std::optional<platform::EditorKey>& key) {
+  key.reset();
+  if (thread_error != 0) {
+    return platform::Status::failed(platform::Operation::watch_keys,
+                                    platform::DeviceKind::character,
+                                    thread_error);
+  }
   for (;;) {
     while (!editor_bursts.empty() && editor_bursts.front().empty()) {
       editor_bursts.pop_front();
@@ -42,10 +49,10 @@ std::optional<platform::EditorKey> FakeTerminal::read_editor_key() {
     if (!left.empty()) editor_bursts.push_back(typed(left));
     if (watch != nullptr) watch->waiting();
   }
-  if (editor_bursts.empty()) return std::nullopt;
-  const platform::EditorKey key = editor_bursts.front().front();
+  if (editor_bursts.empty()) return platform::Status::done();
+  key = editor_bursts.front().front();
   editor_bursts.front().erase(editor_bursts.front().begin());
-  return key;
+  return platform::Status::done();
 }
 
 bool FakeTerminal::editor_key_waiting() {

@@ -24,6 +24,10 @@ class FakeTerminal : public platform::Terminal {
   bool present = true;
   int screen_rows = 25;
   std::optional<platform::CursorPosition> position{{25, 1}};
+  // False: a terminal that cannot move its cursor, as a dumb one.
+  bool cursor_moves = true;
+  // How often the terminal was asked where its cursor stands.
+  int cursor_questions = 0;
   std::string written;
   int typeahead_discards = 0;
   int key_waits = 0;
@@ -40,6 +44,9 @@ class FakeTerminal : public platform::Terminal {
   // The watch the program gave, while it watches.
   platform::KeyWatch* watch = nullptr;
   int watch_stops = 0;
+  // The system's reason when no thread could be started to watch the keys;
+  // the editor's keys then cannot be read.
+  int thread_error = 0;
   int key_waits_while_watched = 0;
   // Shows plain ASCII as itself and any other character as "<hex>", taking
   // the display's columns, unless a test sets its own.
@@ -47,7 +54,11 @@ class FakeTerminal : public platform::Terminal {
 
   bool available() override { return present; }
   int rows() override { return screen_rows; }
-  std::optional<platform::CursorPosition> cursor() override { return position; }
+  std::optional<platform::CursorPosition> cursor() override {
+    ++cursor_questions;
+    return position;
+  }
+  bool moves_cursor() override { return cursor_moves; }
   platform::Glyph glyph(std::string_view sjis_character) override;
   void write(std::string_view bytes) override { written.append(bytes); }
   void discard_typeahead() override { ++typeahead_discards; }
@@ -65,7 +76,8 @@ class FakeTerminal : public platform::Terminal {
     watch = nullptr;
   }
   std::optional<char> read_key() override;
-  std::optional<platform::EditorKey> read_editor_key() override;
+  platform::Status read_editor_key(
+      std::optional<platform::EditorKey>& key) override;
   bool editor_key_waiting() override;
 };
 

@@ -63,8 +63,22 @@ platform::Status MemoryFiles::names_in(const std::string& folder,
     return platform::Status::failed(platform::Operation::list,
                                     platform::DeviceKind::disk, ENOENT);
   }
+  if (unlisted_.count(folder)) {
+    return platform::Status::failed(platform::Operation::list,
+                                    platform::DeviceKind::disk, EACCES);
+  }
   names = found->second;
   return platform::Status::done();
+}
+
+platform::Status MemoryFiles::look_up(const std::string& path) {
+  looked_up_.push_back(path);
+  if (files_.count(path) || folders_.count(path)) {
+    return platform::Status::done();
+  }
+  const int error = files_.count(parent_of(path)) ? ENOTDIR : ENOENT;
+  return platform::Status::failed(platform::Operation::open,
+                                  platform::DeviceKind::disk, error);
 }
 
 platform::Status MemoryFiles::open_for_input(const std::string& path,

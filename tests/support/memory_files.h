@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ class MemoryFiles : public platform::Files {
   // Adds a file, and every folder above it; path is absolute.
   void add_file(const std::string& path, std::string bytes);
   void add_folder(const std::string& path);
+  // The folder (added first) may still be searched by name, but no longer
+  // listed, as one whose mode gives no read permission.
+  void refuse_listing(const std::string& folder) { unlisted_.insert(folder); }
 
   // The files opened, in order, and how far each was read.
   const std::vector<std::string>& opened() const { return opened_; }
@@ -37,10 +41,13 @@ class MemoryFiles : public platform::Files {
     return readings_.at(path);
   }
   bool is_file(const std::string& path) const { return files_.count(path); }
+  // The paths asked for by name alone, in order.
+  const std::vector<std::string>& looked_up() const { return looked_up_; }
 
   std::optional<std::string> current_directory() override { return directory; }
   platform::Status names_in(const std::string& folder,
                             std::vector<std::string>& names) override;
+  platform::Status look_up(const std::string& path) override;
   platform::Status open_for_input(const std::string& path,
                                   platform::OpenedFile& file) override;
   platform::Status open_device(const std::string& path,
@@ -49,8 +56,10 @@ class MemoryFiles : public platform::Files {
  private:
   std::map<std::string, std::string> files_;
   std::map<std::string, std::vector<std::string>> folders_{{"/", {}}};
+  std::set<std::string> unlisted_;
   std::map<std::string, Reading> readings_;
   std::vector<std::string> opened_;
+  std::vector<std::string> looked_up_;
 };
 
 }  // namespace kolmaker::testing

@@ -14,6 +14,7 @@
 #include "support/expected_document.h"
 #include "support/pipe_feed.h"
 #include "support/run_binary.h"
+#include "support/sanitizers.h"
 #include "terminal/tmux.h"
 
 namespace kolmaker {
@@ -26,21 +27,8 @@ using testing::Tmux;
 
 constexpr char kPrompt[] = "何かキーを押してください";
 
-// A sanitizer built into the program and the tests takes a memory fault over
-// to report it.
-#if defined(__SANITIZE_ADDRESS__)
-#define KOLMAKER_ADDRESS_SANITIZER 1
-#elif defined(__SANITIZE_THREAD__)
-#define KOLMAKER_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KOLMAKER_ADDRESS_SANITIZER 1
-#elif __has_feature(thread_sanitizer)
-#define KOLMAKER_THREAD_SANITIZER 1
-#endif
-#endif
-
-// The status after a crash: the signal's, unless a sanitizer reports it.
+// The status after a crash: the signal's, unless a sanitizer built into the
+// program takes the memory fault over to report it.
 std::string crash_status(int signal_number) {
 #if defined(KOLMAKER_ADDRESS_SANITIZER)
   if (signal_number == SIGSEGV) return "1\n";
@@ -337,11 +325,19 @@ TEST_F(BreakKeysTest, SignalsFromOutsideEndTheRunAndPutTheTerminalBack) {
     std::string out;
   };
   // An interrupt from outside is the STOP key: a break. The others end the
-  // run as the signal does, the crashes too, after the terminal is back.
+  // run as the signal does, the crashes too, after the terminal is back:
+  // every signal whose default is to end a process, those that are seldom
+  // sent and the real-time ones too.
   const std::vector<Case> cases = {
       {"SIGINT is a break", SIGINT, "130\n", "*Break*"},
       {"SIGTERM", SIGTERM, "143\n", ""},
       {"SIGHUP", SIGHUP, "129\n", ""},
+      {"SIGUSR1", SIGUSR1, std::to_string(128 + SIGUSR1) + "\n", ""},
+      {"SIGALRM", SIGALRM, std::to_string(128 + SIGALRM) + "\n", ""},
+      {"SIGRTMIN+3", SIGRTMIN + 3, std::to_string(128 + SIGRTMIN + 3) + "\n",
+       ""},
+      {"SIGSYS dumps core as a crash does", SIGSYS,
+       std::to_string(128 + SIGSYS) + "\n", ""},
       {"SIGSEGV", SIGSEGV, crash_status(SIGSEGV), ""},
       {"SIGABRT", SIGABRT, crash_status(SIGABRT), ""},
   };
@@ -369,36 +365,56 @@ TEST_F(BreakKeysTest, SignalsFromOutsideEndTheRunAndPutTheTerminalBack) {
 }
 
 TEST_F(BreakKeysTest, AStoppedRunGivesTheTerminalBackAndTakesItAgain) {
-  Tmux tmux;
-  // Job control: the shell gets the terminal back while the run is stopped,
-  // and hands it over again with fg.
-  tmux.start(
-      "set -m\nstty -g > before\n"
-      "sh -c 'echo $$ > pid; exec " +
-      testing::quoted_kolmaker_binary() +
-      " > out'\n"
-      "echo $? > stopped\nstty -g > during.tmp && mv during.tmp during\n"
-      "fg\necho $? > status\n"
-      "stty -g > after.tmp && mv after.tmp after\n");
-  ASSERT_TRUE(keys_taken_soon(tmux));
-  tmux.type_text("a b");
-  ASSERT_TRUE(tmux.wait_until([&] { return screen_has(tmux, "a b"); }))
-      << tmux.capture();
-  ASSERT_EQ(kill(std::stoi(tmux.file("pid")), SIGTSTP), 0);
-  ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("during"); }));
-  EXPECT_EQ(tmux.file("stopped"), std::to_string(128 + SIGTSTP) + "\n");
-  EXPECT_EQ(tmux.file("during"), tmux.file("before"));
-  // Back in the foreground, the keys are the program's again, and the line
-  // typed so far goes on.
-  ASSERT_TRUE(keys_taken_soon(tmux));
-  tmux.type_text(" c");
-  tmux.send_keys("Enter");
-  tmux.send_keys("Enter");
-  expect_end(tmux, "0\n");
-  EXPECT_EQ(tmux.file("out"),
-            "a b c\r\n\r\n" + testing::console_separators() +
-                document("\\begin{tabular}{|c|c|c|} \\hline % \\hline",
-                         " a & b & c \\\\ \\hline % \\cline{1-3}\r\n"));
+  struct Case {
+    const char* name;
+    int signal_number;
+    // What the shell does while the run is stopped.
+    std::string meanwhile;
+  };
+  // The stop the program sees puts the terminal back itself. The one it
+  // cannot see leaves its settings on the terminal, and an interactive
+  // shell then puts its own back, as the second row does.
+  const std::vector<Case> cases = {
+      {"SIGTSTP", SIGTSTP, ""},
+      {"SIGSTOP, the shell's settings put back", SIGSTOP,
+       "stty \"$(cat before)\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux tmux;
+    // Job control: the shell gets the terminal back while the run is
+    // stopped, and hands it over again with fg.
+    tmux.start(
+        "set -m\nstty -g > before\n"
+        "sh -c 'echo $$ > pid; exec " +
+        testing::quoted_kolmaker_binary() +
+        " > out'\n"
+        "echo $? > stopped\n" +
+        c.meanwhile +
+        "stty -g > during.tmp && mv during.tmp during\n"
+        "fg\necho $? > status\n"
+        "stty -g > after.tmp && mv after.tmp after\n");
+    ASSERT_TRUE(keys_taken_soon(tmux));
+    tmux.type_text("a b");
+    ASSERT_TRUE(tmux.wait_until([&] { return screen_has(tmux, "a b"); }))
+        << tmux.capture();
+    ASSERT_EQ(kill(std::stoi(tmux.file("pid")), c.signal_number), 0);
+    ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("during"); }));
+    EXPECT_EQ(tmux.file("stopped"),
+              std::to_string(128 + c.signal_number) + "\n");
+    EXPECT_EQ(tmux.file("during"), tmux.file("before"));
+    // Back in the foreground, the keys are the program's again, and the
+    // line typed so far goes on.
+    ASSERT_TRUE(keys_taken_soon(tmux));
+    tmux.type_text(" c");
+    tmux.send_keys("Enter");
+    tmux.send_keys("Enter");
+    expect_end(tmux, "0\n");
+    EXPECT_EQ(tmux.file("out"),
+              "a b c\r\n\r\n" + testing::console_separators() +
+                  document("\\begin{tabular}{|c|c|c|} \\hline % \\hline",
+                           " a & b & c \\\\ \\hline % \\cline{1-3}\r\n"));
+  }
 }
 
 TEST_F(BreakKeysTest, AnEndBySignalLeavesThePlainColour) {

@@ -11,6 +11,7 @@
 
 #include "support/expected_document.h"
 #include "support/run_binary.h"
+#include "support/sanitizers.h"
 #include "support/sjis.h"
 #include "terminal/tmux.h"
 
@@ -50,6 +51,13 @@ class ConsoleTypingTest : public ::testing::Test {
         << tmux.capture();
     EXPECT_EQ(tmux.file("status"), status);
     EXPECT_EQ(tmux.file("before"), tmux.file("after"));
+  }
+
+  // What standard output gets for the one row "a b" typed and an empty line.
+  static std::string one_row_typed() {
+    return "a b\r\n\r\n" + console_separators() +
+           document("\\begin{tabular}{|c|c|} \\hline % \\hline",
+                    " a & b \\\\ \\hline % \\cline{1-2}\r\n");
   }
 
   bool screen_has(Tmux& tmux, const std::string& text) {
@@ -184,10 +192,7 @@ TEST_F(ConsoleTypingTest, KeysTypedBeforeTheProgramReadsThemCount) {
   tmux.send_keys("Enter");
   tmux.send_keys("Enter");
   expect_end(tmux);
-  EXPECT_EQ(tmux.file("out"),
-            "a b\r\n\r\n" + console_separators() +
-                document("\\begin{tabular}{|c|c|} \\hline % \\hline",
-                         " a & b \\\\ \\hline % \\cline{1-2}\r\n"));
+  EXPECT_EQ(tmux.file("out"), one_row_typed());
 }
 
 TEST_F(ConsoleTypingTest, ASignalWhileKeysAreReadPutsTheTerminalBack) {
@@ -212,6 +217,21 @@ TEST_F(ConsoleTypingTest, ASignalWhileKeysAreReadPutsTheTerminalBack) {
     expect_end(tmux, std::to_string(128 + c.signal_number) + "\n");
     EXPECT_EQ(tmux.file("out"), "");
   }
+}
+
+// The key watcher's thread asks for a small stack of its own, not the
+// system's default, which would not fit under the limit.
+TEST_F(ConsoleTypingTest, TypingWorksUnderASmallAddressSpaceLimit) {
+  if (testing::kSanitized) GTEST_SKIP() << "a checked build needs more memory";
+  Tmux tmux;
+  start(tmux, "",
+        "sh -c 'ulimit -v 8192; exec " + testing::quoted_kolmaker_binary() +
+            " > out'");
+  tmux.type_text("a b");
+  tmux.send_keys("Enter");
+  tmux.send_keys("Enter");
+  expect_end(tmux);
+  EXPECT_EQ(tmux.file("out"), one_row_typed());
 }
 
 TEST_F(ConsoleTypingTest, ControlCIsABreakNotASignal) {

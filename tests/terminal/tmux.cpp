@@ -53,6 +53,14 @@ void Tmux::start(const std::string& script) {
        "' 'sh ./script.sh; exec sleep 600'");
 }
 
+void Tmux::start_recorded(const std::string& script, const std::string& name) {
+  // The script waits until the recording has begun.
+  const std::string gate = "recording";
+  start("while [ ! -e " + gate + " ]; do sleep 0.01; done\n" + script);
+  tmux("pipe-pane -O -t test \"cat >> '" + folder_ + "/" + name + "'\"");
+  std::ofstream(folder_ + "/" + gate).flush();
+}
+
 std::string Tmux::capture(bool escapes) {
   return tmux(std::string("capture-pane -p -t test") + (escapes ? " -e" : ""));
 }

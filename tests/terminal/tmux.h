@@ -21,6 +21,10 @@ class Tmux {
   const std::string& folder() const { return folder_; }
   // Starts the window running the shell script, in the folder.
   void start(const std::string& script);
+  // Starts it likewise, with every byte the window's programs write to the
+  // terminal from the script's start on added to the file in the folder,
+  // exactly as the terminal gets it.
+  void start_recorded(const std::string& script, const std::string& name);
   // The window's text; with escapes, with its colours as escape sequences.
   std::string capture(bool escapes = false);
   // The title the window's program last gave it.
