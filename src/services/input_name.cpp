@@ -74,36 +74,6 @@ std::string joined(const std::vector<Component>& path, std::size_t count) {
   return out.empty() ? "/" : out;
 }
 
-// A name of the file system as the command line would hand it over: its
-// single-byte letters in capitals, double-byte characters left whole.
-std::string folded(std::string_view name) {
-  std::string out(name);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto b = static_cast<unsigned char>(out[i]);
-    if (is_lead_byte(b)) {
-      ++i;
-    } else if (b >= 'a' && b <= 'z') {
-      out[i] = static_cast<char>(b - 0x20);
-    }
-  }
-  return out;
-}
-
-// The same name with its single-byte letters small, double-byte characters
-// left whole.
-std::string in_small_letters(std::string_view name) {
-  std::string out(name);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto b = static_cast<unsigned char>(out[i]);
-    if (is_lead_byte(b)) {
-      ++i;
-    } else if (b >= 'A' && b <= 'Z') {
-      out[i] = static_cast<char>(b + 0x20);
-    }
-  }
-  return out;
-}
-
 // The entry that the component names: the entry of exactly those bytes,
 // else the first in byte order that differs only in ASCII letter case.
 std::optional<std::string> entry_for(const std::vector<std::string>& names,
@@ -111,7 +81,8 @@ std::optional<std::string> entry_for(const std::vector<std::string>& names,
   std::optional<std::string> found;
   for (const std::string& name : names) {
     if (name == wanted) return name;
-    if ((!found || name < *found) && folded(name) == wanted) found = name;
+    if ((!found || name < *found) && single_byte_capitals(name) == wanted)
+      found = name;
   }
   return found;
 }
@@ -140,7 +111,7 @@ std::string searched_entry(platform::Files& files,
   const std::string& capitals = path[i].name;
   const std::string& as_typed =
       path[i].as_typed.empty() ? capitals : path[i].as_typed;
-  const std::string small = in_small_letters(as_typed);
+  const std::string small = single_byte_small_letters(as_typed);
   std::vector<std::string> spellings;
   const auto add = [&spellings](const std::optional<std::string>& spelling) {
     if (spelling && std::find(spellings.begin(), spellings.end(), *spelling) ==

@@ -109,6 +109,32 @@ Text place(std::string&& bytes, Operand& a) {
 
 }  // namespace
 
+namespace {
+
+std::string with_single_byte_letters(std::string_view s, unsigned char first,
+                                     int shift) {
+  std::string out(s);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const unsigned char b = byte_at(out, i);
+    if (is_lead_byte(b)) {
+      ++i;
+    } else if (b >= first && b < first + 26) {
+      out[i] = static_cast<char>(b + shift);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string single_byte_capitals(std::string_view s) {
+  return with_single_byte_letters(s, 'a', 'A' - 'a');
+}
+
+std::string single_byte_small_letters(std::string_view s) {
+  return with_single_byte_letters(s, 'A', 'a' - 'A');
+}
+
 std::size_t leading_blanks(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
@@ -428,16 +454,7 @@ std::string typed_command_tail(std::span<const std::string> arguments) {
 }
 
 Text command_tail(std::span<const std::string> arguments) {
-  std::string out = typed_command_tail(arguments);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const unsigned char b = byte_at(out, i);
-    if (is_lead_byte(b)) {
-      ++i;
-    } else if (b >= 'a' && b <= 'z') {
-      out[i] = static_cast<char>(b - 0x20);
-    }
-  }
-  return adopt_bytes(std::move(out));
+  return adopt_bytes(single_byte_capitals(typed_command_tail(arguments)));
 }
 
 }  // namespace kolmaker

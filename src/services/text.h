@@ -100,6 +100,12 @@ Text adopt_bytes(std::string&& bytes);
 std::size_t leading_blanks(std::string_view s);
 std::size_t without_trailing_blanks(std::string_view s);
 
+// The bytes with their single-byte letters in capitals, or small, and every
+// double-byte character left whole, whatever its second byte: a name as the
+// command line hands it over, and the other spellings it may have had.
+std::string single_byte_capitals(std::string_view s);
+std::string single_byte_small_letters(std::string_view s);
+
 Text upper_case(Operand t);
 Text trim_blanks_left(Operand t);
 Text trim_blanks_right(Operand t);

@@ -88,6 +88,8 @@ TEST(FailureTest, WhatTheSystemSaidBecomesAFailure) {
        Failure::path_not_found},
       {"list: too many open files", Operation::list, disk, EMFILE,
        Failure::file_not_found},
+      {"watch keys: no thread to be had", Operation::watch_keys, device, EAGAIN,
+       Failure::no_memory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -248,6 +248,31 @@ TEST_F(TextTest, UpperCase) {
   }
 }
 
+// The spellings a file name may have had: only single-byte letters change,
+// full-width ones and the letter bytes inside a kanji never do.
+TEST_F(TextTest, SingleByteLettersInCapitalsOrSmall) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string capitals;
+    std::string small;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII letters", "Ab/Noline.TXT", "AB/NOLINE.TXT", "ab/noline.txt"},
+      {"full-width letters", sjis("ａＡ"), sjis("ａＡ"), sjis("ａＡ")},
+      {"kanji whose second byte is a letter", "\x8A\x61\x8A\x5A",
+       "\x8A\x61\x8A\x5A", "\x8A\x61\x8A\x5A"},
+      {"half-width katakana", "\xB1x\xB2Y", "\xB1X\xB2Y", "\xB1x\xB2y"},
+      {"a final lead byte", "a\x82", "A\x82", "a\x82"},
+      {"the bytes next to the letters", "@[`{", "@[`{", "@[`{"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(single_byte_capitals(c.text), c.capitals);
+    EXPECT_EQ(single_byte_small_letters(c.text), c.small);
+  }
+}
+
 TEST_F(TextTest, NumberImage) {
   struct Case {
     int n;
