@@ -303,9 +303,11 @@ TEST_F(BreakKeysTest, ARunInTheBackgroundShowsNothingWhenTheTerminalSaysSo) {
     // A table of a comment only: the display says that nothing was entered.
     tmux.start(std::string("set -m\nstty ") + c.settings +
                "\nprintf '%% c\\r\\n' > t.txt\n" + "stty -g > before\n" +
-               testing::quoted_kolmaker_binary() +
-               " t.txt > out &\n"
-               "wait $!\necho $? > status\n"
+               // The status is noted by the job itself: a shell may forget a
+               // job that ended before it waits for it.
+               "{ " + testing::quoted_kolmaker_binary() +
+               " t.txt > out; echo $? > status; } &\n"
+               "wait\n"
                "echo run-over\n"
                "stty -g > after.tmp && mv after.tmp after\n");
     expect_end(tmux, "0\n");
