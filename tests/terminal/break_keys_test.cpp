@@ -304,9 +304,11 @@ TEST_F(BreakKeysTest, ARunInTheBackgroundShowsNothingWhenTheTerminalSaysSo) {
     tmux.start(std::string("set -m\nstty ") + c.settings +
                "\nprintf '%% c\\r\\n' > t.txt\n" + "stty -g > before\n" +
                // The status is noted by the job itself: a shell may forget a
-               // job that ended before it waits for it.
-               "{ " + testing::quoted_kolmaker_binary() +
-               " t.txt > out; echo $? > status; } &\n"
+               // job that ended before it waits for it. The job's name is
+               // short, so that the shell's note of its end takes one line.
+               "run() { " + testing::quoted_kolmaker_binary() +
+               " t.txt > out; echo $? > status; }\n"
+               "run &\n"
                "wait\n"
                "echo run-over\n"
                "stty -g > after.tmp && mv after.tmp after\n");
