@@ -38,7 +38,7 @@ Int16 next_cell(ConversionState& state) {
     statement(Phase::cells, 0x0007);
     assign_left_of(state.cell_text, state.line_text, split - 1);
     statement(Phase::cells, 0x0008);
-    cut_and_trim(state.line_text, split);
+    cut_and_trim(state.line_text, split, state.characters());
   } else {
     statement(Phase::cells, 0x0009);
     Int16 split = find_text(state.line_text, char_of(kQuote), 2);
@@ -47,11 +47,11 @@ Int16 next_cell(ConversionState& state) {
       // An unclosed quote is kept as part of the cell.
       split = find_text(state.line_text, " ");
       assign_left_of(state.cell_text, state.line_text, split - 1);
-      cut_and_trim(state.line_text, split);
+      cut_and_trim(state.line_text, split, state.characters());
     } else {
       // Whatever follows the closing quote starts the next cell.
       state.cell_text = mid_of(state.line_text, 2, split - 2);
-      cut_and_trim(state.line_text, split + 1);
+      cut_and_trim(state.line_text, split + 1, state.characters());
     }
   }
   statement(Phase::cells, 0x000B);
@@ -85,11 +85,11 @@ bool CellSplitter::take(Cell& cell) {
     }
   }
   // What follows the cell, trimmed. The blank at its end goes with the
-  // trailing blanks, or, after a lone lead byte, stays with it as one
-  // character; either way the next cell ends at that place.
+  // trailing blanks, or, after a lone Shift-JIS lead byte, stays with it as
+  // one character; either way the next cell ends at that place.
   std::string_view after = rest.substr(from);
-  after = after.substr(0, without_trailing_blanks(after));
-  after.remove_prefix(leading_blanks(after));
+  after = after.substr(0, without_trailing_blanks(after, set_));
+  after.remove_prefix(leading_blanks(after, set_));
   rest_ = after;
   return !rest_.empty();
 }

@@ -28,7 +28,8 @@ class CellSplitter {
   };
 
   // The line must outlive the splitter.
-  explicit CellSplitter(std::string_view line) : rest_(line) {}
+  CellSplitter(std::string_view line, const CharacterSet& set)
+      : rest_(line), set_(set) {}
   CellSplitter(const CellSplitter&) = delete;
   CellSplitter& operator=(const CellSplitter&) = delete;
 
@@ -39,6 +40,7 @@ class CellSplitter {
  private:
   // The text not yet split; next_cell puts a blank at its end.
   std::string_view rest_;
+  const CharacterSet& set_;
 };
 
 // The cells of a row line of printable ASCII with no quote, the most

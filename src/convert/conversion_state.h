@@ -70,8 +70,14 @@ class RowTable {
 
 inline constexpr int kConsoleMode = 0;
 inline constexpr int kFileMode = 1;
+// A redirected standard input, read as a table file is.
+inline constexpr int kStandardInputMode = 2;
 
 struct ConversionState {
+  // The character set of the table and of the command line.
+  const CharacterSet& characters() const { return *character_set; }
+
+  const CharacterSet* character_set = &shift_jis();
   Text version_text;
   // The command tail, then the current input line and the part of it not
   // yet split into cells.

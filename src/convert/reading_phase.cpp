@@ -64,9 +64,10 @@ bool build_row(ConversionState& state, std::string_view read, int spare,
                    static_cast<char>(kTab), ' ');
       cleaned = built.untabbed;
     }
-    cleaned.remove_prefix(leading_blanks(cleaned));
-    cleaned = cleaned.substr(0, without_trailing_blanks(cleaned));
-    CellSplitter splitter(cleaned);
+    const CharacterSet& set = state.characters();
+    cleaned.remove_prefix(leading_blanks(cleaned, set));
+    cleaned = cleaned.substr(0, without_trailing_blanks(cleaned, set));
+    CellSplitter splitter(cleaned, set);
     CellSplitter::Cell cell;
     while (splitter.take(cell)) cells.push_back(cell);
     cells.push_back(cell);
@@ -146,8 +147,8 @@ void store_row_by_operations(ConversionState& state) {
     replace_mid(state.line_text, tab, 1, " ");
   }
   statement(Phase::reading, 0x0024);
-  trim_left_in_place(state.line_text);
-  trim_right_in_place(state.line_text);
+  trim_left_in_place(state.line_text, state.characters());
+  trim_right_in_place(state.line_text, state.characters());
   for (;;) {
     statement(Phase::reading, 0x0025);
     if (next_cell(state) != 1) break;
@@ -158,9 +159,13 @@ void store_row_by_operations(ConversionState& state) {
 }
 
 void reading_phase(ConversionState& state) {
-  const bool from_file = state.input_mode == kFileMode;
+  const bool from_file = state.input_mode != kConsoleMode;
   statement(Phase::reading, 0x0001);
-  if (from_file) open_input(kInputChannel, state.line_text, state.typed_name);
+  if (state.input_mode == kFileMode) {
+    open_input(kInputChannel, state.line_text, state.typed_name);
+  } else if (state.input_mode == kStandardInputMode) {
+    open_standard_input(kInputChannel);
+  }
   statement(Phase::reading, 0x0002);
   state.row_count = 0;
   state.reference_separators = 0;

@@ -1,11 +1,13 @@
 #include "convert/start_phase.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "convert/statement.h"
 #include "services/channels.h"
+#include "services/conventions.h"
 #include "services/run.h"
 #include "services/text.h"
 
@@ -17,6 +19,11 @@ constexpr int kNormal = 7;
 
 constexpr std::string_view kVersion = "<2 Mar 1995>";
 constexpr std::string_view kNolineOption = "/NOLINE";
+// Makes the run a Unix filter: UTF-8 tables with Unix line ends, standard
+// output for the document alone.
+constexpr std::string_view kUtf8Option = "/UTF8";
+constexpr std::string_view kHelpOption = "/HELP";
+constexpr std::string_view kHelpMark = "?";
 constexpr std::string_view kBannerStart = "kolumnmakr: kolmaker.exe ";
 // The maker's contact address closes the banner line.
 constexpr std::string_view kBannerEnd = " by kolmaker-devel@example.org";
@@ -71,6 +78,11 @@ constexpr std::string_view kHelpNoline =
     "                /noline : "
     "\x82\xE0\x82\xB5\x8Cr\x90\xFC\x82\xAA\x95K\x97v\x96\xB3\x82\xAF\x82\xEA"
     "\x82\xCE";
+// "                /utf8 : UTF-8 と Unix の改行で読み書きするには"
+constexpr std::string_view kHelpUtf8 =
+    "                /utf8 : UTF-8 \x82\xC6 Unix "
+    "\x82\xCC\x89\xFC\x8Ds\x82\xC5\x93\xC7\x82\xDD\x8F\x91\x82\xAB\x82\xB7"
+    "\x82\xE9\x82\xC9\x82\xCD";
 // "                ? or /help : この画面を出すには"
 constexpr std::string_view kHelpHelp =
     "                ? or /help : "
@@ -108,7 +120,7 @@ void show_help(const ConversionState& state) {
   for (std::string_view line :
        {kHelpUsage, kHelpFileToFile, kHelpRedirected, kHelpConsole,
         kHelpConsoleNote, kHelpEchoNote, kHelpEditNote, kHelpOptions,
-        kHelpNoline, kHelpHelp}) {
+        kHelpNoline, kHelpHelp, kHelpUtf8}) {
     statement(Phase::start, number++);
     print_line(kScreenChannel, line);
   }
@@ -133,6 +145,68 @@ void show_console_notice(const ConversionState& state) {
   print_line(kScreenChannel, "");
 }
 
+// The options a tail starts with, any letter case, in any order, with
+// blanks between them. /NOLINE counts as a prefix, with or without a blank
+// after it; any other option only where a blank, another option or the end
+// of the tail follows it.
+class OptionScanner {
+ public:
+  struct Found {
+    std::string_view option;
+    // Bytes from the start of the tail to the option, blanks included.
+    std::size_t offset = 0;
+  };
+
+  // The option at the start of the bytes, after blanks; nothing when none
+  // stands there.
+  static std::optional<Found> next(std::string_view tail,
+                                   const CharacterSet& set) {
+    const std::size_t at = leading_blanks(tail, set);
+    const std::string_view rest = tail.substr(at);
+    if (starts_with_capitals(rest, kNolineOption)) {
+      return Found{kNolineOption, at};
+    }
+    for (std::string_view option : {kUtf8Option}) {
+      if (!starts_with_capitals(rest, option)) continue;
+      const std::string_view after = rest.substr(option.size());
+      if (after.empty() || after.front() == ' ' ||
+          (after.front() == '/' && next(after, set).has_value())) {
+        return Found{option, at};
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Whether the tail as typed names the option among those it starts with.
+  static bool names(std::string_view tail, std::string_view wanted) {
+    std::size_t at = 0;
+    while (const std::optional<Found> found =
+               next(tail.substr(at), shift_jis())) {
+      if (found->option == wanted) return true;
+      at += found->offset + found->option.size();
+    }
+    return false;
+  }
+
+ private:
+  static bool starts_with_capitals(std::string_view bytes,
+                                   std::string_view option) {
+    if (bytes.size() < option.size()) return false;
+    for (std::size_t i = 0; i < option.size(); ++i) {
+      const char c = bytes[i];
+      const char capital =
+          c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+      if (capital != option[i]) return false;
+    }
+    return true;
+  }
+};
+
+// Looked at where it lies: the test makes no text.
+bool asks_for_help(std::string_view tail) {
+  return tail.starts_with(kHelpOption) || tail.starts_with(kHelpMark);
+}
+
 }  // namespace
 
 void start_phase(ConversionState& state,
@@ -143,41 +217,69 @@ void start_phase(ConversionState& state,
   open_output(kScreenChannel, "SCRN:");
   open_output(kConsoleChannel, "CONS:");
   statement(Phase::start, 0x0003);
-  state.line_text = join_text(upper_case(command_tail(arguments)), " ");
+  // The options are plain letters, so they are found before the character
+  // set the rest of the tail is read in is known.
+  if (OptionScanner::names(typed_command_tail(arguments, shift_jis()),
+                           kUtf8Option)) {
+    use_conventions(unix_conventions());
+  }
+  state.character_set = &conventions().characters();
+  const CharacterSet& set = state.characters();
+  state.line_text =
+      join_text(upper_case(command_tail(arguments, set), set), " ");
   // The same tail as typed, cut below where the tail in capitals is cut:
   // capitals take the bytes of the letters they stand for.
-  std::string typed = typed_command_tail(arguments);
+  std::string typed = typed_command_tail(arguments, set);
 
   // Only a tail that begins with /HELP (so /HELPME too) or ? asks for help.
   statement(Phase::start, 0x0004);
-  if (find_text(state.line_text, "/HELP") == 1 ||
-      find_text(state.line_text, "?") == 1) {
+  if (asks_for_help(state.line_text.bytes())) {
     show_help(state);
     end_program();
   }
 
-  // /NOLINE counts only as the first thing in the tail, with or without a
-  // blank after it.
+  // The options come first; what follows them may ask for help as a tail
+  // of no options does.
   statement(Phase::start, 0x0005);
   state.rules_enabled = 1;
-  if (find_text(state.line_text, kNolineOption) == 1) {
-    state.rules_enabled = 0;
-    state.line_text = mid_of(state.line_text, 8);
-    typed.erase(0, kNolineOption.size());
+  bool any_option = false;
+  while (const std::optional<OptionScanner::Found> found =
+             OptionScanner::next(state.line_text.bytes(), set)) {
+    any_option = true;
+    if (found->option == kNolineOption) state.rules_enabled = 0;
+    const std::size_t taken = found->offset + found->option.size();
+    state.line_text = mid_of(state.line_text, Int16::from_size(taken + 1));
+    typed.erase(0, taken);
+    statement(Phase::start, 0x0005);
+  }
+  if (any_option) {
+    const std::string_view rest = state.line_text.bytes();
+    if (asks_for_help(rest.substr(leading_blanks(rest, set)))) {
+      show_help(state);
+      end_program();
+    }
   }
 
   // What is left, blanks inside included, names the input file.
   statement(Phase::start, 0x0006);
-  state.line_text = trim_blanks_left(trim_blanks_right(state.line_text));
-  typed.resize(without_trailing_blanks(typed));
-  typed.erase(0, leading_blanks(typed));
+  state.line_text =
+      trim_blanks_left(trim_blanks_right(state.line_text, set), set);
+  typed.resize(without_trailing_blanks(typed, set));
+  typed.erase(0, leading_blanks(typed, set));
   state.typed_name = std::move(typed);
 
+  // Without a name the table is typed at the console, or, where the
+  // conventions take it so, is the redirected standard input.
   statement(Phase::start, 0x0007);
   state.input_mode = kFileMode;
   if (state.line_text.empty()) {
-    show_console_notice(state);
-    state.input_mode = kConsoleMode;
+    if (conventions().reads_redirected_input_as_table() &&
+        console_flags().input_redirected) {
+      state.input_mode = kStandardInputMode;
+    } else {
+      show_console_notice(state);
+      state.input_mode = kConsoleMode;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "convert/statement.h"
 #include "services/channels.h"
+#include "services/conventions.h"
 #include "services/run.h"
 
 namespace kolmaker::convert {
@@ -33,7 +34,7 @@ void writing_phase(ConversionState& state) {
   // What was typed at the console stands above the document when standard
   // output is redirected; these lines mark where the document starts.
   statement(Phase::writing, 0x0002);
-  if (state.input_mode == kConsoleMode) {
+  if (state.input_mode == kConsoleMode && conventions().keeps_transcript()) {
     print_line(kConsoleChannel, kTranscriptEnd);
     print_line(kConsoleChannel, kCutLine);
   }
@@ -41,7 +42,7 @@ void writing_phase(ConversionState& state) {
   print_part(kConsoleChannel, "% Output by kolumnmaker ");
   print_line(kConsoleChannel, state.version_text);
   statement(Phase::writing, 0x0004);
-  print_line(kConsoleChannel, "% \\documentstyle{article}");
+  print_line(kConsoleChannel, conventions().document_line());
   statement(Phase::writing, 0x0005);
   print_line(kConsoleChannel, "% \\begin{document}");
   statement(Phase::writing, 0x0006);

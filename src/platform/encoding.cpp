@@ -76,16 +76,15 @@ bool is_typed_sjis(std::string_view s) {
 
 }  // namespace
 
-Encoder::Encoder(const std::string& codeset) {
-  if (is_shift_jis(codeset)) {
-    pass_through_ = true;
-    return;
-  }
+Encoder::Encoder(const std::string& codeset, TextCodeset text) : text_(text) {
   to_utf8_ = normalised(codeset) == "UTF8";
+  to_shift_jis_ = is_shift_jis(codeset);
+  pass_through_ = text == TextCodeset::shift_jis ? to_shift_jis_ : to_utf8_;
+  if (to_utf8_ || to_shift_jis_) return;
   // Another codeset is given the character's UTF-8 form to convert, which
   // the C library converts without a module for the plain ASCII of the C
   // locale.
-  if (!to_utf8_) converter_ = iconv_open(codeset.c_str(), "UTF-8");
+  converter_ = iconv_open(codeset.c_str(), "UTF-8");
 }
 
 Encoder::~Encoder() {
@@ -102,12 +101,14 @@ std::string Encoder::locale_codeset() {
   return codeset;
 }
 
-Glyph Encoder::glyph(std::string_view sjis_character) {
-  if (sjis_character.empty()) return {};
-  const auto b0 = static_cast<unsigned char>(sjis_character[0]);
+Glyph Encoder::glyph(std::string_view character) {
+  if (character.empty()) return {};
+  const auto b0 = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1 && (b0 < 0x20 || b0 == 0x7F)) return {};
+  if (character.size() == 1 && b0 < 0x80) return {std::string(character), 1};
+  if (text_ == TextCodeset::utf8) return convert_utf8(character);
+  const std::string_view sjis_character = character;
   const int columns = static_cast<int>(sjis_character.size());
-  if (columns == 1 && (b0 < 0x20 || b0 == 0x7F)) return {};
-  if (columns == 1 && b0 < 0x80) return {std::string(sjis_character), 1};
   if (pass_through_) {
     // Single bytes that stand for no Shift-JIS character, and a lead byte
     // with a byte that cannot follow it, such as ESC: the terminal would
@@ -120,6 +121,49 @@ Glyph Encoder::glyph(std::string_view sjis_character) {
     return {std::string(sjis_character), columns};
   }
   return convert(sjis_character);
+}
+
+Glyph Encoder::convert_utf8(std::string_view character) {
+  // A character may come with combining marks after it: each is converted,
+  // and the glyph takes the columns of them all.
+  Glyph glyph;
+  for (std::size_t at = 0; at < character.size();) {
+    const auto first = static_cast<unsigned char>(character[at]);
+    const std::size_t length = first < 0xC0   ? 1
+                               : first < 0xE0 ? 2
+                               : first < 0xF0 ? 3
+                                              : 4;
+    const Glyph one = convert_code_point(character.substr(at, length));
+    if (one.bytes.empty()) return {};
+    glyph.bytes += one.bytes;
+    glyph.width =
+        glyph.width < 0 || one.width < 0 ? -1 : glyph.width + one.width;
+    at += length;
+  }
+  return glyph;
+}
+
+Glyph Encoder::convert_code_point(std::string_view character) {
+  const long unicode = cp932::utf8_code_point(character);
+  if (unicode < 0 || is_control(unicode)) return {};
+  const int width = wcwidth(static_cast<wchar_t>(unicode));
+  if (pass_through_) return {std::string(character), width < 0 ? -1 : width};
+  if (to_shift_jis_) {
+    std::string sjis = cp932::from_unicode(unicode);
+    if (sjis.empty()) return {};
+    const int columns = static_cast<int>(sjis.size());
+    return {std::move(sjis), columns};
+  }
+  const std::optional<std::string> converted =
+      convert_character(converter_, character);
+  if (!converted) return {};
+  const bool has_control =
+      std::any_of(converted->begin(), converted->end(), [](char c) {
+        return is_control(static_cast<unsigned char>(c)) &&
+               static_cast<unsigned char>(c) < 0x80;
+      });
+  if (has_control) return {};
+  return {*converted, width < 0 ? -1 : width};
 }
 
 Glyph Encoder::convert(std::string_view sjis_character) {
@@ -143,7 +187,8 @@ Glyph Encoder::convert(std::string_view sjis_character) {
   return {bytes, static_cast<int>(sjis_character.size())};
 }
 
-KeyEncoding::KeyEncoding(const std::string& codeset) {
+KeyEncoding::KeyEncoding(const std::string& codeset, TextCodeset text)
+    : text_(text) {
   if (is_shift_jis(codeset)) {
     form_ = Form::shift_jis;
     return;
@@ -197,9 +242,9 @@ bool KeyEncoding::continues(unsigned char byte) {
   return false;
 }
 
-std::optional<std::string> KeyEncoding::to_sjis(std::string_view character) {
+std::optional<std::string> KeyEncoding::to_text(std::string_view character) {
   if (character.empty()) return std::nullopt;
-  if (form_ == Form::shift_jis) {
+  if (form_ == Form::shift_jis && text_ == TextCodeset::shift_jis) {
     if (!is_typed_sjis(character)) return std::nullopt;
     return std::string(character);
   }
@@ -214,11 +259,19 @@ std::optional<std::string> KeyEncoding::convert(std::string_view character) {
   long unicode = -1;
   if (form_ == Form::utf8) {
     unicode = cp932::utf8_code_point(character);
+  } else if (form_ == Form::shift_jis) {
+    unicode = is_typed_sjis(character) ? cp932::to_unicode(character) : -1;
   } else {
     const std::optional<std::string> utf8 =
         convert_character(converter_, character);
     if (!utf8) return std::nullopt;
     unicode = cp932::utf8_code_point(*utf8);
+  }
+  if (text_ == TextCodeset::utf8) {
+    // Controls typed as characters would reach the line as bytes that are
+    // not text.
+    if (unicode < 0 || is_control(unicode)) return std::nullopt;
+    return cp932::utf8_of(unicode);
   }
   std::string sjis = cp932::from_unicode(unicode);
   // Controls typed as characters, and anything Shift-JIS has no place for,

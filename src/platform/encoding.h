@@ -1,7 +1,8 @@
-// Shift-JIS text shown in the terminal's own encoding, and characters typed
-// in it taken as Shift-JIS: converted by the built-in table when the locale
-// is UTF-8, through UTF-8 with the C library's iconv for another codeset it
-// knows, and passed as they are when the locale is itself Shift-JIS.
+// The program's text, in Shift-JIS or UTF-8, shown in the terminal's own
+// encoding, and characters typed in it taken into that text: converted by the
+// built-in Shift-JIS table, through UTF-8 with the C library's iconv for
+// another codeset it knows, and passed as they are when the terminal's
+// codeset is the text's own.
 #pragma once
 
 #include <iconv.h>
@@ -17,42 +18,50 @@ namespace kolmaker::platform {
 
 class Encoder {
  public:
-  // codeset: the terminal's encoding, as nl_langinfo(CODESET) names it.
-  explicit Encoder(const std::string& codeset);
+  // codeset: the terminal's encoding, as nl_langinfo(CODESET) names it;
+  // text: what the characters shown are in.
+  explicit Encoder(const std::string& codeset,
+                   TextCodeset text = TextCodeset::shift_jis);
   Encoder(const Encoder&) = delete;
   Encoder& operator=(const Encoder&) = delete;
   ~Encoder();
 
-  // One character: a single byte, or a lead byte and the byte after it.
-  // Control characters and bytes that stand for no character give an empty
-  // glyph. A width of -1 means the columns it takes are not known.
-  Glyph glyph(std::string_view sjis_character);
+  // One character of the text: a single byte, or a whole sequence. Control
+  // characters and bytes that stand for no character give an empty glyph. A
+  // width of -1 means the columns it takes are not known.
+  Glyph glyph(std::string_view character);
 
   // The encoding of the user's locale.
   static std::string locale_codeset();
 
  private:
   Glyph convert(std::string_view sjis_character);
+  Glyph convert_utf8(std::string_view character);
+  Glyph convert_code_point(std::string_view character);
 
+  TextCodeset text_;
   bool pass_through_ = false;
   bool to_utf8_ = false;
+  bool to_shift_jis_ = false;
   iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
 };
 
 // Characters typed at the terminal, in its encoding, as the line editor
-// takes them in Shift-JIS. Only a character Shift-JIS can show is given:
-// never a control byte, never a byte that is no character.
+// takes them in the program's text. Only a character the text's codeset can
+// show is given: never a control byte, never a byte that is no character.
 class KeyEncoding : public TypedCharacters {
  public:
-  // codeset: the terminal's encoding, as nl_langinfo(CODESET) names it.
-  explicit KeyEncoding(const std::string& codeset);
+  // codeset: the terminal's encoding, as nl_langinfo(CODESET) names it;
+  // text: what the characters are taken into.
+  explicit KeyEncoding(const std::string& codeset,
+                       TextCodeset text = TextCodeset::shift_jis);
   KeyEncoding(const KeyEncoding&) = delete;
   KeyEncoding& operator=(const KeyEncoding&) = delete;
   ~KeyEncoding() override;
 
   int length(unsigned char first) override;
   bool continues(unsigned char byte) override;
-  std::optional<std::string> to_sjis(std::string_view character) override;
+  std::optional<std::string> to_text(std::string_view character) override;
 
  private:
   enum class Form {
@@ -65,6 +74,7 @@ class KeyEncoding : public TypedCharacters {
 
   std::optional<std::string> convert(std::string_view character);
 
+  TextCodeset text_;
   Form form_ = Form::single_bytes;
   iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
 };

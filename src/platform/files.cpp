@@ -90,6 +90,20 @@ OpenedFile device_opened(int fd) {
 
 }  // namespace
 
+Status open_standard_input(OpenedFile& file) {
+  const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return Status::failed(Operation::open, DeviceKind::disk, errno);
+  struct stat status {};
+  if (fstat(fd, &status) == 0 &&
+      (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))) {
+    file = {std::make_unique<DescriptorSource>(fd, DeviceKind::disk),
+            DeviceKind::disk};
+  } else {
+    file = device_opened(fd);
+  }
+  return Status::done();
+}
+
 std::unique_ptr<ByteSource> keyboard_source() {
   return std::make_unique<KeyboardSource>();
 }

@@ -17,6 +17,10 @@ class SystemFiles : public Files {
   Status open_device(const std::string& path, OpenedFile& file) override;
 };
 
+// Standard input, read as a file opened for input is: through a handle of
+// its own, so that standard input itself stays open when the source goes.
+Status open_standard_input(OpenedFile& file);
+
 // The keys typed at the controlling terminal as the bytes of an input file,
 // one per read, taken through the terminal's keyboard so that the break and
 // pause keys keep working.

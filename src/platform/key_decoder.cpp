@@ -326,12 +326,12 @@ void KeyDecoder::finish_character() {
   const std::string bytes = std::move(character_);
   reset();
   if (!typed) return;
-  const std::optional<std::string> sjis = characters_.to_sjis(bytes);
-  if (!sjis || sjis->empty()) {
+  const std::optional<std::string> text = characters_.to_text(bytes);
+  if (!text || text->empty()) {
     push(EditCode::beep);
     return;
   }
-  for (char c : *sjis) push(static_cast<unsigned char>(c));
+  for (char c : *text) push(static_cast<unsigned char>(c));
 }
 
 void KeyDecoder::reset() {

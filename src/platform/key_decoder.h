@@ -16,16 +16,17 @@
 
 namespace kolmaker::platform {
 
-// How the terminal's own encoding turns typed characters into Shift-JIS.
+// How the terminal's own encoding turns typed characters into the program's
+// text.
 class TypedCharacters {
  public:
   virtual ~TypedCharacters() = default;
   // How many bytes the character that starts with this byte has; 1 for
   // ASCII.
   virtual int length(unsigned char first) = 0;
-  // The character in Shift-JIS; nothing when the bytes are no character or
-  // Shift-JIS cannot hold it.
-  virtual std::optional<std::string> to_sjis(std::string_view character) = 0;
+  // The character in the program's text codeset; nothing when the bytes are
+  // no character or that codeset cannot hold it.
+  virtual std::optional<std::string> to_text(std::string_view character) = 0;
   // True when the byte can follow the first byte of a character, so that a
   // byte which cannot is not swallowed into a broken one. Most multibyte
   // encodings keep these bytes above ASCII.

@@ -16,14 +16,18 @@
 
 namespace kolmaker::platform {
 
+// The codeset the program's own text is in, which the terminal's characters
+// are converted from and to.
+enum class TextCodeset { shift_jis, utf8 };
+
 struct CursorPosition {
   int row = 1;
   int column = 1;
 };
 
-// How one character of Shift-JIS text is shown on the terminal: the bytes in
-// the terminal's own encoding and the columns they take there. Empty bytes
-// mean the terminal cannot show it.
+// How one character of the program's text is shown on the terminal: the
+// bytes in the terminal's own encoding and the columns they take there. Empty
+// bytes mean the terminal cannot show it.
 struct Glyph {
   std::string bytes;
   int width = 0;
@@ -76,7 +80,10 @@ class Terminal {
   // plain text, carriage returns, line ends and the bell, and no escape
   // sequence at all, not even the question where its cursor stands.
   virtual bool moves_cursor() = 0;
-  virtual Glyph glyph(std::string_view sjis_character) = 0;
+  // The codeset of the program's text, which glyph() is given and the
+  // editor's keys are taken into; Shift-JIS until the run says otherwise.
+  virtual void use_text_codeset(TextCodeset codeset) = 0;
+  virtual Glyph glyph(std::string_view character) = 0;
   virtual void write(std::string_view bytes) = 0;
   virtual void discard_typeahead() = 0;
   // Waits for one keystroke, which is neither echoed nor kept.
@@ -85,8 +92,8 @@ class Terminal {
   // when there is no keyboard to read or it has gone away.
   virtual std::optional<char> read_key() = 0;
   // The next key for the line editor, waiting for it: the terminal's keys
-  // decoded into the editor's codes and its text into Shift-JIS, read with
-  // no echo and no signals from keys. Nothing when there is no keyboard to
+  // decoded into the editor's codes and its text into the text codeset, read
+  // with no echo and no signals from keys. Nothing when there is no keyboard to
   // read or it has gone away; a failure when the keyboard is there but no
   // thread could be started to watch it.
   virtual Status read_editor_key(std::optional<EditorKey>& key) = 0;
@@ -108,6 +115,21 @@ class Terminal {
   virtual void restore() = 0;
 };
 
+// Bytes read from a file or device opened for input.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // One read of the system: at most buffer.size() bytes delivered, 0 at the
+  // end of the data.
+  virtual Status read(std::span<char> buffer, std::size_t& delivered) = 0;
+};
+
+struct OpenedFile {
+  std::unique_ptr<ByteSource> source;
+  // A disk file, or a device or pipe that is read as it delivers.
+  DeviceKind kind = DeviceKind::disk;
+};
+
 // Standard input and output of the process.
 class StandardStreams {
  public:
@@ -123,21 +145,13 @@ class StandardStreams {
   // Hands the bytes to standard output whole.
   virtual Status write_output(std::string_view bytes) = 0;
   virtual Status close_output() = 0;
-};
-
-// Bytes read from a file or device opened for input.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // One read of the system: at most buffer.size() bytes delivered, 0 at the
-  // end of the data.
-  virtual Status read(std::span<char> buffer, std::size_t& delivered) = 0;
-};
-
-struct OpenedFile {
-  std::unique_ptr<ByteSource> source;
-  // A disk file, or a device or pipe that is read as it delivers.
-  DeviceKind kind = DeviceKind::disk;
+  // Standard error, for a run that keeps standard output for its document
+  // alone; the console when it is the controlling terminal.
+  virtual bool error_is_console() = 0;
+  virtual Status write_error(std::string_view bytes) = 0;
+  // Standard input as a source of bytes read as a file's are, in reads of
+  // the size asked for; what was read through read_input is gone.
+  virtual Status open_input(OpenedFile& file) = 0;
 };
 
 // The file system, where the input file is looked up and opened. Paths are

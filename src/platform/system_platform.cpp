@@ -71,6 +71,20 @@ class SystemStreams : public StandardStreams {
     return Status::done();
   }
 
+  bool error_is_console() override { return is_console(STDERR_FILENO); }
+
+  Status write_error(std::string_view bytes) override {
+    if (const int error = write_fully(STDERR_FILENO, bytes); error != 0) {
+      return Status::failed(Operation::write, device_kind(STDERR_FILENO),
+                            error);
+    }
+    return Status::done();
+  }
+
+  Status open_input(OpenedFile& file) override {
+    return open_standard_input(file);
+  }
+
   Status close_output() override {
     const DeviceKind kind = device_kind(STDOUT_FILENO);
     if (close(STDOUT_FILENO) != 0 && errno != EINTR) {

@@ -202,10 +202,21 @@ std::optional<CursorPosition> SystemTerminal::cursor() {
   return position;
 }
 
-Glyph SystemTerminal::glyph(std::string_view sjis_character) {
-  if (!encoder_)
-    encoder_ = std::make_unique<Encoder>(Encoder::locale_codeset());
-  return encoder_->glyph(sjis_character);
+void SystemTerminal::use_text_codeset(TextCodeset codeset) {
+  if (codeset == text_codeset_) return;
+  text_codeset_ = codeset;
+  // The converters are made anew, for the new text, when next needed.
+  encoder_.reset();
+  decoder_.reset();
+  typed_.reset();
+}
+
+Glyph SystemTerminal::glyph(std::string_view character) {
+  if (!encoder_) {
+    encoder_ =
+        std::make_unique<Encoder>(Encoder::locale_codeset(), text_codeset_);
+  }
+  return encoder_->glyph(character);
 }
 
 void SystemTerminal::write(std::string_view bytes) {
@@ -260,7 +271,8 @@ Status SystemTerminal::read_editor_key(std::optional<EditorKey>& key) {
   key.reset();
   if (!watcher_) return Status::done();
   if (!decoder_) {
-    typed_ = std::make_unique<KeyEncoding>(Encoder::locale_codeset());
+    typed_ =
+        std::make_unique<KeyEncoding>(Encoder::locale_codeset(), text_codeset_);
     decoder_ = std::make_unique<KeyDecoder>(*typed_);
   }
   for (;;) {

@@ -28,7 +28,8 @@ class SystemTerminal : public Terminal {
   int rows() override;
   std::optional<CursorPosition> cursor() override;
   bool moves_cursor() override;
-  Glyph glyph(std::string_view sjis_character) override;
+  void use_text_codeset(TextCodeset codeset) override;
+  Glyph glyph(std::string_view character) override;
   void write(std::string_view bytes) override;
   void discard_typeahead() override;
   void wait_for_key() override;
@@ -63,6 +64,7 @@ class SystemTerminal : public Terminal {
   // Keys handed over by the watcher, or typed while the terminal was asked
   // where its cursor is, not yet read.
   std::string typeahead_;
+  TextCodeset text_codeset_ = TextCodeset::shift_jis;
   std::unique_ptr<Encoder> encoder_;
   // Keys for the line editor, decoded from the terminal's bytes.
   std::unique_ptr<KeyEncoding> typed_;

@@ -1,5 +1,6 @@
 #include "services/channels.h"
 
+#include "services/conventions.h"
 #include "services/failure.h"
 #include "services/run_display.h"
 #include "services/standard_output.h"
@@ -49,26 +50,31 @@ ScreenChannel::ScreenChannel()
     : Channel(Direction::output, kOutputRecordRoom) {}
 
 void ScreenChannel::print(std::string_view text, bool line_end) {
-  display().print(text, line_end);
+  // Only the program's own texts are shown through this channel; they are
+  // kept in Shift-JIS and shown in the run's character set.
+  display().print(conventions().characters().own_text(text), line_end);
 }
 
 ConsoleChannel::ConsoleChannel()
     : Channel(Direction::output, kOutputRecordRoom) {}
 
 void ConsoleChannel::print(std::string_view text, bool line_end) {
-  const std::string_view line_end_bytes = line_end ? "\r\n" : "";
-  if (text.find('\xFF') == std::string_view::npos) {
+  const Conventions& rules = conventions();
+  const std::string_view line_end_bytes = line_end ? rules.line_end() : "";
+  const std::string_view dropped = rules.dropped_output_bytes();
+  if (dropped.empty() ||
+      text.find_first_of(dropped) == std::string_view::npos) {
     if (line_end) {
-      standard_output().collect_line(text);
+      standard_output().collect_line(text, line_end_bytes);
     } else {
       standard_output().collect(text);
     }
     return;
   }
   std::string bytes;
-  bytes.reserve(text.size() + 2);
+  bytes.reserve(text.size() + line_end_bytes.size());
   for (char c : text) {
-    if (static_cast<unsigned char>(c) != 0xFF) bytes += c;
+    if (dropped.find(c) == std::string_view::npos) bytes += c;
   }
   standard_output().collect(bytes, line_end_bytes);
 }

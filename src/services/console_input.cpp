@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "services/conventions.h"
 #include "services/failure.h"
 #include "services/line_editor.h"
 #include "services/line_view.h"
@@ -35,7 +36,9 @@ void draw_key_line(DisplayState& display) {
 
 class Console : public EditorListener {
  public:
-  Console() : flags_(console_flags()) {
+  Console()
+      : flags_(console_flags()),
+        keeps_transcript_(conventions().keeps_transcript()) {
     if (shows_input()) view_.emplace(display());
   }
 
@@ -43,7 +46,15 @@ class Console : public EditorListener {
     return !(flags_.input_redirected && flags_.output_redirected);
   }
 
-  void beep() override { standard_output().write_now("\a"); }
+  // The beep is part of the transcript where there is one; else it is the
+  // terminal's alone.
+  void beep() override {
+    if (keeps_transcript_) {
+      standard_output().write_now("\a");
+    } else {
+      display().write_console("\a");
+    }
+  }
 
   void line_changed(const std::string& line, int cursor) override {
     if (view_) view_->show(line, cursor);
@@ -63,7 +74,7 @@ class Console : public EditorListener {
 
   // The accepted line on a redirected standard output, and its end.
   void accept(const std::string& line) {
-    if (flags_.output_redirected) {
+    if (flags_.output_redirected && keeps_transcript_) {
       std::string copy;
       for (char c : line) {
         if (static_cast<unsigned char>(c) != 0xFF) copy += c;
@@ -76,6 +87,7 @@ class Console : public EditorListener {
 
  private:
   const ConsoleFlags& flags_;
+  const bool keeps_transcript_;
   std::optional<LineView> view_;
 };
 
@@ -83,7 +95,7 @@ class Console : public EditorListener {
 
 Text console_read_line() {
   Console console;
-  LineEditor editor(console);
+  LineEditor editor(console, conventions().characters());
   platform::Platform& os = platform::current();
   LineEditor::Step step = LineEditor::Step::editing;
   while (step == LineEditor::Step::editing) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "services/text.h"
-
 namespace kolmaker {
 namespace {
 constexpr int kWrapColumn = DisplayState::kColumns + 1;
@@ -16,12 +14,13 @@ constexpr unsigned char kTab = 0x09;
 }  // namespace
 
 DisplayState::DisplayState(int rows, int cursor_row, int cursor_column,
-                           DisplaySink* sink)
+                           DisplaySink* sink, const CharacterSet& set)
     : rows_(std::max(rows, 2)),
       row_(std::clamp(cursor_row, 1, rows_)),
       column_(std::clamp(cursor_column, 1, kWrapColumn)),
       cells_(static_cast<std::size_t>(rows_ * kColumns)),
-      sink_(sink) {}
+      sink_(sink),
+      set_(set) {}
 
 DisplayCell& DisplayState::at(int row, int column) {
   return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
@@ -70,7 +69,7 @@ void DisplayState::write_console(std::string_view bytes) {
         finish_held_byte();
         const int blanks =
             kTabStop - (std::min(column_, kColumns) - 1) % kTabStop;
-        for (int i = 0; i < blanks; ++i) put_character(" ");
+        for (int i = 0; i < blanks; ++i) put_character(" ", 1);
         break;
       }
       default:
@@ -82,23 +81,53 @@ void DisplayState::write_console(std::string_view bytes) {
 }
 
 void DisplayState::take_byte(unsigned char b) {
-  if (held_) {
-    const char pair[2] = {static_cast<char>(*held_), static_cast<char>(b)};
-    held_.reset();
-    put_character(std::string_view(pair, 2));
-  } else if (is_lead_byte(b)) {
-    held_ = b;
-  } else {
-    const char single = static_cast<char>(b);
-    put_character(std::string_view(&single, 1));
+  if (!held_.empty()) {
+    const auto first = static_cast<unsigned char>(held_.front());
+    if (set_.continues(first, held_.size(), b)) {
+      held_ += static_cast<char>(b);
+      if (held_.size() ==
+          static_cast<std::size_t>(set_.sequence_length(first))) {
+        put_text_character(held_);
+        held_.clear();
+      }
+      return;
+    }
+    finish_held_byte();
   }
+  if (set_.sequence_length(b) > 1) {
+    held_.assign(1, static_cast<char>(b));
+    return;
+  }
+  const char single = static_cast<char>(b);
+  put_text_character(std::string_view(&single, 1));
 }
 
 void DisplayState::finish_held_byte() {
-  if (!held_) return;
-  const char single = static_cast<char>(*held_);
-  held_.reset();
-  put_character(std::string_view(&single, 1));
+  const std::string held = std::move(held_);
+  held_.clear();
+  for (char single : held) put_text_character(std::string_view(&single, 1));
+}
+
+void DisplayState::put_text_character(std::string_view character) {
+  const int width = set_.columns(character);
+  if (width == 0 && join_previous(character)) return;
+  // A mark with nothing before it on its row stands on its own.
+  put_character(character, std::max(width, 1));
+}
+
+bool DisplayState::join_previous(std::string_view mark) {
+  int column = std::min(column_, kWrapColumn) - 1;
+  if (column < 1) return false;
+  if (at(row_, column).second_half) --column;
+  DisplayCell& previous = at(row_, column);
+  if (previous.character.empty()) return false;
+  previous.character.append(mark);
+  const int width =
+      column < kColumns && at(row_, column + 1).second_half ? 2 : 1;
+  if (sink_ != nullptr) {
+    sink_->put(row_, column, previous.character, width, previous.colour);
+  }
+  return true;
 }
 
 void DisplayState::clear_cell(int row, int column) {
@@ -108,12 +137,11 @@ void DisplayState::clear_cell(int row, int column) {
   if (sink_ != nullptr) sink_->put(row, column, " ", 1, colour_);
 }
 
-void DisplayState::put_character(std::string_view character) {
-  const int width = static_cast<int>(character.size());
-  // A character that does not fit the row starts the next one; so a
-  // double-byte character never straddles the edge.
+void DisplayState::put_character(std::string_view character, int width) {
+  // A character that does not fit the row starts the next one; so a wide
+  // character never straddles the edge.
   if (column_ + width - 1 > kColumns) line_end();
-  // A double-byte character partly overwritten loses its other half.
+  // A wide character partly overwritten loses its other half.
   if (at(row_, column_).second_half) clear_cell(row_, column_ - 1);
   const int last = column_ + width - 1;
   if (last < kColumns && at(row_, last + 1).second_half) {
@@ -157,8 +185,11 @@ void DisplayState::place_cursor(int row, int column) {
 }
 
 void DisplayState::type(std::string_view character) {
-  if (character.size() == 2 && column_ == kColumns) put_character(" ");
-  put_character(character);
+  // The character's own columns: its marks take none.
+  const std::size_t first = set_.length_at(character, 0);
+  const int width = std::max(set_.columns(character.substr(0, first)), 1);
+  if (width == 2 && column_ == kColumns) put_character(" ", 1);
+  put_character(character, width);
 }
 
 void DisplayState::draw_on_bottom_row(int column, std::string_view text,

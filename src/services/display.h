@@ -1,13 +1,16 @@
 // The display as a model: 80 columns, a window of every row but the bottom
 // one that scrolls, a cursor whose column 81 means "row full, wrap at the next
-// character", colours 0 to 31, and double-byte characters never split across
-// rows. A DisplaySink shows what changes; tests read the model itself.
+// character", colours 0 to 31, and wide characters never split across rows.
+// Characters are those of the run's character set; a combining mark joins
+// the character before it. A DisplaySink shows what changes; tests read the
+// model itself.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "services/character_set.h"
 
 namespace kolmaker {
 
@@ -26,8 +29,9 @@ class DisplaySink {
 };
 
 struct DisplayCell {
-  // The bytes of the character that starts in this cell; empty for a blank
-  // cell and for the second column of a double-byte character.
+  // The bytes of the character that starts in this cell, with its combining
+  // marks; empty for a blank cell and for the second column of a wide
+  // character.
   std::string character;
   int colour = 7;
   bool second_half = false;
@@ -41,7 +45,10 @@ class DisplayState {
   // rows: the whole display, bottom row included. The cursor starts where the
   // terminal's own cursor stands.
   DisplayState(int rows, int cursor_row, int cursor_column,
-               DisplaySink* sink = nullptr);
+               DisplaySink* sink = nullptr,
+               const CharacterSet& set = shift_jis());
+
+  const CharacterSet& characters() const { return set_; }
 
   // A print on the display channel, with a line end after it when asked.
   void print(std::string_view text, bool line_end);
@@ -56,8 +63,9 @@ class DisplayState {
   // wants it, one character is written at a time, and the cursor is shown
   // once the change is complete.
   void place_cursor(int row, int column);
-  // One character: like a print, except that the edge column a double-byte
-  // character leaves free is blanked, since it may hold an older character.
+  // One character, with its combining marks: like a print, except that the
+  // edge column a wide character leaves free is blanked, since it may hold
+  // an older character.
   void type(std::string_view character);
   void line_end();
   void show_cursor();
@@ -80,8 +88,15 @@ class DisplayState {
   std::string row_text(int row) const;
 
  private:
-  void put_character(std::string_view character);
-  // A lead byte left without its second byte is a character of its own.
+  // A character of the set, placed by its columns: a combining mark joins
+  // the character before it.
+  void put_text_character(std::string_view character);
+  void put_character(std::string_view character, int width);
+  // Joins the mark to the character before the cursor on its row; false
+  // when there is none.
+  bool join_previous(std::string_view mark);
+  // The first bytes of a character left without the rest of it are each a
+  // character of their own.
   void finish_held_byte();
   void take_byte(unsigned char b);
   DisplayCell& at(int row, int column);
@@ -93,9 +108,10 @@ class DisplayState {
   int colour_ = kStartColour;
   int scrolls_ = 0;
   bool bottom_row_used_ = false;
-  std::optional<unsigned char> held_;
+  std::string held_;
   std::vector<DisplayCell> cells_;
   DisplaySink* sink_;
+  const CharacterSet& set_;
 };
 
 }  // namespace kolmaker

@@ -20,6 +20,7 @@ constexpr int kLongestCountedName = 129;
 
 std::unique_ptr<InputFile> opened(const InputName& name) {
   using Source = InputFile::Source;
+  const Conventions& rules = conventions();
   switch (name.kind) {
     case InputName::Kind::keyboard:
     case InputName::Kind::terminal: {
@@ -30,13 +31,13 @@ std::unique_ptr<InputFile> opened(const InputName& name) {
                                          name.kind == InputName::Kind::keyboard
                                              ? Source::keyboard
                                              : Source::character,
-                                         name.length);
+                                         name.length, rules);
     }
     case InputName::Kind::serial: {
       platform::OpenedFile port;
       raise_if_failed(platform::current().files().open_device(name.path, port));
       return std::make_unique<InputFile>(std::move(port.source), Source::serial,
-                                         name.length);
+                                         name.length, rules);
     }
     case InputName::Kind::path:
       break;
@@ -47,7 +48,7 @@ std::unique_ptr<InputFile> opened(const InputName& name) {
                                      file.kind == platform::DeviceKind::disk
                                          ? Source::disk
                                          : Source::character,
-                                     name.length);
+                                     name.length, rules);
 }
 
 // The open input channel of that number; a channel open for output raises
@@ -65,14 +66,48 @@ InputFile& input_channel(Int16 number, Failure failure_for_output) {
 }  // namespace
 
 InputFile::InputFile(std::unique_ptr<platform::ByteSource> source, Source kind,
-                     int name_length)
+                     int name_length, const Conventions& rules)
     : Channel(Direction::input, record_room(name_length)),
       source_(std::move(source)),
-      kind_(kind) {}
+      kind_(kind),
+      line_ends_(rules.input_line_ends()),
+      mark_(rules.characters().byte_order_mark()),
+      read_size_(kind == Source::disk        ? rules.disk_read_size()
+                 : kind == Source::character ? rules.device_read_size()
+                                             : 1),
+      buffer_size_(std::max(rules.disk_read_size(), read_size_)),
+      buffer_(std::make_unique_for_overwrite<char[]>(buffer_size_)),
+      mark_passed_(mark_.empty()) {}
 
 int InputFile::record_room(int name_length) {
   const int counted = std::min(name_length, kLongestCountedName);
   return ((counted + 541) & ~1) + 4;
+}
+
+bool InputFile::read_more() {
+  if (source_ended_) return false;
+  const std::size_t wanted = std::min(read_size_, buffer_size_ - fill_);
+  std::size_t delivered = 0;
+  raise_if_failed(
+      source_->read(std::span<char>(buffer_.get() + fill_, wanted), delivered));
+  fill_ += delivered;
+  if (delivered == 0) source_ended_ = true;
+  return delivered > 0;
+}
+
+void InputFile::pass_mark() {
+  mark_passed_ = true;
+  // The mark may come in more than one read; the bytes read stay in the
+  // buffer either way.
+  const auto begun = [this] {
+    const std::string_view held(buffer_.get(), fill_);
+    return mark_.substr(0, held.size()) == held.substr(0, mark_.size());
+  };
+  while (fill_ < mark_.size() && begun() && read_more()) {
+  }
+  if (std::string_view(buffer_.get(), fill_).starts_with(mark_)) {
+    position_ = mark_.size();
+  }
 }
 
 std::optional<unsigned char> InputFile::take() {
@@ -82,14 +117,11 @@ std::optional<unsigned char> InputFile::take() {
     put_back_.reset();
     return byte;
   }
+  if (!mark_passed_) pass_mark();
   if (position_ == fill_) {
-    const std::size_t wanted = kind_ == Source::disk ? buffer_.size() : 1;
-    std::size_t delivered = 0;
-    raise_if_failed(
-        source_->read(std::span<char>(buffer_.data(), wanted), delivered));
-    fill_ = delivered;
+    fill_ = 0;
     position_ = 0;
-    if (fill_ == 0) {
+    if (!read_more()) {
       more_data_ = false;
       return std::nullopt;
     }
@@ -103,19 +135,33 @@ std::optional<unsigned char> InputFile::take() {
   return byte;
 }
 
+bool InputFile::ends_line(unsigned char byte,
+                          std::optional<unsigned char> previous) const {
+  if (line_ends_ == InputLineEnds::any) {
+    return byte == kReturn || byte == kLineFeed;
+  }
+  // A return right after a line feed stays in the line.
+  return byte == kReturn && previous != kLineFeed;
+}
+
 bool InputFile::buffered_line(std::string_view& line) const {
   // Only a line that ends inside the buffer of a disk file, with the byte
   // after its return there too, and that holds none of the bytes the loop
   // looks at, is taken at once.
-  if (kind_ != Source::disk || !more_data_ || put_back_) return false;
-  const char* const start = buffer_.data() + position_;
-  const char* const end = buffer_.data() + fill_;
+  if (kind_ != Source::disk || !more_data_ || put_back_ || !mark_passed_) {
+    return false;
+  }
+  const char* const start = buffer_.get() + position_;
+  const char* const end = buffer_.get() + fill_;
   const char* p = start;
   while (p != end && *p != '\r' && *p != '\0' && *p != '\n' &&
          *p != static_cast<char>(kEndOfText)) {
     ++p;
   }
-  if (end - p < 2 || *p != '\r') return false;
+  // A line feed ends the line by itself where any line end does; a return
+  // needs the byte after it, which may be its line feed.
+  const bool ended = line_ends_ == InputLineEnds::any && p != end && *p == '\n';
+  if (!ended && (end - p < 2 || *p != '\r')) return false;
   const auto length = static_cast<std::size_t>(p - start);
   if (length >= kRun) return false;
   line = std::string_view(start, length);
@@ -124,7 +170,11 @@ bool InputFile::buffered_line(std::string_view& line) const {
 
 void InputFile::pass_buffered_line(std::string_view line) {
   // Only the line buffered_line gave, and nothing read since.
-  assert(line.data() == buffer_.data() + position_);
+  assert(line.data() == buffer_.get() + position_);
+  if (buffer_[position_ + line.size()] == '\n') {
+    position_ += line.size() + 1;
+    return;
+  }
   // The return, and the line feed with it. Any other byte after it, a 0x1A
   // too, is left for the next take.
   const char after_return = buffer_[position_ + line.size() + 1];
@@ -152,11 +202,12 @@ void InputFile::read_line(Text& line) {
   for (; byte; previous = byte, byte = take()) {
     const unsigned char b = *byte;
     if (b == 0x00) continue;
-    if (b == kReturn && previous != kLineFeed) {
+    if (ends_line(b, previous)) {
       // A line feed with the return belongs to it. The keyboard and the
       // serial ports are not asked for a byte after RETURN, which would wait
       // for the next key.
-      if (kind_ != Source::keyboard && kind_ != Source::serial) {
+      if (b == kReturn && kind_ != Source::keyboard &&
+          kind_ != Source::serial) {
         const std::optional<unsigned char> next = take();
         if (next && *next != kLineFeed) give_back(*next);
       }
@@ -199,7 +250,7 @@ void InputFile::read_line(Text& line) {
 bool InputFile::at_end() {
   if (kind_ == Source::keyboard) throw RunTimeError(Failure::bad_argument);
   // A byte in the buffer that is no 0x1A is more to read.
-  if (more_data_ && !put_back_ && position_ < fill_ &&
+  if (more_data_ && !put_back_ && mark_passed_ && position_ < fill_ &&
       buffer_[position_] != static_cast<char>(kEndOfText)) {
     return false;
   }
@@ -211,9 +262,23 @@ bool InputFile::at_end() {
 
 void open_input(Int16 channel, Operand name, std::string_view as_typed) {
   if (name.bytes().empty()) throw RunTimeError(Failure::bad_file_number);
-  const ExaminedName examined = examine_input_name(name.bytes(), as_typed);
+  const ExaminedName examined =
+      examine_input_name(name.bytes(), as_typed, conventions().characters());
   check_new_channel(channel, name.bytes());
   channel_table().add(channel, opened(find_input_name(examined)));
+}
+
+void open_standard_input(Int16 channel) {
+  // It has no name of its own: the record counts none.
+  check_new_channel(channel, "STDIN");
+  platform::OpenedFile input;
+  raise_if_failed(platform::current().streams().open_input(input));
+  channel_table().add(channel, std::make_unique<InputFile>(
+                                   std::move(input.source),
+                                   input.kind == platform::DeviceKind::disk
+                                       ? InputFile::Source::disk
+                                       : InputFile::Source::character,
+                                   0, conventions()));
 }
 
 void read_line(Int16 channel, Text& line) {

@@ -1,15 +1,16 @@
 // The input file is read as the text files of the old systems are: lines
 // end with a carriage return, a line feed alone stays inside the line, and a
-// 0x1A ends a disk file. It is a channel, numbered like the output ones.
+// 0x1A ends a disk file; or, under a Unix filter's conventions, lines end at
+// any of the usual line ends. It is a channel, numbered like the output ones.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "platform/platform.h"
 #include "services/channels.h"
+#include "services/conventions.h"
 #include "services/int16.h"
 #include "services/text.h"
 
@@ -18,15 +19,17 @@ namespace kolmaker {
 class InputFile : public Channel {
  public:
   enum class Source {
-    disk,       // read 512 bytes at a time; 0x1A is the end of the text
-    character,  // read a byte at a time
+    disk,       // read a buffer at a time; 0x1A is the end of the text
+    character,  // read as the conventions read a pipe or device
     keyboard,   // a byte at a time; RETURN ends a line, and no end is seen
     serial,     // a byte at a time; RETURN ends a line
   };
 
-  // name_length: the bytes of the completed name, which the record counts.
+  // name_length: the bytes of the completed name, which the record counts;
+  // rules: how lines end, how much a read asks for, and the mark that a
+  // table may start with.
   InputFile(std::unique_ptr<platform::ByteSource> source, Source kind,
-            int name_length);
+            int name_length, const Conventions& rules);
 
   // The room the record takes while the channel is open.
   static int record_room(int name_length);
@@ -44,6 +47,13 @@ class InputFile : public Channel {
 
  private:
   std::optional<unsigned char> take();
+  // Reads into the buffer after what it holds; false at the end of the data.
+  bool read_more();
+  // Passes the mark at the very start of the data, when it is there.
+  void pass_mark();
+  // True for a byte that ends a line.
+  bool ends_line(unsigned char byte,
+                 std::optional<unsigned char> previous) const;
   // Reads a short line that lies whole in the buffer as the loop of
   // read_line would; false, with nothing taken, for any other.
   bool read_buffered_line(Text& line);
@@ -51,11 +61,20 @@ class InputFile : public Channel {
 
   std::unique_ptr<platform::ByteSource> source_;
   Source kind_;
-  std::array<char, 512> buffer_{};
+  InputLineEnds line_ends_;
+  std::string_view mark_;
+  // How many bytes one read asks for, and the buffer, which holds a disk
+  // file's read.
+  std::size_t read_size_;
+  std::size_t buffer_size_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t fill_ = 0;
   std::size_t position_ = 0;
   // Cleared for good at the end of the data or at a 0x1A.
   bool more_data_ = true;
+  // The source has said it has nothing more; what the buffer holds is left.
+  bool source_ended_ = false;
+  bool mark_passed_ = false;
   std::optional<unsigned char> put_back_;
 };
 
@@ -66,6 +85,11 @@ class InputFile : public Channel {
 // spelling the command line gave it, for directories that cannot be listed
 // (see examine_input_name).
 void open_input(Int16 channel, Operand name, std::string_view as_typed = {});
+// Opens standard input as the input file: a table redirected to the
+// program, read to its end. Raises bad_file_number and already_open for the
+// channel, what the system said when standard input cannot be had, and
+// no_memory when the store has no room for the record.
+void open_standard_input(Int16 channel);
 // The next line without its end, into the line's own string; end_of_file
 // when nothing is left.
 void read_line(Int16 channel, Text& line);

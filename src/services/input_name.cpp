@@ -18,21 +18,6 @@ namespace {
 // The longest path the system opens.
 constexpr std::size_t kLongestPath = PATH_MAX - 1;
 
-bool is_trail_byte(unsigned char b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
-
-// The bytes of the character that starts at i: two for a Shift-JIS
-// double-byte character, else one.
-std::size_t character_length(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (is_lead_byte(b) && i + 1 < s.size() &&
-      is_trail_byte(static_cast<unsigned char>(s[i + 1]))) {
-    return 2;
-  }
-  return 1;
-}
-
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool is_refused(unsigned char b) {
@@ -77,11 +62,12 @@ std::string joined(const std::vector<Component>& path, std::size_t count) {
 // The entry that the component names: the entry of exactly those bytes,
 // else the first in byte order that differs only in ASCII letter case.
 std::optional<std::string> entry_for(const std::vector<std::string>& names,
-                                     const std::string& wanted) {
+                                     const std::string& wanted,
+                                     const CharacterSet& set) {
   std::optional<std::string> found;
   for (const std::string& name : names) {
     if (name == wanted) return name;
-    if ((!found || name < *found) && single_byte_capitals(name) == wanted)
+    if ((!found || name < *found) && single_byte_capitals(name, set) == wanted)
       found = name;
   }
   return found;
@@ -107,11 +93,12 @@ std::optional<std::vector<std::string>> entries_of(platform::Files& files,
 // spelling once. When the directory holds none of them, the name in
 // capitals goes on, and what is missing is refused as it always was.
 std::string searched_entry(platform::Files& files,
-                           const std::vector<Component>& path, std::size_t i) {
+                           const std::vector<Component>& path, std::size_t i,
+                           const CharacterSet& set) {
   const std::string& capitals = path[i].name;
   const std::string& as_typed =
       path[i].as_typed.empty() ? capitals : path[i].as_typed;
-  const std::string small = single_byte_small_letters(as_typed);
+  const std::string small = single_byte_small_letters(as_typed, set);
   std::vector<std::string> spellings;
   const auto add = [&spellings](const std::optional<std::string>& spelling) {
     if (spelling && std::find(spellings.begin(), spellings.end(), *spelling) ==
@@ -123,7 +110,7 @@ std::string searched_entry(platform::Files& files,
     add(*spelling);
   }
   for (const std::string* spelling : {&capitals, &as_typed, &small}) {
-    add(short_form(*spelling));
+    add(short_form(*spelling, set));
   }
   std::string folder = joined(path, i);
   if (folder.back() != '/') folder += '/';
@@ -167,14 +154,15 @@ std::optional<InputName> named_device(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> short_form(std::string_view component) {
+std::optional<std::string> short_form(std::string_view component,
+                                      const CharacterSet& set) {
   std::string out;
   std::size_t name_bytes = 0;
   std::size_t extension_bytes = 0;
   bool dotted = false;
   bool extension_full = false;
   for (std::size_t i = 0; i < component.size();) {
-    const std::size_t n = character_length(component, i);
+    const std::size_t n = set.whole_length_at(component, i);
     const std::string_view c = component.substr(i, n);
     i += n;
     if (c == ".") {
@@ -206,8 +194,10 @@ std::optional<std::string> short_form(std::string_view component) {
 }
 
 ExaminedName examine_input_name(std::string_view name,
-                                std::string_view as_typed) {
+                                std::string_view as_typed,
+                                const CharacterSet& set) {
   ExaminedName examined;
+  examined.set = &set;
   if ((examined.device = named_device(name))) return examined;
 
   // There are no drives: no current directory can be had for one.
@@ -227,11 +217,11 @@ ExaminedName examine_input_name(std::string_view name,
   std::string component;
   std::string typed_component;
   for (std::size_t i = 0; i < name.size();) {
-    const std::size_t n = character_length(name, i);
+    const std::size_t n = set.whole_length_at(name, i);
     const auto b = static_cast<unsigned char>(name[i]);
-    if (n == 2) {
-      component.append(name.substr(i, 2));
-      typed_component.append(spelling.substr(i, 2));
+    if (n > 1) {
+      component.append(name.substr(i, n));
+      typed_component.append(spelling.substr(i, n));
     } else if (is_separator(name[i])) {
       add_component(path, std::move(component), std::move(typed_component));
       component.clear();
@@ -252,7 +242,7 @@ ExaminedName examine_input_name(std::string_view name,
   examined.length = static_cast<int>(completed.size());
   // A device is never looked up, so its name must keep the rules as it is.
   if (!path.empty() && system_device(path.back()) != SystemDevice::none &&
-      !short_form(path.back().name)) {
+      !short_form(path.back().name, set)) {
     throw RunTimeError(Failure::bad_file_name);
   }
   return examined;
@@ -260,6 +250,7 @@ ExaminedName examine_input_name(std::string_view name,
 
 InputName find_input_name(const ExaminedName& name) {
   if (name.device) return *name.device;
+  const CharacterSet& set = *name.set;
   platform::Files& files = platform::current().files();
   const std::vector<Component>& path = name.components;
   const SystemDevice device =
@@ -271,20 +262,20 @@ InputName find_input_name(const ExaminedName& name) {
     if (!found[i].typed) continue;
     const auto names = entries_of(files, joined(found, i));
     if (!names) {
-      found[i].name = searched_entry(files, found, i);
+      found[i].name = searched_entry(files, found, i, set);
       continue;
     }
-    std::optional<std::string> entry = entry_for(*names, found[i].name);
+    std::optional<std::string> entry = entry_for(*names, found[i].name, set);
     if (!entry) {
-      const std::optional<std::string> shorter = short_form(found[i].name);
+      const std::optional<std::string> shorter = short_form(found[i].name, set);
       if (!shorter) throw RunTimeError(Failure::bad_file_name);
-      entry = entry_for(*names, *shorter);
+      entry = entry_for(*names, *shorter, set);
     }
     if (!entry) {
       // A name that breaks the naming rules further on is reported as
       // such, whatever is missing before it.
       for (std::size_t j = i + 1; j < path.size(); ++j) {
-        if (path[j].typed && !short_form(path[j].name)) {
+        if (path[j].typed && !short_form(path[j].name, set)) {
           throw RunTimeError(Failure::bad_file_name);
         }
       }

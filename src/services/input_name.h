@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/character_set.h"
+
 namespace kolmaker {
 
 struct InputName {
@@ -39,6 +41,8 @@ struct ExaminedName {
   };
   // Set for a device named with a colon, which needs no lookup.
   std::optional<InputName> device;
+  // The character set the name is in.
+  const CharacterSet* set = &shift_jis();
   std::vector<Component> components;
   int length = 0;
 };
@@ -50,7 +54,8 @@ struct ExaminedName {
 // byte the same but for the letter case; empty (or of another length), the
 // name itself is that spelling.
 ExaminedName examine_input_name(std::string_view name,
-                                std::string_view as_typed = {});
+                                std::string_view as_typed = {},
+                                const CharacterSet& set = shift_jis());
 
 // Finds each typed component on the file system: bad_file_name for one that
 // is found neither as written nor in a short form it cannot have,
@@ -62,8 +67,9 @@ ExaminedName examine_input_name(std::string_view name,
 InputName find_input_name(const ExaminedName& name);
 
 // The short form of one component of a name: at most eight bytes, a dot and
-// at most three, a double-byte character never split. Nothing when the
+// at most three, a character of several bytes never split. Nothing when the
 // component holds a second dot.
-std::optional<std::string> short_form(std::string_view component);
+std::optional<std::string> short_form(std::string_view component,
+                                      const CharacterSet& set = shift_jis());
 
 }  // namespace kolmaker

@@ -1,8 +1,7 @@
 #include "services/line_editor.h"
 
 #include <algorithm>
-
-#include "services/text.h"
+#include <utility>
 
 namespace kolmaker {
 namespace {
@@ -36,17 +35,23 @@ constexpr int kTabStop = 8;
 }  // namespace
 
 LineEditor::Step LineEditor::take_byte(unsigned char byte) {
-  if (held_lead_ >= 0) {
-    // Whatever follows a lead byte is the second half of its character.
-    const std::string character = {static_cast<char>(held_lead_),
-                                   static_cast<char>(byte)};
-    held_lead_ = -1;
-    add_character(character);
-    return Step::editing;
+  if (!held_.empty()) {
+    const auto first = static_cast<unsigned char>(held_.front());
+    if (set_.continues(first, held_.size(), byte)) {
+      held_ += static_cast<char>(byte);
+      if (held_.size() ==
+          static_cast<std::size_t>(set_.sequence_length(first))) {
+        add_character(std::exchange(held_, {}));
+      }
+      return Step::editing;
+    }
+    // A character cut short: each of its bytes is a character of its own,
+    // and the byte that cut it counts as it would anywhere.
+    for (char b : std::exchange(held_, {})) add_character(std::string(1, b));
   }
   if (byte >= 0x20) {
-    if (is_lead_byte(byte)) {
-      held_lead_ = byte;
+    if (set_.sequence_length(byte) > 1) {
+      held_.assign(1, static_cast<char>(byte));
     } else {
       add_character(std::string(1, static_cast<char>(byte)));
     }
@@ -66,8 +71,8 @@ LineEditor::Step LineEditor::take_byte(unsigned char byte) {
 }
 
 LineEditor::Step LineEditor::take_code(EditCode code) {
-  // A lead byte cut off by a key is no character.
-  held_lead_ = -1;
+  // A character cut off by a key is no character.
+  held_.clear();
   return apply(code);
 }
 
@@ -84,20 +89,37 @@ void LineEditor::add_character(const std::string& character) {
   group_ += character;
 }
 
-int character_length(const std::string& line, int position) {
-  const auto b =
-      static_cast<unsigned char>(line[static_cast<std::size_t>(position)]);
-  return is_lead_byte(b) && position + 1 < static_cast<int>(line.size()) ? 2
-                                                                         : 1;
+int character_end(const std::string& line, int position,
+                  const CharacterSet& set) {
+  auto at = static_cast<std::size_t>(position);
+  at += set.length_at(line, at);
+  while (at < line.size()) {
+    const std::size_t n = set.length_at(line, at);
+    if (set.columns(std::string_view(line).substr(at, n)) != 0) break;
+    at += n;
+  }
+  return static_cast<int>(at);
+}
+
+int columns_between(const std::string& line, int from, int to,
+                    const CharacterSet& set) {
+  int columns = 0;
+  for (auto at = static_cast<std::size_t>(from);
+       at < static_cast<std::size_t>(to);) {
+    const std::size_t n = set.length_at(line, at);
+    columns += set.columns(std::string_view(line).substr(at, n));
+    at += n;
+  }
+  return columns;
 }
 
 int LineEditor::after(int position) const {
-  return position + character_length(line_, position);
+  return character_end(line_, position, set_);
 }
 
 int LineEditor::before(int position) const {
   // Characters are found from the start of the line: a second byte may look
-  // like a lead byte.
+  // like a first one.
   int start = 0;
   for (int next = 0; next < position; next = after(next)) start = next;
   return start;
@@ -106,7 +128,7 @@ int LineEditor::before(int position) const {
 bool LineEditor::is_word_character(int position) const {
   const auto b =
       static_cast<unsigned char>(line_[static_cast<std::size_t>(position)]);
-  if (after(position) - position == 2) return true;
+  if (after(position) - position > 1) return true;
   return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') ||
          (b >= 'a' && b <= 'z');
 }
@@ -128,23 +150,40 @@ bool LineEditor::place(const std::string& bytes) {
       return false;
     }
     line_.insert(at, bytes);
-  } else {
-    if (std::max(length, cursor_ + n) > kLongestLine) {
-      listener_.beep();
-      return false;
-    }
-    const int last = cursor_ + n - 1;
-    // A double-byte character whose first byte is replaced keeps its second
-    // byte only as a blank.
-    bool split = false;
-    if (last < length) {
-      int start = 0;
-      while (after(start) <= last) start = after(start);
-      split = start == last && after(start) - start == 2;
-    }
-    line_.replace(at, std::min(bytes.size(), line_.size() - at), bytes);
-    if (split) line_[static_cast<std::size_t>(last + 1)] = ' ';
+    cursor_ += n;
+    return true;
   }
+  // Typed over, the characters under the cursor give up their columns to
+  // the characters typed; one that is only partly covered is gone whole and
+  // leaves blanks in the columns it had left.
+  std::string placed = line_.substr(0, at);
+  std::size_t covered = at;
+  int spare = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t k = set_.length_at(bytes, i);
+    const std::string_view character = std::string_view(bytes).substr(i, k);
+    i += k;
+    placed.append(character);
+    for (int width = set_.columns(character); width > 0;) {
+      if (spare > 0) {
+        --spare;
+        --width;
+      } else if (covered < line_.size()) {
+        const int end = after(static_cast<int>(covered));
+        spare = columns_between(line_, static_cast<int>(covered), end, set_);
+        covered = static_cast<std::size_t>(end);
+      } else {
+        break;
+      }
+    }
+  }
+  placed.append(static_cast<std::size_t>(spare), ' ');
+  placed.append(line_, covered);
+  if (static_cast<int>(placed.size()) > kLongestLine) {
+    listener_.beep();
+    return false;
+  }
+  line_ = std::move(placed);
   cursor_ += n;
   return true;
 }
@@ -211,10 +250,12 @@ LineEditor::Step LineEditor::apply(EditCode code) {
       line_.clear();
       move_to(0);
       break;
-    case EditCode::tab:
-      place(std::string(static_cast<std::size_t>(kTabStop - cursor_ % kTabStop),
+    case EditCode::tab: {
+      const int column = columns_between(line_, 0, cursor_, set_);
+      place(std::string(static_cast<std::size_t>(kTabStop - column % kTabStop),
                         ' '));
       break;
+    }
     case EditCode::insert:
       insert_mode_ = !insert_mode_;
       break;

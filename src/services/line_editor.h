@@ -8,12 +8,18 @@
 #include <string>
 
 #include "platform/key_codes.h"
+#include "services/character_set.h"
 
 namespace kolmaker {
 
-// The bytes of the character that starts at the byte position of an edited
-// line: a lead byte takes the byte after it, whatever that byte is.
-int character_length(const std::string& line, int position);
+// Where the character at the byte position of an edited line ends, with the
+// combining marks after it: the cursor never stands between a character and
+// its marks, which move, go and are shown with it.
+int character_end(const std::string& line, int position,
+                  const CharacterSet& set);
+// The display columns of the characters from one byte position to another.
+int columns_between(const std::string& line, int from, int to,
+                    const CharacterSet& set);
 
 // Told of everything the editor does that someone must see or hear.
 class EditorListener {
@@ -33,10 +39,13 @@ class LineEditor {
 
   enum class Step { editing, accepted, break_requested };
 
-  explicit LineEditor(EditorListener& listener) : listener_(listener) {}
+  explicit LineEditor(EditorListener& listener,
+                      const CharacterSet& set = shift_jis())
+      : listener_(listener), set_(set) {}
 
-  // A byte from the console: a character (a Shift-JIS lead byte waits for
-  // the byte after it), or the editing code that a control byte stands for.
+  // A byte from the console: a character (the first byte of a character of
+  // several waits for the rest of it), or the editing code that a control
+  // byte stands for.
   Step take_byte(unsigned char byte);
   // An editing code that no byte stands for, such as the DEL key's.
   Step take_code(platform::EditCode code);
@@ -63,12 +72,13 @@ class LineEditor {
   void changed() { listener_.line_changed(line_, cursor_); }
 
   EditorListener& listener_;
+  const CharacterSet& set_;
   std::string line_;
   int cursor_ = 0;
   bool insert_mode_ = false;
   std::string group_;
-  // A lead byte waiting for the second byte of its character.
-  int held_lead_ = -1;
+  // The first bytes of a character waiting for the rest of it.
+  std::string held_;
 };
 
 }  // namespace kolmaker

@@ -16,11 +16,13 @@ LineView::LineView(DisplayState& display)
       scrolls_seen_(display.scrolls()) {}
 
 LineView::Place LineView::layout(const std::string& line, int start_column,
-                                 int position, bool drawn) {
+                                 int position, bool drawn) const {
+  const CharacterSet& set = display_.characters();
   Place place{0, start_column};
   for (int at = 0; at < static_cast<int>(line.size());) {
     if (at >= position && !drawn) return place;
-    const int width = character_length(line, at);
+    const int end = character_end(line, at, set);
+    const int width = columns_between(line, at, end, set);
     // As the display does it: a character that does not fit the row starts
     // the next one.
     if (place.column + width - 1 > kColumns) {
@@ -29,7 +31,7 @@ LineView::Place LineView::layout(const std::string& line, int start_column,
     }
     if (at >= position) return place;
     place.column += width;
-    at += width;
+    at = end;
   }
   return place;
 }
@@ -50,10 +52,10 @@ void LineView::go_to(const std::string& line, int position, bool drawn) {
 
 void LineView::write(const std::string& line, int from, int to) {
   for (int at = from; at < to;) {
-    const int width = character_length(line, at);
+    const int end = character_end(line, at, display_.characters());
     display_.type(std::string_view(line).substr(
-        static_cast<std::size_t>(at), static_cast<std::size_t>(width)));
-    at += width;
+        static_cast<std::size_t>(at), static_cast<std::size_t>(end - at)));
+    at = end;
   }
   follow_scrolling();
 }
@@ -70,14 +72,14 @@ void LineView::show(const std::string& line, int cursor) {
     int first = 0;
     while (first < static_cast<int>(line.size()) &&
            first < static_cast<int>(shown_.size())) {
-      const int width = character_length(line, first);
-      if (line.compare(static_cast<std::size_t>(first),
-                       static_cast<std::size_t>(width), shown_,
-                       static_cast<std::size_t>(first),
-                       static_cast<std::size_t>(width)) != 0) {
+      const int end = character_end(line, first, display_.characters());
+      const auto width = static_cast<std::size_t>(end - first);
+      if (line.compare(static_cast<std::size_t>(first), width, shown_,
+                       static_cast<std::size_t>(first), width) != 0 ||
+          character_end(shown_, first, display_.characters()) != end) {
         break;
       }
-      first += width;
+      first = end;
     }
     const int old_end = cells_to(
         layout(shown_, start_column_, static_cast<int>(shown_.size()), false));

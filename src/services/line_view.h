@@ -29,8 +29,8 @@ class LineView {
   // are written (its column may be 81); drawn: where the character at the
   // position itself stands, once it has moved to the next row if it does
   // not fit. Rows count from the line's first row.
-  static Place layout(const std::string& line, int start_column, int position,
-                      bool drawn);
+  Place layout(const std::string& line, int start_column, int position,
+               bool drawn) const;
   // Cells from the start of the line's first row to that place.
   static int cells_to(Place place);
   void go_to(const std::string& line, int position, bool drawn);

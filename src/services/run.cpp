@@ -6,6 +6,7 @@
 #include "services/break_keys.h"
 #include "services/channels.h"
 #include "services/console_input.h"
+#include "services/conventions.h"
 #include "services/failure_messages.h"
 #include "services/run_display.h"
 #include "services/standard_output.h"
@@ -38,7 +39,10 @@ void wait_for_key() {
   close_all_channels();
   // The keys are the program's no more: every key ends the wait below.
   os().terminal().stop_watching();
-  if (pending_end && !flags.input_redirected && !flags.output_redirected) {
+  // The wait is for a user who reads the report at the terminal and types
+  // there.
+  if (pending_end && !flags.input_redirected && !flags.output_redirected &&
+      standard_output().reports_shown_on_display()) {
     wait_for_key();
   }
   finish_display();
@@ -97,6 +101,7 @@ void reset_services() {
   reset_display();
   reset_console_input();
   reset_break_keys();
+  reset_conventions();
   text_store().reset();
 }
 

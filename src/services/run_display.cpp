@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "services/conventions.h"
 #include "services/plain_renderer.h"
 #include "services/terminal_renderer.h"
 
@@ -18,10 +19,11 @@ std::unique_ptr<DisplayState> state;
 
 DisplayState& display() {
   if (state) return *state;
+  const CharacterSet& set = conventions().characters();
   platform::Terminal& terminal = platform::current().terminal();
   if (!terminal.available()) {
-    state = std::make_unique<DisplayState>(kRowsWithoutTerminal,
-                                           kRowsWithoutTerminal, 1, nullptr);
+    state = std::make_unique<DisplayState>(
+        kRowsWithoutTerminal, kRowsWithoutTerminal, 1, nullptr, set);
     return *state;
   }
   const int rows = terminal.rows();
@@ -30,8 +32,8 @@ DisplayState& display() {
     // window's bottom row, so that every line end scrolls, as it does there.
     const int window_bottom = rows - 1;
     renderer = std::make_unique<PlainRenderer>(terminal, rows, window_bottom);
-    state =
-        std::make_unique<DisplayState>(rows, window_bottom, 1, renderer.get());
+    state = std::make_unique<DisplayState>(rows, window_bottom, 1,
+                                           renderer.get(), set);
     return *state;
   }
   // A terminal that does not say where its cursor is gets the display's
@@ -39,8 +41,8 @@ DisplayState& display() {
   const platform::CursorPosition at =
       terminal.cursor().value_or(platform::CursorPosition{rows, 1});
   renderer = std::make_unique<TerminalRenderer>(terminal);
-  state =
-      std::make_unique<DisplayState>(rows, at.row, at.column, renderer.get());
+  state = std::make_unique<DisplayState>(rows, at.row, at.column,
+                                         renderer.get(), set);
   return *state;
 }
 

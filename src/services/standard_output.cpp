@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "services/conventions.h"
 #include "services/failure.h"
 #include "services/run_display.h"
 
@@ -75,7 +76,60 @@ void StandardOutput::write_now(std::string_view bytes) {
   raise_if_failed(streams().write_output(bytes));
 }
 
+bool StandardOutput::reports_shown_on_display() {
+  if (conventions().reports_on_error_stream()) {
+    return streams().error_is_console();
+  }
+  return shown_on_display();
+}
+
+void StandardOutput::write_error_report(std::string_view bytes) {
+  // What was collected still goes to standard output, as it would have at
+  // the next hand-over; only the report goes elsewhere.
+  if (!failed_ && fill_ > 0 && !shown_on_display()) {
+    static_cast<void>(
+        streams().write_output(std::string_view(collected_.get(), fill_)));
+  }
+  fill_ = 0;
+  const Conventions& rules = conventions();
+  const bool on_display = streams().error_is_console();
+  // Made in pieces on the stack, character by character, as memory may be
+  // short.
+  char piece[256];
+  std::size_t used = 0;
+  const auto hand_over = [&] {
+    const std::string_view converted(piece, used);
+    used = 0;
+    if (converted.empty()) return;
+    if (on_display) {
+      display().write_console(converted);
+    } else {
+      static_cast<void>(streams().write_error(converted));
+    }
+  };
+  constexpr std::string_view kReportLineEnd = "\r\n";
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (sizeof piece - used < 8) hand_over();
+    if (bytes.substr(i).starts_with(kReportLineEnd)) {
+      const std::string_view end = rules.line_end();
+      std::copy(end.begin(), end.end(), piece + used);
+      used += end.size();
+      i += kReportLineEnd.size();
+      continue;
+    }
+    const std::size_t n = shift_jis().length_at(bytes, i);
+    used += rules.characters().own_text_into(
+        bytes.substr(i, n), std::span<char>(piece + used, sizeof piece - used));
+    i += n;
+  }
+  hand_over();
+}
+
 void StandardOutput::write_report(std::string_view bytes) {
+  if (conventions().reports_on_error_stream()) {
+    write_error_report(bytes);
+    return;
+  }
   if (shown_on_display()) {
     display().write_console(bytes);
     return;

@@ -20,23 +20,29 @@ class StandardOutput {
 
   // The console channel's bytes; the two parts are shown as one piece.
   void collect(std::string_view bytes, std::string_view more = {});
-  // collect(bytes, "\r\n"): a line of the document, which mostly only has to
-  // be put after the others.
-  void collect_line(std::string_view bytes) {
+  // collect(bytes, line_end): a line of the document, which mostly only has
+  // to be put after the others.
+  void collect_line(std::string_view bytes, std::string_view line_end) {
     if (shown_on_display_ == 0 && capacity_ >= kHandOverSize &&
-        bytes.size() + 2 < kHandOverSize - fill_ && !bytes.empty()) {
+        bytes.size() + line_end.size() < kHandOverSize - fill_ &&
+        !bytes.empty()) {
       std::memcpy(collected_.get() + fill_, bytes.data(), bytes.size());
       fill_ += bytes.size();
-      collected_[fill_++] = '\r';
-      collected_[fill_++] = '\n';
+      for (char c : line_end) collected_[fill_++] = c;
       return;
     }
-    collect(bytes, "\r\n");
+    collect(bytes, line_end);
   }
   // Output the user is to see at once; a device failure is raised.
   void write_now(std::string_view bytes);
-  // The failure report: written at once, its result not tested.
+  // The failure report, or the prompt of the key wait after it, in the
+  // program's own Shift-JIS with CR LF line ends: written at once, its result
+  // not tested. Where the conventions keep standard output for the document
+  // alone, it goes to standard error, in the run's character set and line
+  // ends.
   void write_report(std::string_view bytes);
+  // Whether the reports are shown on the display.
+  bool reports_shown_on_display();
   // Hands over what was collected; a device failure is raised.
   void flush();
   // The end of a normal run: everything handed over and the handle closed,
@@ -45,6 +51,7 @@ class StandardOutput {
 
  private:
   bool shown_on_display();
+  void write_error_report(std::string_view bytes);
 
   // Makes room for this many collected bytes, keeping those there are.
   void make_room(std::size_t size);

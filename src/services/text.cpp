@@ -11,17 +11,21 @@ namespace kolmaker {
 namespace {
 
 constexpr unsigned char kBlank = 0x20;
-// The ideographic space, 0x81 0x40, counts as a blank for the trims.
-constexpr unsigned char kWideBlankLead = 0x81;
-constexpr unsigned char kWideBlankTrail = 0x40;
 
 unsigned char byte_at(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
 }
 
-bool wide_blank_at(std::string_view s, std::size_t i) {
-  return i + 1 < s.size() && byte_at(s, i) == kWideBlankLead &&
-         byte_at(s, i + 1) == kWideBlankTrail;
+// The bytes of the blank that starts at i, a single blank or a whole wide
+// one; 0 for any other character.
+std::size_t blank_at(std::string_view s, std::size_t i,
+                     const CharacterSet& set) {
+  if (byte_at(s, i) == kBlank) return 1;
+  const std::string_view wide = set.wide_blank();
+  if (s.substr(i, wide.size()) == wide && set.length_at(s, i) == wide.size()) {
+    return wide.size();
+  }
+  return 0;
 }
 
 std::size_t as_size(Int16 n) { return static_cast<std::size_t>(n.value()); }
@@ -112,67 +116,60 @@ Text place(std::string&& bytes, Operand& a) {
 namespace {
 
 std::string with_single_byte_letters(std::string_view s, unsigned char first,
-                                     int shift) {
+                                     int shift, const CharacterSet& set) {
   std::string out(s);
-  for (std::size_t i = 0; i < out.size(); ++i) {
+  for (std::size_t i = 0; i < out.size();) {
+    const std::size_t n = set.length_at(out, i);
     const unsigned char b = byte_at(out, i);
-    if (is_lead_byte(b)) {
-      ++i;
-    } else if (b >= first && b < first + 26) {
+    if (n == 1 && b >= first && b < first + 26) {
       out[i] = static_cast<char>(b + shift);
     }
+    i += n;
   }
   return out;
 }
 
 }  // namespace
 
-std::string single_byte_capitals(std::string_view s) {
-  return with_single_byte_letters(s, 'a', 'A' - 'a');
+std::string single_byte_capitals(std::string_view s, const CharacterSet& set) {
+  return with_single_byte_letters(s, 'a', 'A' - 'a', set);
 }
 
-std::string single_byte_small_letters(std::string_view s) {
-  return with_single_byte_letters(s, 'A', 'a' - 'A');
+std::string single_byte_small_letters(std::string_view s,
+                                      const CharacterSet& set) {
+  return with_single_byte_letters(s, 'A', 'a' - 'A', set);
 }
 
-std::size_t leading_blanks(std::string_view s) {
+std::size_t leading_blanks(std::string_view s, const CharacterSet& set) {
   std::size_t i = 0;
   while (i < s.size()) {
-    if (byte_at(s, i) == kBlank) {
-      i += 1;
-    } else if (wide_blank_at(s, i)) {
-      i += 2;
-    } else {
-      break;
-    }
+    const std::size_t n = blank_at(s, i, set);
+    if (n == 0) break;
+    i += n;
   }
   return i;
 }
 
-std::size_t without_trailing_blanks(std::string_view s) {
-  // The text is read by characters from its first byte, so a 0x81 0x40 pair
-  // is taken as an ideographic space only where it is a whole character: the
-  // second byte of a character such as 0x81 0x81 followed by "@" is never
-  // mistaken for the start of one.
-  // A last byte that is neither a blank nor the second byte of an
-  // ideographic space ends a character that stays, whatever comes before it.
+std::size_t without_trailing_blanks(std::string_view s,
+                                    const CharacterSet& set) {
+  // The text is read by characters from its first byte, so a wide blank is
+  // taken as one only where it is a whole character: the second byte of a
+  // character such as 0x81 0x81 followed by "@" is never mistaken for the
+  // start of one.
+  // A last byte that is neither a blank nor the last byte of a wide blank
+  // ends a character that stays, whatever comes before it.
   if (s.empty()) return 0;
-  if (s.back() != ' ' &&
-      static_cast<unsigned char>(s.back()) != kWideBlankTrail) {
-    return s.size();
-  }
+  if (s.back() != ' ' && s.back() != set.wide_blank().back()) return s.size();
   std::size_t keep = 0;
   std::size_t i = 0;
   while (i < s.size()) {
-    if (wide_blank_at(s, i)) {
-      i += 2;
-    } else if (is_lead_byte(byte_at(s, i)) && i + 1 < s.size()) {
-      i += 2;
-      keep = i;
-    } else {
-      if (byte_at(s, i) != kBlank) keep = i + 1;
-      i += 1;
+    const std::size_t blank = blank_at(s, i, set);
+    if (blank > 0) {
+      i += blank;
+      continue;
     }
+    i += set.length_at(s, i);
+    keep = i;
   }
   return keep;
 }
@@ -219,33 +216,31 @@ Text adopt_bytes(std::string&& bytes) {
   return Text(Text::Adopt{}, std::move(bytes));
 }
 
-Text upper_case(Operand t) {
+Text upper_case(Operand t, const CharacterSet& set) {
   std::string out(t.bytes());
-  for (std::size_t i = 0; i < out.size(); ++i) {
+  for (std::size_t i = 0; i < out.size();) {
+    const std::size_t n = set.length_at(out, i);
     const auto b = static_cast<unsigned char>(out[i]);
-    if (is_lead_byte(b) && i + 1 < out.size()) {
-      const auto trail = static_cast<unsigned char>(out[i + 1]);
+    if (n > 1) {
       // Full-width small letters become full-width capitals; any other
-      // double-byte character, whatever its second byte, stays whole.
-      if (b == 0x82 && trail >= 0x81 && trail <= 0x9A) {
-        out[i + 1] = static_cast<char>(trail - 0x21);
-      }
-      ++i;
+      // character of several bytes, whatever its bytes, stays whole.
+      set.capitalise_wide(std::span<char>(out.data() + i, n));
     } else if (b >= 'a' && b <= 'z') {
       out[i] = static_cast<char>(b - 0x20);
     }
+    i += n;
   }
   return place(std::move(out), t);
 }
 
-Text trim_blanks_left(Operand t) {
+Text trim_blanks_left(Operand t, const CharacterSet& set) {
   const std::string_view s = t.bytes();
-  return place(std::string(s.substr(leading_blanks(s))), t);
+  return place(std::string(s.substr(leading_blanks(s, set))), t);
 }
 
-Text trim_blanks_right(Operand t) {
+Text trim_blanks_right(Operand t, const CharacterSet& set) {
   const std::string_view s = t.bytes();
-  return place(std::string(s.substr(0, without_trailing_blanks(s))), t);
+  return place(std::string(s.substr(0, without_trailing_blanks(s, set))), t);
 }
 
 Int16 find_text(Operand t, Operand pattern, Int16 start) {
@@ -333,30 +328,31 @@ void append_texts(Text& target, std::initializer_list<std::string_view> parts) {
   append_parts(target.bytes_, parts);
 }
 
-void trim_left_in_place(Text& target) {
+void trim_left_in_place(Text& target, const CharacterSet& set) {
   const std::string_view s = target.bytes();
-  const std::size_t from = leading_blanks(s);
+  const std::size_t from = leading_blanks(s, set);
   const std::size_t length = s.size() - from;
   take_room_of(length);
   give_room_of(s.size());
   keep_part(target, from, length);
 }
 
-void trim_right_in_place(Text& target) {
+void trim_right_in_place(Text& target, const CharacterSet& set) {
   const std::string_view s = target.bytes();
-  const std::size_t length = without_trailing_blanks(s);
+  const std::size_t length = without_trailing_blanks(s, set);
   take_room_of(length);
   give_room_of(s.size());
   keep_part(target, 0, length);
 }
 
-void cut_and_trim(Text& target, Int16 start) {
+void cut_and_trim(Text& target, Int16 start, const CharacterSet& set) {
   if (start < 1) throw RunTimeError(Failure::bad_argument);
   const std::string_view s = target.bytes();
   const auto from = std::min(as_size(start) - 1, s.size());
   const std::string_view rest = s.substr(from);
-  const std::string_view right = rest.substr(0, without_trailing_blanks(rest));
-  const std::size_t blanks = leading_blanks(right);
+  const std::string_view right =
+      rest.substr(0, without_trailing_blanks(rest, set));
+  const std::size_t blanks = leading_blanks(right, set);
   const std::size_t length = right.size() - blanks;
   HeldResult result;
   result.place(rest.size());
@@ -402,7 +398,7 @@ void append_number(Text& target, std::string_view before, Int16 n,
   const std::size_t first = target.bytes_.size();
   const std::string image = number_image_bytes(n);
   const std::string_view digits =
-      std::string_view(image).substr(leading_blanks(image));
+      std::string_view(image).substr(image.front() == ' ' ? 1 : 0);
   const auto check = [](std::size_t length) {
     if (length > static_cast<std::size_t>(Text::kMaxLength)) {
       throw RunTimeError(Failure::bad_argument);
@@ -430,7 +426,8 @@ void hold_room_briefly(int room) {
   text_store().give_back(room);
 }
 
-std::string typed_command_tail(std::span<const std::string> arguments) {
+std::string typed_command_tail(std::span<const std::string> arguments,
+                               const CharacterSet& set) {
   std::string joined;
   for (std::size_t n = 0; n < arguments.size(); ++n) {
     if (n > 0) joined += ' ';
@@ -441,20 +438,23 @@ std::string typed_command_tail(std::span<const std::string> arguments) {
   // A carriage return or a NUL ends the tail, as the command line's end.
   const auto ends_tail = [](unsigned char b) { return b == '\r' || b == 0; };
   std::string out;
-  for (; i < joined.size() && !ends_tail(byte_at(joined, i)); ++i) {
-    out += joined[i];
-    // A double-byte character passes whole; a carriage return after its
-    // first byte still ends the tail.
-    if (is_lead_byte(byte_at(joined, i)) && i + 1 < joined.size() &&
-        !ends_tail(byte_at(joined, i + 1))) {
-      out += joined[++i];
+  while (i < joined.size() && !ends_tail(byte_at(joined, i))) {
+    // A character of several bytes passes whole; a carriage return after
+    // its first byte still ends the tail.
+    std::size_t n = set.length_at(joined, i);
+    for (std::size_t k = 1; k < n; ++k) {
+      if (ends_tail(byte_at(joined, i + k))) n = k;
     }
+    out.append(joined, i, n);
+    i += n;
   }
   return out;
 }
 
-Text command_tail(std::span<const std::string> arguments) {
-  return adopt_bytes(single_byte_capitals(typed_command_tail(arguments)));
+Text command_tail(std::span<const std::string> arguments,
+                  const CharacterSet& set) {
+  return adopt_bytes(
+      single_byte_capitals(typed_command_tail(arguments, set), set));
 }
 
 }  // namespace kolmaker

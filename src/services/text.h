@@ -1,7 +1,8 @@
-// Texts are byte strings of Shift-JIS text, and every command tail, line,
-// cell and row of the conversion is one. The operations here decide bytes of
-// the output and the moments at which a run fails, so their edge behaviour is
-// exact: positions count bytes from 1, and a search that finds nothing gives 0.
+// Texts are byte strings of the run's character set, and every command tail,
+// line, cell and row of the conversion is one. The operations here decide bytes
+// of the output and the moments at which a run fails, so their edge behaviour
+// is exact: positions count bytes from 1, and a search that finds nothing gives
+// 0.
 #pragma once
 
 #include <initializer_list>
@@ -9,16 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "services/character_set.h"
 #include "services/int16.h"
 
 namespace kolmaker {
 
 class Operand;
-
-// True for the first byte of a Shift-JIS double-byte character.
-constexpr bool is_lead_byte(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 // A byte string of 0 to 32,767 bytes whose room is held in the text store for
 // as long as the value lives. Copies take room of their own.
@@ -96,19 +93,22 @@ Text adopt_bytes(std::string&& bytes);
 
 // The bytes the trims take away: the blanks at the start of s, and the
 // length of s without the blanks at its end. Single blanks and ideographic
-// spaces (0x81 0x40, where that is a whole character) count.
-std::size_t leading_blanks(std::string_view s);
-std::size_t without_trailing_blanks(std::string_view s);
+// spaces (where that is a whole character) count.
+std::size_t leading_blanks(std::string_view s, const CharacterSet& set);
+std::size_t without_trailing_blanks(std::string_view s,
+                                    const CharacterSet& set);
 
 // The bytes with their single-byte letters in capitals, or small, and every
-// double-byte character left whole, whatever its second byte: a name as the
-// command line hands it over, and the other spellings it may have had.
-std::string single_byte_capitals(std::string_view s);
-std::string single_byte_small_letters(std::string_view s);
+// character of several bytes left whole: a name as the command line hands it
+// over, and the other spellings it may have had.
+std::string single_byte_capitals(std::string_view s, const CharacterSet& set);
+std::string single_byte_small_letters(std::string_view s,
+                                      const CharacterSet& set);
 
-Text upper_case(Operand t);
-Text trim_blanks_left(Operand t);
-Text trim_blanks_right(Operand t);
+// Single-byte and full-width small letters in capitals.
+Text upper_case(Operand t, const CharacterSet& set);
+Text trim_blanks_left(Operand t, const CharacterSet& set);
+Text trim_blanks_right(Operand t, const CharacterSet& set);
 Int16 find_text(Operand t, Operand pattern, Int16 start = 1);
 Text left_of(Operand t, Int16 count);
 Text mid_of(Operand t, Int16 start, Int16 count = 32767);
@@ -127,10 +127,10 @@ bool same_text(Operand a, Operand b);
 // each part is another variable or a literal (or the target's own bytes).
 void append_texts(Text& target, std::initializer_list<std::string_view> parts);
 // target = trim_blanks_left(target), and target = trim_blanks_right(target).
-void trim_left_in_place(Text& target);
-void trim_right_in_place(Text& target);
+void trim_left_in_place(Text& target, const CharacterSet& set);
+void trim_right_in_place(Text& target, const CharacterSet& set);
 // target = trim_blanks_left(trim_blanks_right(mid_of(target, start))).
-void cut_and_trim(Text& target, Int16 start);
+void cut_and_trim(Text& target, Int16 start, const CharacterSet& set);
 // target = Text(bytes + more), the variable's own string kept for the new
 // bytes, which must not be its own.
 void assign_text(Text& target, std::string_view bytes,
@@ -154,9 +154,11 @@ void hold_room_briefly(int room);
 // The command tail as a command interpreter hands it over, made from the
 // program's arguments joined with single blanks: leading blanks skipped, cut at
 // a carriage return or NUL, single-byte letters upper-cased.
-Text command_tail(std::span<const std::string> arguments);
+Text command_tail(std::span<const std::string> arguments,
+                  const CharacterSet& set);
 // The same tail with its letters as typed. It is no text of the program's and
 // takes no room: only the lookup of the input file's name uses it.
-std::string typed_command_tail(std::span<const std::string> arguments);
+std::string typed_command_tail(std::span<const std::string> arguments,
+                               const CharacterSet& set);
 
 }  // namespace kolmaker

@@ -90,9 +90,9 @@ TEST(CellTokenizerRoomTest, ALineThatFillsTheStoreIsFailure14) {
 // The cells as the splitter takes them from the line cleaned of its blanks
 // at both ends, each as its front and rest joined.
 std::vector<std::string> split_by_splitter(std::string_view line) {
-  line.remove_prefix(leading_blanks(line));
-  line = line.substr(0, without_trailing_blanks(line));
-  CellSplitter splitter(line);
+  line.remove_prefix(leading_blanks(line, shift_jis()));
+  line = line.substr(0, without_trailing_blanks(line, shift_jis()));
+  CellSplitter splitter(line, shift_jis());
   std::vector<std::string> cells;
   CellSplitter::Cell cell;
   bool more = true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "services/conventions.h"
 #include "services/run.h"
 #include "services/run_display.h"
 #include "support/fake_platform.h"
@@ -92,10 +93,10 @@ TEST_F(StartPhaseTest, TheHelpScreenLineByLine) {
   std::vector<std::string> expected = testing::kHelpScreen;
   expected.push_back("");
 
-  EXPECT_EQ(shown_rows(14), expected);
-  EXPECT_EQ(display().cursor_row(), 14);
+  EXPECT_EQ(shown_rows(15), expected);
+  EXPECT_EQ(display().cursor_row(), 15);
   // Line 4 is cyan; everything else is white.
-  for (int r = 1; r <= 13; ++r) {
+  for (int r = 1; r <= 14; ++r) {
     SCOPED_TRACE(r);
     EXPECT_EQ(display().cell(r, 2).colour, r == 3 ? 3 : 7);
   }
@@ -164,6 +165,150 @@ TEST_F(StartPhaseTest, OptionAndFileName) {
     EXPECT_EQ(fresh_state->line_text.bytes(), c.file);
     EXPECT_EQ(fresh_state->version_text.bytes(), "<2 Mar 1995>");
     fresh_state.reset();
+  }
+}
+
+}  // namespace
+}  // namespace kolmaker::convert
+
+namespace kolmaker::convert {
+namespace {
+
+// Options stand at the start in any order; /noline is a prefix, /utf8 only
+// an option where a blank, another option or the end follows it.
+TEST(StartPhaseOptionsTest, OptionsAtTheStartInAnyOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool unix_filter;
+    int rules;
+    int mode;
+    std::string file;
+    bool input_redirected = false;
+  };
+  const std::string hyou = "\xE8\xA1\xA8";  // 表 in UTF-8
+  const std::vector<Case> cases = {
+      {"/utf8 and a file", {"/utf8", "t.txt"}, true, 1, kFileMode, "T.TXT"},
+      {"any case", {"/Utf8", "t.txt"}, true, 1, kFileMode, "T.TXT"},
+      {"/utf8 then /noline",
+       {"/utf8", "/noline", "t.txt"},
+       true,
+       0,
+       kFileMode,
+       "T.TXT"},
+      {"/noline then /utf8",
+       {"/noline", "/utf8", "t.txt"},
+       true,
+       0,
+       kFileMode,
+       "T.TXT"},
+      {"/utf8/noline", {"/utf8/noline", "t.txt"}, true, 0, kFileMode, "T.TXT"},
+      {"/noline/utf8", {"/noline/utf8", "t.txt"}, true, 0, kFileMode, "T.TXT"},
+      {"/noline keeps its prefix rule",
+       {"/utf8/nolinedata.txt"},
+       true,
+       0,
+       kFileMode,
+       "DATA.TXT"},
+      {"/utf8x/t.txt is a path",
+       {"/utf8x/t.txt"},
+       false,
+       1,
+       kFileMode,
+       "/UTF8X/T.TXT"},
+      {"/utf8/t.txt is a path",
+       {"/utf8/t.txt"},
+       false,
+       1,
+       kFileMode,
+       "/UTF8/T.TXT"},
+      {"/utf8 after the name is part of it",
+       {"t.txt", "/utf8"},
+       false,
+       1,
+       kFileMode,
+       "T.TXT /UTF8"},
+      {"/utf8 alone at the console", {"/utf8"}, true, 1, kConsoleMode, ""},
+      {"/utf8 alone with input redirected",
+       {"/utf8"},
+       true,
+       1,
+       kStandardInputMode,
+       "",
+       true},
+      {"no option with input redirected", {}, false, 1, kConsoleMode, "", true},
+      {"a UTF-8 name in capitals",
+       {"/utf8", "\xEF\xBD\x81" + hyou + ".txt"},
+       true,
+       1,
+       kFileMode,
+       "\xEF\xBC\xA1" + hyou + ".TXT"},
+      {"an ideographic space trimmed",
+       {"/utf8", "x\xE3\x80\x80"},
+       true,
+       1,
+       kFileMode,
+       "X"},
+      // Read as Shift-JIS, the name would keep a small letter.
+      {"a letter after a kana",
+       {"/utf8",
+        "\xE3\x81\x81"
+        "b"},
+       true,
+       1,
+       kFileMode,
+       "\xE3\x81\x81"
+       "B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform os;
+    os.streams_fake.input_console = !c.input_redirected;
+    os.streams_fake.output_console = false;
+    start_run();
+    auto state = std::make_unique<ConversionState>();
+    start_phase(*state, c.arguments);
+    EXPECT_EQ(&conventions() == &unix_conventions(), c.unix_filter);
+    EXPECT_EQ(&state->characters() == &kolmaker::utf8(), c.unix_filter);
+    EXPECT_EQ(os.terminal_fake.text_codeset == platform::TextCodeset::utf8,
+              c.unix_filter);
+    EXPECT_EQ(state->rules_enabled, c.rules);
+    EXPECT_EQ(state->input_mode, c.mode);
+    EXPECT_EQ(state->line_text.bytes(), c.file);
+    state.reset();
+  }
+}
+
+// Right after the options, help is asked for as at the very start, so that
+// a command with its options fixed still shows it.
+TEST(StartPhaseOptionsTest, HelpRightAfterTheOptions) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool help;
+  };
+  const std::vector<Case> cases = {
+      {"/utf8 ?", {"/utf8", "?"}, true},
+      {"/utf8 /help", {"/utf8", "/help"}, true},
+      {"/noline /utf8 /HELP", {"/noline", "/utf8", "/HELP"}, true},
+      {"/noline ?", {"/noline", "?"}, true},
+      {"/utf8 and a name, then ?", {"/utf8", "t.txt", "?"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform os;
+    start_run();
+    auto state = std::make_unique<ConversionState>();
+    bool ended = false;
+    try {
+      start_phase(*state, c.arguments);
+    } catch (const Exited& exited) {
+      EXPECT_EQ(exited.status, 0);
+      ended = true;
+    }
+    EXPECT_EQ(ended, c.help);
+    EXPECT_EQ(os.streams_fake.output, "");
+    state.reset();
   }
 }
 

@@ -200,7 +200,7 @@ TEST_F(Cp932EncodingTest, KeysTypedInUtf8AreTakenAsTheCLibraryConverts) {
       typeable = converted->size() == 2 || (b0 >= 0x20 && b0 <= 0x7E) ||
                  (b0 >= 0xA1 && b0 <= 0xDF);
     }
-    ASSERT_EQ(keys.to_sjis(typed), typeable ? converted : std::nullopt);
+    ASSERT_EQ(keys.to_text(typed), typeable ? converted : std::nullopt);
   }
 }
 

@@ -108,7 +108,7 @@ struct LengthCase {
 void expect_typed(KeyEncoding& keys, const std::vector<TypedCase>& cases) {
   for (const TypedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(keys.to_sjis(c.typed), c.sjis);
+    EXPECT_EQ(keys.to_text(c.typed), c.sjis);
   }
 }
 
@@ -234,6 +234,72 @@ TEST_F(EncodingTest, CharactersTypedInAnotherSingleByteLocale) {
                    {"a no-break space Shift-JIS lacks", "\x9A", std::nullopt},
                });
   EXPECT_EQ(keys.length(0xE1), 1);
+}
+
+}  // namespace
+}  // namespace kolmaker::platform
+
+namespace kolmaker::platform {
+namespace {
+
+// A UTF-8 text is shown on each kind of terminal: as it is on a UTF-8 one,
+// converted on the others; whatever the terminal cannot show, and anything
+// that is no character, gives no glyph.
+TEST_F(EncodingTest, Utf8TextShownOnEachTerminal) {
+  struct Case {
+    const char* name;
+    const char* codeset;
+    std::string character;
+    std::string shown;
+    int width;
+  };
+  const std::vector<Case> cases = {
+      {"accented on UTF-8", "UTF-8", "\xC3\xA9", "\xC3\xA9", 1},
+      {"kanji on UTF-8", "UTF-8", "\xE8\xA1\xA8", "\xE8\xA1\xA8", 2},
+      {"a letter and its mark on UTF-8", "UTF-8", "e\xCC\x81", "e\xCC\x81", 1},
+      {"no character on UTF-8", "UTF-8", "\xFF", "", 0},
+      {"a C1 control on UTF-8", "UTF-8", "\xC2\x85", "", 0},
+      {"a cut sequence on UTF-8", "UTF-8", "\xE8\xA1", "", 0},
+      {"kanji on Shift-JIS", "SHIFT_JIS", "\xE8\xA1\xA8", "\x95\x5C", 2},
+      {"accented on Shift-JIS, which has none", "SHIFT_JIS", "\xC3\xA9", "", 0},
+      {"kanji on EUC-JP", "EUC-JP", "\xE8\xA1\xA8", "\xC9\xBD", 2},
+      {"accented on ASCII", "ANSI_X3.4-1968", "\xC3\xA9", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Encoder encoder(c.codeset, TextCodeset::utf8);
+    const Glyph glyph = encoder.glyph(c.character);
+    EXPECT_EQ(glyph.bytes, c.shown);
+    if (!c.shown.empty()) {
+      EXPECT_EQ(glyph.width, c.width);
+    }
+  }
+}
+
+// Typed on each kind of terminal, a character comes into a UTF-8 text,
+// those Shift-JIS cannot hold too.
+TEST_F(EncodingTest, CharactersTypedIntoAUtf8Text) {
+  struct Case {
+    const char* name;
+    const char* codeset;
+    std::string typed;
+    std::optional<std::string> text;
+  };
+  const std::vector<Case> cases = {
+      {"accented on UTF-8", "UTF-8", "\xC3\xA9", "\xC3\xA9"},
+      {"sharp s on UTF-8", "UTF-8", "\xC3\x9F", "\xC3\x9F"},
+      {"L with stroke on UTF-8", "UTF-8", "\xC5\x81", "\xC5\x81"},
+      {"a surrogate on UTF-8", "UTF-8", "\xED\xA0\x80", std::nullopt},
+      {"a C1 control on UTF-8", "UTF-8", "\xC2\x85", std::nullopt},
+      {"kanji on Shift-JIS", "SHIFT_JIS", "\x95\x5C", "\xE8\xA1\xA8"},
+      {"half-width katakana on Shift-JIS", "SHIFT_JIS", "\xB1", "\xEF\xBD\xB1"},
+      {"kanji on EUC-JP", "EUC-JP", "\xC9\xBD", "\xE8\xA1\xA8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyEncoding keys(c.codeset, TextCodeset::utf8);
+    EXPECT_EQ(keys.to_text(c.typed), c.text);
+  }
 }
 
 }  // namespace

@@ -464,7 +464,7 @@ class TableCharacters : public TypedCharacters {
   bool continues(unsigned char byte) override {
     return refused.count(byte) == 0;
   }
-  std::optional<std::string> to_sjis(std::string_view character) override {
+  std::optional<std::string> to_text(std::string_view character) override {
     asked.emplace_back(character);
     const auto found = conversions.find(std::string(character));
     if (found == conversions.end()) return std::nullopt;

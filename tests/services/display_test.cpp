@@ -219,3 +219,91 @@ TEST_F(DisplayTest, StandardOutputShownAsAConsoleShowsIt) {
 
 }  // namespace
 }  // namespace kolmaker
+
+namespace kolmaker {
+namespace {
+
+// "表" and "é", and "e" with a combining acute accent, in UTF-8.
+const std::string kHyou = "\xE8\xA1\xA8";
+const std::string kE = "\xC3\xA9";
+const std::string kAcute = "\xCC\x81";
+
+// A UTF-8 display gives a character the columns a terminal gives it, never
+// splits a wide one across rows, and joins a mark to the letter before it.
+TEST(Utf8DisplayTest, CharactersTakeTheColumnsATerminalGivesThem) {
+  struct Case {
+    const char* name;
+    int column;
+    std::string text;
+    int row;
+    int end_column;
+    std::vector<std::string> cells;  // from the column the text starts at
+  };
+  const std::vector<Case> cases = {
+      {"a wide one takes two", 1, kHyou + "a", 1, 4, {kHyou, "", "a"}},
+      {"an accented one takes one", 1, kE + "a", 1, 3, {kE, "a"}},
+      {"a wide one fits the last two columns", 79, kHyou, 1, 81, {kHyou, ""}},
+      {"a wide one at the last column starts the next row",
+       80,
+       kHyou,
+       2,
+       3,
+       {}},
+      {"a mark joins its letter",
+       1,
+       "e" + kAcute + "x",
+       1,
+       3,
+       {"e" + kAcute, "x"}},
+      {"a mark joins a wide letter",
+       1,
+       kHyou + kAcute,
+       1,
+       3,
+       {kHyou + kAcute, ""}},
+      {"a cut sequence is a byte a cell",
+       1,
+       "\xE8\xA1"
+       "a",
+       1,
+       4,
+       {"\xE8", "\xA1", "a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DisplayState display(25, 1, c.column, nullptr, utf8());
+    display.print(c.text, false);
+    EXPECT_EQ(display.cursor_row(), c.row);
+    EXPECT_EQ(display.cursor_column(), c.end_column);
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+      SCOPED_TRACE(i);
+      const DisplayCell& cell =
+          display.cell(c.row, c.column + static_cast<int>(i));
+      EXPECT_EQ(cell.character, c.cells[i]);
+      EXPECT_EQ(cell.second_half, c.cells[i].empty());
+    }
+    if (c.row == 2) {
+      // The wide character went whole to the next row; the edge stayed
+      // blank.
+      EXPECT_EQ(display.cell(1, 80).character, "");
+      EXPECT_EQ(display.cell(2, 1).character, kHyou);
+      EXPECT_TRUE(display.cell(2, 2).second_half);
+    }
+  }
+}
+
+// Typed at the last column, a wide character blanks the edge it leaves,
+// which may hold an older character, and goes on the next row.
+TEST(Utf8DisplayTest, AWideCharacterTypedAtTheEdgeBlanksIt) {
+  DisplayState display(25, 1, 1, nullptr, utf8());
+  display.print(std::string(80, 'x'), false);
+  display.place_cursor(1, 80);
+  display.type(kHyou);
+  EXPECT_EQ(display.cell(1, 80).character, " ");
+  EXPECT_EQ(display.cell(2, 1).character, kHyou);
+  EXPECT_EQ(display.cursor_row(), 2);
+  EXPECT_EQ(display.cursor_column(), 3);
+}
+
+}  // namespace
+}  // namespace kolmaker

@@ -54,7 +54,8 @@ class ScriptedSource : public platform::ByteSource {
 InputFile file_of(const std::string& bytes,
                   InputFile::Source kind = InputFile::Source::disk,
                   std::vector<std::size_t>* reads = nullptr) {
-  return InputFile(std::make_unique<ScriptedSource>(bytes, reads), kind, 12);
+  return InputFile(std::make_unique<ScriptedSource>(bytes, reads), kind, 12,
+                   classic_conventions());
 }
 
 // Every line until at_end says the file is done.
@@ -190,7 +191,7 @@ TEST(InputFileTest, LinesTakenWholeFromTheBufferAreTheLinesReadByteByByte) {
     testing::FakePlatform os;
     InputFile buffered = file_of(bytes);
     InputFile trickled(std::make_unique<TricklingSource>(bytes),
-                       InputFile::Source::disk, 12);
+                       InputFile::Source::disk, 12, classic_conventions());
     EXPECT_EQ(seen_of(buffered), seen_of(trickled));
   }
 }
@@ -316,7 +317,7 @@ TEST(InputFileTest, ALineOf25000BytesNeverFits) {
 TEST(InputFileTest, AFailedReadIsTheFailureOfWhatTheSystemSaid) {
   testing::FakePlatform os;
   InputFile file(std::make_unique<ScriptedSource>("ab", nullptr, EISDIR),
-                 InputFile::Source::disk, 12);
+                 InputFile::Source::disk, 12, classic_conventions());
   EXPECT_EQ(failure_of([&] { next_line(file); }), Failure::bad_path);
 }
 
@@ -473,6 +474,94 @@ TEST_F(InputChannelTest, TheNullDeviceHasNoLine) {
     EXPECT_EQ(failure_of([] { next_line(3); }), Failure::end_of_file);
     close_channel(3);
   }
+}
+
+}  // namespace
+}  // namespace kolmaker
+
+namespace kolmaker {
+namespace {
+
+InputFile unix_file_of(const std::string& bytes,
+                       std::unique_ptr<platform::ByteSource> source = nullptr) {
+  if (!source) source = std::make_unique<ScriptedSource>(bytes, nullptr);
+  return InputFile(std::move(source), InputFile::Source::disk, 12,
+                   unix_conventions());
+}
+
+// A Unix filter's lines end at LF, CR LF or CR alone; the other rules of the
+// file stay. Each table is read from the buffer and a byte a read, with the
+// same lines.
+TEST(InputFileTest, UnixLinesEndAtAnyLineEnd) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"LineFeeds", "a b\nc d\n", {"a b", "c d"}},
+      {"ReturnsAndLineFeeds", "a b\r\nc d\r\n", {"a b", "c d"}},
+      {"ReturnsAlone", "a b\rc d\r", {"a b", "c d"}},
+      {"Mixed", "a\nb\r\nc\rd", {"a", "b", "c", "d"}},
+      {"EmptyLinesStay", "a\n\nb\n", {"a", "", "b"}},
+      {"LineFeedThenReturnIsTwoEnds", "a\n\rb", {"a", "", "b"}},
+      {"NulIsDropped", "a\0b\n"s, {"ab"}},
+      {"EndOfTextEndsTheFile",
+       "a\n\x1A"
+       "b\n",
+       {"a"}},
+      {"MarkDropped", "\xEF\xBB\xBF%c\na\n", {"%c", "a"}},
+      {"MarkOnlyAtTheStart",
+       "a\n\xEF\xBB\xBF"
+       "b\n",
+       {"a",
+        "\xEF\xBB\xBF"
+        "b"}},
+      {"MarkCutShortStays",
+       "\xEF\xBB"
+       "a\n",
+       {"\xEF\xBB"
+        "a"}},
+      {"LongLine", std::string(600, 'x') + "\ny", {std::string(600, 'x'), "y"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform os;
+    InputFile buffered = unix_file_of(c.bytes);
+    EXPECT_EQ(lines_of(buffered), c.lines);
+    InputFile buffered_again = unix_file_of(c.bytes);
+    InputFile trickled =
+        unix_file_of(c.bytes, std::make_unique<TricklingSource>(c.bytes));
+    EXPECT_EQ(seen_of(trickled), seen_of(buffered_again));
+  }
+  // A file of the mark alone is an empty file.
+  testing::FakePlatform os;
+  InputFile mark_alone = unix_file_of("\xEF\xBB\xBF");
+  EXPECT_TRUE(mark_alone.at_end());
+}
+
+// The classic rules keep a mark as the bytes of the first line.
+TEST(InputFileTest, TheClassicRulesKeepAMark) {
+  testing::FakePlatform os;
+  InputFile file = file_of("\xEF\xBB\xBF%c\r\n");
+  EXPECT_EQ(lines_of(file), std::vector<std::string>{"\xEF\xBB\xBF%c"});
+}
+
+// A filter reads a pipe in blocks, where the classic rules read it a byte
+// at a time.
+TEST(InputFileTest, APipeIsReadInBlocksByAFilter) {
+  testing::FakePlatform os;
+  std::vector<std::size_t> reads;
+  InputFile file(std::make_unique<ScriptedSource>("a\nb\n", &reads),
+                 InputFile::Source::character, 12, unix_conventions());
+  EXPECT_EQ(lines_of(file), (std::vector<std::string>{"a", "b"}));
+  ASSERT_FALSE(reads.empty());
+  EXPECT_GT(reads.front(), 4096u);
+  std::vector<std::size_t> classic_reads;
+  InputFile classic(std::make_unique<ScriptedSource>("a\r\n", &classic_reads),
+                    InputFile::Source::character, 12, classic_conventions());
+  lines_of(classic);
+  EXPECT_EQ(classic_reads.front(), 1u);
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ class UnlistedFolderTest : public ::testing::Test {
   // The name as typed, found as the command tail hands it over: in
   // capitals, with its own spelling beside it.
   std::string path_of(const std::string& typed) {
-    const std::string capitals(upper_case(typed).bytes());
+    const std::string capitals(upper_case(typed, shift_jis()).bytes());
     const InputName completed =
         find_input_name(examine_input_name(capitals, typed));
     EXPECT_EQ(completed.kind, InputName::Kind::path);

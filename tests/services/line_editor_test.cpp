@@ -56,9 +56,9 @@ struct Fed {
 
 // Feeds the bytes as redirected standard input delivers them, up to the
 // acceptance or the break.
-Fed feed(const std::string& bytes) {
+Fed feed(const std::string& bytes, const CharacterSet& set = shift_jis()) {
   Recorder recorder;
-  LineEditor editor(recorder);
+  LineEditor editor(recorder, set);
   Fed run;
   for (char c : bytes) {
     run.step = editor.take_byte(static_cast<unsigned char>(c));
@@ -316,6 +316,89 @@ TEST(LineEditorTest, CursorNeverStandsInsideACharacter) {
     rights.push_back(editor.cursor());
   }
   EXPECT_EQ(rights, (std::vector<int>{1, 3, 5, 6}));
+}
+
+}  // namespace
+}  // namespace kolmaker
+
+namespace kolmaker {
+namespace {
+
+// "é", "ß", "表", U+1F600 and a combining acute accent, in UTF-8.
+const std::string kE = "\xC3\xA9";
+const std::string kSharpS = "\xC3\x9F";
+const std::string kHyou = "\xE8\xA1\xA8";
+const std::string kFace = "\xF0\x9F\x98\x80";
+const std::string kAcute = "\xCC\x81";
+
+// In UTF-8 a character of one to four bytes is moved over, deleted, typed
+// over and refused whole; the line's limit stays in bytes.
+TEST(LineEditorTest, Utf8CharactersAreEditedWhole) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string line;
+    int beeps;
+  };
+  const std::string two_fifty_four(254, 'a');
+  const std::vector<Case> cases = {
+      {"typed as they come", "Ren" + kE + "\r", "Ren" + kE, 0},
+      {"left over a character of two bytes", "a" + kE + kLeft + "x\r", "ax", 0},
+      {"left over one of four", "a" + kFace + kLeft + "x\r", "ax ", 0},
+      {"backspace takes three bytes", "a" + kHyou + kBackspace + "\r", "a", 0},
+      {"backspace takes four", "a" + kFace + "b" + kLeft + kBackspace + "\r",
+       "ab", 0},
+      {"a blank typed over a wide one leaves a blank",
+       kHyou + "b" + kHome + "x\r", "x b", 0},
+      {"a wide one typed over two narrow ones", "abc" + kHome + kHyou + "\r",
+       kHyou + "c", 0},
+      {"a wide one typed over a narrow and half a wide one",
+       "a" + kHyou + "c" + kHome + kHyou + "\r", kHyou + " c", 0},
+      {"typed over in one group, the spare column is typed over too",
+       "x" + kHyou + "y" + kHome + "abc\r", "abcy", 0},
+      {"inserted before a character", kSharpS + kHome + kInsert + "x\r",
+       "x" + kSharpS, 0},
+      {"a mark moves with its letter", "e" + kAcute + kLeft + "x\r", "x", 0},
+      {"a mark goes with its letter", "ae" + kAcute + kBackspace + "\r", "a",
+       0},
+      {"three bytes do not fit in one left", two_fifty_four + kHyou + "\r",
+       two_fifty_four, 1},
+      {"one byte does", two_fifty_four + "b\r", two_fifty_four + "b", 0},
+      {"a sequence cut short keeps its bytes",
+       "\xE8\xA1"
+       "a\r",
+       "\xE8\xA1"
+       "a",
+       0},
+      {"a byte that begins nothing is a character", "\xFF\x80\r", "\xFF\x80",
+       0},
+      {"tab counts columns, not bytes", kHyou + "\tx\r", kHyou + "      x", 0},
+      {"word on passes a kanji word", kHyou + kHyou + " b" + kHome + "\x06X\r",
+       kHyou + kHyou + " X", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Fed run = feed(c.in, utf8());
+    EXPECT_EQ(run.line, c.line);
+    EXPECT_EQ(run.beeps, c.beeps);
+  }
+}
+
+// Wherever the cursor goes, it stands at the start of a whole character
+// and never between a letter and its mark.
+TEST(LineEditorTest, TheUtf8CursorNeverStandsInsideACharacter) {
+  Recorder recorder;
+  LineEditor editor(recorder, utf8());
+  const std::string line = "a" + kE + kHyou + "e" + kAcute + kFace + "z";
+  for (char c : line) editor.take_byte(static_cast<unsigned char>(c));
+  editor.place_group();
+  const std::vector<int> starts = {0, 1, 3, 6, 9, 13, 14};
+  std::vector<int> seen = {editor.cursor()};
+  for (int i = 0; i < 6; ++i) {
+    editor.take_byte(byte_of(EditCode::left));
+    seen.insert(seen.begin(), editor.cursor());
+  }
+  EXPECT_EQ(seen, starts);
 }
 
 }  // namespace

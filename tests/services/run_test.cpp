@@ -9,6 +9,7 @@
 
 #include "services/break_keys.h"
 #include "services/channels.h"
+#include "services/conventions.h"
 #include "services/failure_messages.h"
 #include "services/run_display.h"
 #include "services/standard_output.h"
@@ -193,6 +194,83 @@ TEST_F(RunTest, TheConsoleFlagsComeFromTheStandardHandles) {
     EXPECT_TRUE(fresh.process_fake.prepared);
     EXPECT_EQ(console_flags().input_redirected, !c.input_console);
     EXPECT_EQ(console_flags().output_redirected, !c.output_console);
+  }
+}
+
+}  // namespace
+}  // namespace kolmaker
+
+namespace kolmaker {
+namespace {
+
+// "ファイルが見つかりません(ERR=53)" and the prompt of the key wait, in UTF-8.
+const std::string kMissingUtf8 =
+    "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\x8C\xE8\xA6\x8B"
+    "\xE3\x81\xA4\xE3\x81\x8B\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"
+    "(ERR=53)";
+
+// A filter keeps standard output for its document: what was collected still
+// goes there, and the report, "*Break*" and the key wait's prompt go to
+// standard error, in UTF-8 with LF line ends, or to the display when
+// standard error is the terminal.
+TEST(UnixRunTest, TheReportGoesToStandardErrorInUtf8) {
+  struct Case {
+    const char* name;
+    Failure failure;
+    bool error_console;
+    std::string error_output;
+  };
+  const std::vector<Case> cases = {
+      {"a failure", Failure::file_not_found, false,
+       "\n" + kMissingUtf8 +
+           "\nline=[No line number]  module=kolmaker at address 1002:0003\n"},
+      {"a break", Failure::user_break, false, "*Break*"},
+      {"a failure on the terminal", Failure::file_not_found, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform os;
+    os.streams_fake.input_console = true;
+    os.streams_fake.output_console = false;
+    os.streams_fake.error_console = c.error_console;
+    os.terminal_fake.position = platform::CursorPosition{1, 1};
+    use_conventions(unix_conventions());
+    start_run();
+    open_output(1, "SCRN:");
+    open_output(2, "CONS:");
+    print_line(2, "partial");
+    set_call_site({0x1002, 0x0003});
+    const Failure failure = c.failure;
+    EXPECT_EQ(status_of([failure] { throw RunTimeError(failure); }),
+              exit_status_for(c.failure));
+    EXPECT_EQ(os.streams_fake.output, "partial\n");
+    EXPECT_EQ(os.streams_fake.error_output, c.error_output);
+    // With standard output redirected, no key is waited for, as ever.
+    EXPECT_EQ(os.terminal_fake.key_waits, 0);
+    if (c.error_console) {
+      EXPECT_EQ(display().row_text(2).substr(0, kMissingUtf8.size()),
+                kMissingUtf8);
+    }
+  }
+}
+
+// At the terminal the key wait comes after a failure as ever, but only
+// where the report is shown there too: a report sent to a file is no
+// reason to wait.
+TEST(UnixRunTest, TheKeyWaitNeedsTheReportOnTheTerminal) {
+  for (const bool error_console : {true, false}) {
+    SCOPED_TRACE(error_console);
+    testing::FakePlatform os;
+    os.streams_fake.input_console = true;
+    os.streams_fake.output_console = true;
+    os.streams_fake.error_console = error_console;
+    use_conventions(unix_conventions());
+    start_run();
+    open_output(1, "SCRN:");
+    EXPECT_EQ(status_of([] { throw RunTimeError(Failure::file_not_found); }),
+              53);
+    EXPECT_EQ(os.terminal_fake.key_waits, error_console ? 1 : 0);
+    EXPECT_EQ(os.streams_fake.error_output.empty(), error_console);
   }
 }
 

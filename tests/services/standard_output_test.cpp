@@ -36,13 +36,13 @@ TEST_F(StandardOutputTest, LinesGoOutAsTheBytesAndTheirEndWould) {
   for (int i = 0; i < 7000; ++i) {
     const std::string line = " row " + std::to_string(i) + " \\\\";
     if (i % 3 == 0) {
-      out.collect_line(line);
+      out.collect_line(line, "\r\n");
     } else {
       out.collect(line, "\r\n");
     }
     expected += line + "\r\n";
   }
-  out.collect_line("");
+  out.collect_line("", "\r\n");
   expected += "\r\n";
   EXPECT_EQ(os.streams_fake.writes, 1);
   EXPECT_GE(os.streams_fake.output.size(), 64u * 1024);
@@ -54,9 +54,9 @@ TEST_F(StandardOutputTest, LinesGoOutAsTheBytesAndTheirEndWould) {
 TEST_F(StandardOutputTest, LinesAreHandedOverTheMomentTheyReachAHandOver) {
   // Lines of 64 bytes with their ends: the 1,024th reaches 64 KB exactly.
   const std::string line(62, 'x');
-  for (int i = 0; i < 1023; ++i) out.collect_line(line);
+  for (int i = 0; i < 1023; ++i) out.collect_line(line, "\r\n");
   EXPECT_EQ(os.streams_fake.writes, 0);
-  out.collect_line(line);
+  out.collect_line(line, "\r\n");
   EXPECT_EQ(os.streams_fake.writes, 1);
   EXPECT_EQ(os.streams_fake.output.size(), StandardOutput::kHandOverSize);
 }

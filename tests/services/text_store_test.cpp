@@ -136,7 +136,9 @@ TEST_F(TextStoreTest, NestedTrimsHoldOneIntermediateAtATime) {
     Text line("  x  ");
     auto filler = leave_free(c.free);
     EXPECT_EQ(failure_of([&] {
-                line = trim_blanks_left(trim_blanks_right(mid_of(line, 3)));
+                line = trim_blanks_left(
+                    trim_blanks_right(mid_of(line, 3), shift_jis()),
+                    shift_jis());
               }),
               c.failure);
     EXPECT_EQ(line.bytes(), !c.failure ? "x" : "  x  ");

@@ -182,8 +182,8 @@ TEST_F(TextTest, Trims) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(bytes(trim_blanks_left(c.text)), c.left);
-    EXPECT_EQ(bytes(trim_blanks_right(c.text)), c.right);
+    EXPECT_EQ(bytes(trim_blanks_left(c.text, shift_jis())), c.left);
+    EXPECT_EQ(bytes(trim_blanks_right(c.text, shift_jis())), c.right);
   }
 }
 
@@ -196,7 +196,7 @@ TEST_F(TextTest, TrailingBlanksAreFoundByCharactersFromTheStart) {
     std::size_t i = 0;
     while (i < s.size()) {
       const auto b = static_cast<unsigned char>(s[i]);
-      const bool pair = is_lead_byte(b) && i + 1 < s.size();
+      const bool pair = shift_jis().sequence_length(b) == 2 && i + 1 < s.size();
       const bool wide_blank =
           pair && b == 0x81 && static_cast<unsigned char>(s[i + 1]) == 0x40;
       if (pair) {
@@ -220,8 +220,9 @@ TEST_F(TextTest, TrailingBlanksAreFoundByCharactersFromTheStart) {
   }
   for (const std::string& t : texts) {
     SCOPED_TRACE(::testing::PrintToString(t));
-    ASSERT_EQ(without_trailing_blanks(t), expected_keep(t));
-    ASSERT_EQ(bytes(trim_blanks_right(t)), t.substr(0, expected_keep(t)));
+    ASSERT_EQ(without_trailing_blanks(t, shift_jis()), expected_keep(t));
+    ASSERT_EQ(bytes(trim_blanks_right(t, shift_jis())),
+              t.substr(0, expected_keep(t)));
   }
 }
 
@@ -244,7 +245,7 @@ TEST_F(TextTest, UpperCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(bytes(upper_case(c.text)), c.expected);
+    EXPECT_EQ(bytes(upper_case(c.text, shift_jis())), c.expected);
   }
 }
 
@@ -268,8 +269,8 @@ TEST_F(TextTest, SingleByteLettersInCapitalsOrSmall) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(single_byte_capitals(c.text), c.capitals);
-    EXPECT_EQ(single_byte_small_letters(c.text), c.small);
+    EXPECT_EQ(single_byte_capitals(c.text, shift_jis()), c.capitals);
+    EXPECT_EQ(single_byte_small_letters(c.text, shift_jis()), c.small);
   }
 }
 
@@ -337,7 +338,7 @@ TEST_F(TextTest, CommandTail) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(bytes(command_tail(c.arguments)), c.expected);
+    EXPECT_EQ(bytes(command_tail(c.arguments, shift_jis())), c.expected);
   }
 }
 
@@ -357,7 +358,7 @@ TEST_F(TextTest, LeadBytesAtTheEdgesOfTheirRanges) {
                                          {0xFD, false},
                                          {0x5C, false}}) {
     SCOPED_TRACE(c.byte);
-    EXPECT_EQ(is_lead_byte(c.byte), c.lead);
+    EXPECT_EQ(shift_jis().sequence_length(c.byte) == 2, c.lead);
   }
 }
 
@@ -437,23 +438,38 @@ TEST_F(TextTest, InPlaceOperationsTakeRoomAsTheOperationsTheyStandFor) {
        },
        [](Text& t) { t = join_text(join_text(t, " "), "z"); }},
       {"trim the left", "  \x81\x40 ab ",
-       [](Text& t) { trim_left_in_place(t); },
-       [](Text& t) { t = trim_blanks_left(t); }},
+       [](Text& t) { trim_left_in_place(t, shift_jis()); },
+       [](Text& t) { t = trim_blanks_left(t, shift_jis()); }},
       {"trim the right", " ab \x81\x40  ",
-       [](Text& t) { trim_right_in_place(t); },
-       [](Text& t) { t = trim_blanks_right(t); }},
-      {"trim all blanks away", "    ", [](Text& t) { trim_left_in_place(t); },
-       [](Text& t) { t = trim_blanks_left(t); }},
+       [](Text& t) { trim_right_in_place(t, shift_jis()); },
+       [](Text& t) { t = trim_blanks_right(t, shift_jis()); }},
+      {"trim all blanks away", "    ",
+       [](Text& t) { trim_left_in_place(t, shift_jis()); },
+       [](Text& t) { t = trim_blanks_left(t, shift_jis()); }},
       {"cut a cell off and trim the rest", "abc  def  ",
-       [](Text& t) { cut_and_trim(t, 4); },
-       [](Text& t) { t = trim_blanks_left(trim_blanks_right(mid_of(t, 4))); }},
-      {"cut at the very end", "abc ", [](Text& t) { cut_and_trim(t, 5); },
-       [](Text& t) { t = trim_blanks_left(trim_blanks_right(mid_of(t, 5))); }},
-      {"cut past the end", "abc", [](Text& t) { cut_and_trim(t, 9); },
-       [](Text& t) { t = trim_blanks_left(trim_blanks_right(mid_of(t, 9))); }},
+       [](Text& t) { cut_and_trim(t, 4, shift_jis()); },
+       [](Text& t) {
+         t = trim_blanks_left(trim_blanks_right(mid_of(t, 4), shift_jis()),
+                              shift_jis());
+       }},
+      {"cut at the very end", "abc ",
+       [](Text& t) { cut_and_trim(t, 5, shift_jis()); },
+       [](Text& t) {
+         t = trim_blanks_left(trim_blanks_right(mid_of(t, 5), shift_jis()),
+                              shift_jis());
+       }},
+      {"cut past the end", "abc",
+       [](Text& t) { cut_and_trim(t, 9, shift_jis()); },
+       [](Text& t) {
+         t = trim_blanks_left(trim_blanks_right(mid_of(t, 9), shift_jis()),
+                              shift_jis());
+       }},
       {"cut before a double-byte blank", "a \x81\x40\x95\x5C ",
-       [](Text& t) { cut_and_trim(t, 2); },
-       [](Text& t) { t = trim_blanks_left(trim_blanks_right(mid_of(t, 2))); }},
+       [](Text& t) { cut_and_trim(t, 2, shift_jis()); },
+       [](Text& t) {
+         t = trim_blanks_left(trim_blanks_right(mid_of(t, 2), shift_jis()),
+                              shift_jis());
+       }},
       {"take the left of another text", "old cell",
        [](Text& t) { assign_left_of(t, Text("-3 rest"), 2); },
        [](Text& t) { t = left_of(Text("-3 rest"), 2); }},
@@ -477,22 +493,25 @@ TEST_F(TextTest, InPlaceOperationsTakeRoomAsTheOperationsTheyStandFor) {
       {"the column count", " a & b \\\\",
        [](Text& t) { append_number(t, " \\hline % \\cline{1-", 2, "}"); },
        [](Text& t) {
-         t = join_text(join_text(join_text(t, " \\hline % \\cline{1-"),
-                                 trim_blanks_left(number_image(2))),
-                       "}");
+         t = join_text(
+             join_text(join_text(t, " \\hline % \\cline{1-"),
+                       trim_blanks_left(number_image(2), shift_jis())),
+             "}");
        }},
       {"a count of several digits", "row",
        [](Text& t) { append_number(t, "{", 1234, "}"); },
        [](Text& t) {
          t = join_text(
-             join_text(join_text(t, "{"), trim_blanks_left(number_image(1234))),
+             join_text(join_text(t, "{"),
+                       trim_blanks_left(number_image(1234), shift_jis())),
              "}");
        }},
       {"a negative count keeps its sign", "row",
        [](Text& t) { append_number(t, "{", -7, "}"); },
        [](Text& t) {
          t = join_text(
-             join_text(join_text(t, "{"), trim_blanks_left(number_image(-7))),
+             join_text(join_text(t, "{"),
+                       trim_blanks_left(number_image(-7), shift_jis())),
              "}");
        }},
   };
@@ -531,7 +550,7 @@ TEST_F(TextTest, InPlaceOperationsRefuseWhatTheOperationsRefuse) {
       {"a cut before the first byte",
        [] {
          Text t("abc");
-         cut_and_trim(t, 0);
+         cut_and_trim(t, 0, shift_jis());
        },
        Failure::bad_argument},
   };

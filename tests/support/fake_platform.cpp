@@ -1,5 +1,6 @@
 #include "support/fake_platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -9,16 +10,16 @@
 
 namespace kolmaker::testing {
 
-platform::Glyph FakeTerminal::glyph(std::string_view sjis_character) {
-  if (glyphs) return glyphs(sjis_character);
+platform::Glyph FakeTerminal::glyph(std::string_view character) {
+  if (glyphs) return glyphs(character);
   std::string shown = "<";
-  for (char c : sjis_character) {
+  for (char c : character) {
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
     shown += hex;
   }
   shown += ">";
-  return {shown, static_cast<int>(sjis_character.size())};
+  return {shown, static_cast<int>(character.size())};
 }
 
 std::optional<char> FakeTerminal::read_key() {
@@ -83,6 +84,33 @@ platform::Status FakeStreams::read_input(std::optional<char>& byte) {
     byte = input.front();
     input.erase(0, 1);
   }
+  return platform::Status::done();
+}
+
+namespace {
+
+// Standard input read in blocks, as a regular file is.
+class InputSource : public platform::ByteSource {
+ public:
+  explicit InputSource(FakeStreams& streams) : streams_(streams) {}
+  platform::Status read(std::span<char> buffer,
+                        std::size_t& delivered) override {
+    ++streams_.input_block_reads;
+    delivered =
+        std::min({buffer.size(), streams_.input_block, streams_.input.size()});
+    std::copy_n(streams_.input.begin(), delivered, buffer.begin());
+    streams_.input.erase(0, delivered);
+    return platform::Status::done();
+  }
+
+ private:
+  FakeStreams& streams_;
+};
+
+}  // namespace
+
+platform::Status FakeStreams::open_input(platform::OpenedFile& file) {
+  file = {std::make_unique<InputSource>(*this), platform::DeviceKind::disk};
   return platform::Status::done();
 }
 

@@ -51,6 +51,8 @@ class FakeTerminal : public platform::Terminal {
   // Shows plain ASCII as itself and any other character as "<hex>", taking
   // the display's columns, unless a test sets its own.
   std::function<platform::Glyph(std::string_view)> glyphs;
+  // What the run said its text is in.
+  platform::TextCodeset text_codeset = platform::TextCodeset::shift_jis;
 
   bool available() override { return present; }
   int rows() override { return screen_rows; }
@@ -59,7 +61,10 @@ class FakeTerminal : public platform::Terminal {
     return position;
   }
   bool moves_cursor() override { return cursor_moves; }
-  platform::Glyph glyph(std::string_view sjis_character) override;
+  void use_text_codeset(platform::TextCodeset codeset) override {
+    text_codeset = codeset;
+  }
+  platform::Glyph glyph(std::string_view character) override;
   void write(std::string_view bytes) override { written.append(bytes); }
   void discard_typeahead() override { ++typeahead_discards; }
   void wait_for_key() override {
@@ -111,11 +116,25 @@ class FakeStreams : public platform::StandardStreams {
   int fail_close_with = 0;
   bool closed = false;
 
+  // Standard error.
+  bool error_console = false;
+  std::string error_output;
+  // How many bytes a read of standard input as a file delivers at most,
+  // and how many such reads were made.
+  std::size_t input_block = 4096;
+  int input_block_reads = 0;
+
   bool input_is_console() override { return input_console; }
   bool output_is_console() override { return output_console; }
   platform::Status read_input(std::optional<char>& byte) override;
   platform::Status write_output(std::string_view bytes) override;
   platform::Status close_output() override;
+  bool error_is_console() override { return error_console; }
+  platform::Status write_error(std::string_view bytes) override {
+    error_output.append(bytes);
+    return platform::Status::done();
+  }
+  platform::Status open_input(platform::OpenedFile& file) override;
 };
 
 class FakeProcess : public platform::Process {

@@ -24,6 +24,7 @@ inline const std::vector<std::string> kHelpScreen = {
     "   [OPTIONS]:",
     "                /noline : もし罫線が必要無ければ",
     "                ? or /help : この画面を出すには",
+    "                /utf8 : UTF-8 と Unix の改行で読み書きするには",
 };
 
 // Shown when no file is named, before the table is typed.

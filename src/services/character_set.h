@@ -1,0 +1,68 @@
+// The character set of a run's text: the bytes of its table, its command line
+// and everything it shows. Shift-JIS is the program's own; UTF-8 is the Unix
+// filter's. One is chosen at the start of the run and passed wherever a
+// character, rather than a byte, is what counts.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace kolmaker {
+
+class CharacterSet {
+ public:
+  virtual ~CharacterSet() = default;
+
+  // How many bytes a character that starts with this byte has when it is
+  // whole: 1 for a single-byte character.
+  virtual int sequence_length(unsigned char first) const = 0;
+  // Whether the byte can stand at place `at` (1 for the second byte) of a
+  // character that began with `first`.
+  virtual bool continues(unsigned char first, std::size_t at,
+                         unsigned char byte) const = 0;
+  // The bytes of the character that starts at i: the whole sequence when
+  // its bytes are all there, else the first byte alone, which is then a
+  // character of its own.
+  std::size_t length_at(std::string_view s, std::size_t i) const;
+  // The same, where every byte must be one that can stand in its place, as
+  // in a file's name: a Shift-JIS lead byte takes only a true second byte.
+  virtual std::size_t whole_length_at(std::string_view s,
+                                      std::size_t i) const = 0;
+
+  // The ideographic space, which the trims take as a blank where it is a
+  // whole character.
+  virtual std::string_view wide_blank() const = 0;
+  // A full-width small letter made a full-width capital, in place; any other
+  // character of several bytes is left as it is.
+  virtual void capitalise_wide(std::span<char> character) const = 0;
+  // The columns a character takes on the display, as a terminal shows it:
+  // 2 for a wide one, 0 for a combining mark, else 1.
+  virtual int columns(std::string_view character) const = 0;
+  // The mark that may stand at the very start of a table and is no part of
+  // it; empty where the set has none.
+  virtual std::string_view byte_order_mark() const = 0;
+
+  // The program's own texts are kept in Shift-JIS: the bytes of one in this
+  // set, written to out as far as it reaches; the count written. Nothing is
+  // allocated, as a report may be made when memory is short.
+  virtual std::size_t own_text_into(std::string_view sjis,
+                                    std::span<char> out) const = 0;
+  std::string own_text(std::string_view sjis) const;
+
+  // What the terminal is told the run's text is in.
+  virtual platform::TextCodeset codeset() const = 0;
+};
+
+const CharacterSet& shift_jis();
+const CharacterSet& utf8();
+
+// The columns of a Unicode code point as a terminal shows it: 2 for East
+// Asian Wide and Fullwidth, 0 for a combining mark (general categories Mn
+// and Me), 1 for any other, Ambiguous included.
+int code_point_columns(long code_point);
+
+}  // namespace kolmaker

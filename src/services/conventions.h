@@ -1,0 +1,62 @@
+// How a run meets its files, its streams and its user. The conventions of the
+// old systems the program was made for are the default: Shift-JIS, CR LF,
+// the report on standard output, the console's transcript. A Unix filter's
+// are chosen on the command line. One is chosen at the start of the run, and
+// each part asks it the one thing it varies by.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "services/character_set.h"
+
+namespace kolmaker {
+
+// Which bytes end a line of a table file.
+enum class InputLineEnds {
+  // A carriage return, with the line feed after it; a line feed alone stays
+  // inside the line.
+  returns,
+  // A line feed, a carriage return and line feed, or a carriage return alone.
+  any,
+};
+
+class Conventions {
+ public:
+  virtual ~Conventions() = default;
+
+  virtual const CharacterSet& characters() const = 0;
+  virtual InputLineEnds input_line_ends() const = 0;
+  // How many bytes one read of a disk file asks for, and one read of a pipe
+  // or a device other than the keyboard or a serial port.
+  virtual std::size_t disk_read_size() const = 0;
+  virtual std::size_t device_read_size() const = 0;
+  // What ends a line on standard output, and on the stream of the reports.
+  virtual std::string_view line_end() const = 0;
+  // A byte that standard output never carries; empty for none.
+  virtual std::string_view dropped_output_bytes() const = 0;
+  // The commented line that names the document class in the header.
+  virtual std::string_view document_line() const = 0;
+  // Whether the failure reports, "*Break*" and the key prompt go to
+  // standard error, in the run's character set, instead of standard output.
+  virtual bool reports_on_error_stream() const = 0;
+  // Whether the lines typed at the console, and its beeps, are copied to a
+  // redirected standard output, with the marks that end them.
+  virtual bool keeps_transcript() const = 0;
+  // Whether a redirected standard input is a table file, read to its end,
+  // rather than lines for the console's editor.
+  virtual bool reads_redirected_input_as_table() const = 0;
+};
+
+const Conventions& classic_conventions();
+const Conventions& unix_conventions();
+
+// The run's conventions: the classic ones until others are chosen.
+const Conventions& conventions();
+// Chosen once, as the command line is read; the terminal is told the
+// codeset of the run's text.
+void use_conventions(const Conventions& chosen);
+// The classic conventions again, for a fresh run in the same process.
+void reset_conventions();
+
+}  // namespace kolmaker
