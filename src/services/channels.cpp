@@ -61,9 +61,8 @@ ConsoleChannel::ConsoleChannel()
 void ConsoleChannel::print(std::string_view text, bool line_end) {
   const Conventions& rules = conventions();
   const std::string_view line_end_bytes = line_end ? rules.line_end() : "";
-  const std::string_view dropped = rules.dropped_output_bytes();
-  if (dropped.empty() ||
-      text.find_first_of(dropped) == std::string_view::npos) {
+  const std::optional<char> dropped = rules.dropped_output_byte();
+  if (!dropped || text.find(*dropped) == std::string_view::npos) {
     if (line_end) {
       standard_output().collect_line(text, line_end_bytes);
     } else {
@@ -74,7 +73,7 @@ void ConsoleChannel::print(std::string_view text, bool line_end) {
   std::string bytes;
   bytes.reserve(text.size() + line_end_bytes.size());
   for (char c : text) {
-    if (dropped.find(c) == std::string_view::npos) bytes += c;
+    if (c != *dropped) bytes += c;
   }
   standard_output().collect(bytes, line_end_bytes);
 }

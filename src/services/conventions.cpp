@@ -21,7 +21,7 @@ class ClassicConventions : public Conventions {
   // taken from it.
   std::size_t device_read_size() const override { return 1; }
   std::string_view line_end() const override { return "\r\n"; }
-  std::string_view dropped_output_bytes() const override { return "\xFF"; }
+  std::optional<char> dropped_output_byte() const override { return '\xFF'; }
   std::string_view document_line() const override { return kClassicDocument; }
   bool reports_on_error_stream() const override { return false; }
   bool keeps_transcript() const override { return true; }
@@ -39,7 +39,9 @@ class UnixConventions : public Conventions {
   std::size_t device_read_size() const override { return kBlock; }
   std::string_view line_end() const override { return "\n"; }
   // A filter passes every byte.
-  std::string_view dropped_output_bytes() const override { return {}; }
+  std::optional<char> dropped_output_byte() const override {
+    return std::nullopt;
+  }
   std::string_view document_line() const override { return kUnixDocument; }
   bool reports_on_error_stream() const override { return true; }
   bool keeps_transcript() const override { return false; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "services/character_set.h"
@@ -33,8 +34,8 @@ class Conventions {
   virtual std::size_t device_read_size() const = 0;
   // What ends a line on standard output, and on the stream of the reports.
   virtual std::string_view line_end() const = 0;
-  // A byte that standard output never carries; empty for none.
-  virtual std::string_view dropped_output_bytes() const = 0;
+  // A byte that standard output never carries, if any.
+  virtual std::optional<char> dropped_output_byte() const = 0;
   // The commented line that names the document class in the header.
   virtual std::string_view document_line() const = 0;
   // Whether the failure reports, "*Break*" and the key prompt go to
