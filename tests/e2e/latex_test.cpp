@@ -1,7 +1,8 @@
 // Tables converted by the built program and typeset by real TeX, as a user
 // would: the fragment \input into a document of one's own, or made into a
 // whole document by removing the "% " of its commented lines. What TeX set is
-// read back from the PDF (pdflatex) or the DVI (platex), row by row.
+// read back from the PDF (pdflatex) or the DVI (platex, and pdflatex's T1
+// fonts), row by row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +13,10 @@
 #include <regex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "support/expected_document.h"
 #include "support/run_binary.h"
 #include "support/run_command.h"
 #include "support/sjis.h"
@@ -24,6 +27,8 @@ namespace {
 
 using testing::CommandResult;
 using testing::find_on_path;
+using testing::kUtf8DocumentHead;
+using testing::kUtf8DocumentTail;
 using testing::run_command;
 using testing::run_kolmaker;
 using testing::RunResult;
@@ -83,18 +88,33 @@ std::string converted(const TempFolder& folder,
   return result.output;
 }
 
+// How the program writes a document in a mode: the end of its lines, and
+// the commented line that names the class of the whole document.
+struct DocumentLines {
+  std::string line_end;
+  std::string class_line;
+};
+
+// Shift-JIS with CR LF, the class named in the old style.
+const DocumentLines kShiftJisDocument = {"\r\n", "% \\documentstyle{article}"};
+// /utf8: LF alone, and a LaTeX2e class, which reads its UTF-8 input where
+// the old style's compatibility mode drops the accented letters.
+const DocumentLines kUtf8Document = {"\n", "% \\documentclass{article}"};
+
 // The fragment with the "% " taken off the three lines that make it a
 // document of its own.
-std::string uncommented(const std::string& fragment) {
+std::string uncommented(const std::string& fragment,
+                        const DocumentLines& mode) {
   const std::vector<std::string> document_lines = {
-      "% \\documentstyle{article}\r\n", "% \\begin{document}\r\n",
-      "% \\end{document}\r\n"};
+      mode.class_line + mode.line_end, "% \\begin{document}" + mode.line_end,
+      "% \\end{document}" + mode.line_end};
   std::string out;
   int taken = 0;
   std::size_t start = 0;
   while (start < fragment.size()) {
-    std::size_t end = fragment.find("\r\n", start);
-    end = end == std::string::npos ? fragment.size() : end + 2;
+    std::size_t end = fragment.find(mode.line_end, start);
+    end =
+        end == std::string::npos ? fragment.size() : end + mode.line_end.size();
     std::string line = fragment.substr(start, end - start);
     for (const std::string& d : document_lines) {
       if (line == d) {
@@ -110,17 +130,18 @@ std::string uncommented(const std::string& fragment) {
   return out;
 }
 
-// Writes the document TeX is to typeset, doc.tex, in the form asked for.
+// Writes the document TeX is to typeset, doc.tex, in the form asked for:
+// the fragment \input after the preamble, or the fragment made whole.
 void write_document(const TempFolder& folder, Form form,
-                    const std::string& fragment,
-                    const std::string& document_class) {
+                    const std::string& fragment, const std::string& preamble,
+                    const DocumentLines& mode = kShiftJisDocument) {
   if (form == Form::kInput) {
     folder.write("table.tex", fragment);
-    folder.write("doc.tex", "\\documentclass{" + document_class +
-                                "}\n\\begin{document}\n\\input{table}\n"
+    folder.write("doc.tex", preamble +
+                                "\\begin{document}\n\\input{table}\n"
                                 "\\end{document}\n");
   } else {
-    folder.write("doc.tex", uncommented(fragment));
+    folder.write("doc.tex", uncommented(fragment, mode));
   }
 }
 
@@ -313,7 +334,7 @@ TEST_P(PdfLatexTest, EveryCellArrivesInItsRow) {
   }
   TempFolder folder;
   write_document(folder, form, converted(folder, table.options, table.table),
-                 "article");
+                 "\\documentclass{article}\n");
   typeset(pdflatex, {}, folder);
   if (HasFailure()) return;
 
@@ -435,11 +456,52 @@ GlyphRows typeset_rows(const std::vector<SetCharacter>& characters) {
   return rows;
 }
 
-// The glyphs a cell is set in: Japanese characters from their Shift-JIS
-// bytes, the math minus from the symbol font, letters and digits from the
-// roman one. A cell does not mix Japanese with letters, since TeX puts a
-// little space between them.
-Cell glyphs_of(const std::string& cell) {
+// The rows set in doc.dvi, read with the DVI reader (dvitype, or pdvitype
+// for pTeX's Japanese fonts).
+GlyphRows dvi_rows(const std::string& reader, const TempFolder& folder) {
+  const CommandResult listing =
+      run_command(reader, {"-output-level=4", "doc.dvi"}, folder.path(),
+                  tex_environment(folder));
+  EXPECT_EQ(listing.status, 0) << listing.output;
+  return typeset_rows(set_characters(listing.output));
+}
+
+// The glyph one character of a cell other than the math minus is set in, or
+// " " for a blank between words.
+using GlyphOf = std::string (*)(const std::string& character);
+
+// In platex: Japanese characters by the JIS code of their Shift-JIS bytes,
+// letters and digits from the roman font. A cell does not mix Japanese with
+// letters, since TeX puts a little space between them.
+std::string japanese_glyph(const std::string& character) {
+  const std::string bytes = sjis(character);
+  if (bytes == " ") return " ";
+  if (bytes.size() == 1) return "cmr10 " + std::to_string(bytes[0]);
+  return jis_glyph(jis_of(static_cast<unsigned char>(bytes[0]),
+                          static_cast<unsigned char>(bytes[1])));
+}
+
+// With \usepackage[T1]{fontenc} every letter is one glyph of the T1 roman
+// font, an accented one at the code T1 gives it.
+const std::string kT1Roman = "ecrm1000";
+const std::vector<std::pair<std::string, int>> kT1Letters = {
+    {"é", 0xE9}, {"ü", 0xFC}, {"ã", 0xE3}, {"ß", 0xFF}};
+
+std::string t1_glyph(const std::string& character) {
+  if (character == " ") return " ";
+  if (character.size() == 1) {
+    return kT1Roman + " " + std::to_string(character[0]);
+  }
+  for (const auto& [letter, code] : kT1Letters) {
+    if (letter == character) return kT1Roman + " " + std::to_string(code);
+  }
+  ADD_FAILURE() << "no T1 code for " << character;
+  return character;
+}
+
+// The glyphs a cell is set in, character by character: the math minus from
+// the symbol font, every other character as the engine's fonts set it.
+Cell glyphs_of(const std::string& cell, GlyphOf glyph_of) {
   const std::string minus = "−";
   Cell glyphs;
   std::size_t i = 0;
@@ -452,25 +514,19 @@ Cell glyphs_of(const std::string& cell) {
     const auto first = static_cast<unsigned char>(cell[i]);
     const std::size_t length =
         first < 0x80 ? 1 : (first >= 0xF0 ? 4 : (first >= 0xE0 ? 3 : 2));
-    const std::string bytes = sjis(cell.substr(i, length));
+    glyphs.push_back(glyph_of(cell.substr(i, length)));
     i += length;
-    if (bytes == " ") {
-      glyphs.push_back(" ");
-    } else if (bytes.size() == 1) {
-      glyphs.push_back("cmr10 " + std::to_string(bytes[0]));
-    } else {
-      glyphs.push_back(jis_glyph(jis_of(static_cast<unsigned char>(bytes[0]),
-                                        static_cast<unsigned char>(bytes[1]))));
-    }
   }
   return glyphs;
 }
 
-GlyphRows glyph_rows(const Rows& rows) {
+GlyphRows glyph_rows(const Rows& rows, GlyphOf glyph_of) {
   GlyphRows out;
   for (const std::vector<std::string>& row : rows) {
     std::vector<Cell> cells;
-    for (const std::string& cell : row) cells.push_back(glyphs_of(cell));
+    for (const std::string& cell : row) {
+      cells.push_back(glyphs_of(cell, glyph_of));
+    }
     out.push_back(cells);
   }
   return out;
@@ -508,16 +564,13 @@ TEST_P(JapaneseLatexTest, EveryCharacterArrivesIntact) {
   const std::vector<std::string> options =
       rules ? std::vector<std::string>{} : std::vector<std::string>{"/noline"};
   write_document(folder, form, converted(folder, options, sjis(kJapaneseTable)),
-                 "jarticle");
+                 "\\documentclass{jarticle}\n");
   typeset(platex, {"-kanji=sjis"}, folder);
   if (HasFailure()) return;
 
-  const CommandResult listing =
-      run_command(pdvitype, {"-output-level=4", "doc.dvi"}, folder.path(),
-                  tex_environment(folder));
-  ASSERT_EQ(listing.status, 0) << listing.output;
-  const GlyphRows set = typeset_rows(set_characters(listing.output));
-  const GlyphRows expected = glyph_rows(with_page_number(kJapaneseRows));
+  const GlyphRows set = dvi_rows(pdvitype, folder);
+  const GlyphRows expected =
+      glyph_rows(with_page_number(kJapaneseRows), japanese_glyph);
   EXPECT_EQ(set.size(), expected.size())
       << "baselines on the page: the table's rows and the page number";
   EXPECT_EQ(set, expected);
@@ -529,6 +582,247 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Form::kInput, Form::kWholeDocument)),
     [](const ::testing::TestParamInfo<JapaneseLatexTest::ParamType>& row) {
       return std::string(std::get<0>(row.param) ? "Rules" : "NoRules") + "_" +
+             form_name(std::get<1>(row.param));
+    });
+
+// --- UTF-8 tables, converted with /utf8 ---
+
+// How a user hands the program a UTF-8 table: by its file's name, or on
+// standard input as to a filter, with the line ends of a Unix editor or of
+// a Windows one.
+struct Utf8Run {
+  std::string name;
+  std::vector<std::string> options;
+  bool from_standard_input = false;
+  std::string line_end;
+};
+
+void PrintTo(const Utf8Run& run, std::ostream* os) { *os << run.name; }
+
+const std::vector<Utf8Run> kUtf8Runs = {
+    {"Rules", {"/utf8"}, false, "\n"},
+    {"NoRulesCrLfFromStandardInput", {"/utf8", "/noline"}, true, "\r\n"},
+};
+
+// The table with each of its lines ended by the line end.
+std::string with_line_ends(const std::string& table,
+                           const std::string& line_end) {
+  std::string out;
+  for (const char c : table) {
+    if (c == '\n') {
+      out += line_end;
+    } else if (c != '\r') {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Where the text stops being well-formed UTF-8 (a byte that begins no
+// sequence, a sequence cut short, overlong or past U+10FFFF, a surrogate),
+// or npos when it is UTF-8 throughout.
+std::size_t first_bad_utf8(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    unsigned char low = 0x80;  // the bounds of the byte after the lead
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else if (lead >= 0x80) {
+      return i;
+    }
+    if (i + length > text.size()) return i;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
+        return i;
+      }
+    }
+    i += length;
+  }
+  return std::string::npos;
+}
+
+// The document the program writes with /utf8 for the table, checked for
+// what every such document is: UTF-8 throughout, lines ended by a line
+// feed alone, and the commented lines of a LaTeX2e document around it.
+std::string converted_utf8(const TempFolder& folder, const Utf8Run& run,
+                           const std::string& table) {
+  const std::string bytes = with_line_ends(table, run.line_end);
+  std::vector<std::string> arguments = run.options;
+  std::string input;
+  if (run.from_standard_input) {
+    input = bytes;
+  } else {
+    folder.write("table.txt", bytes);
+    arguments.push_back("table.txt");
+  }
+  const RunResult result =
+      run_kolmaker(arguments, input, nullptr, folder.path());
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  const std::string& document = result.output;
+  EXPECT_EQ(first_bad_utf8(document), std::string::npos) << "not UTF-8:\n"
+                                                         << document;
+  EXPECT_EQ(document.find('\r'), std::string::npos) << "a CR byte in:\n"
+                                                    << document;
+  const std::string head = kUtf8DocumentHead;
+  const std::string tail = kUtf8DocumentTail;
+  EXPECT_EQ(document.substr(0, head.size()), head);
+  EXPECT_TRUE(document.ends_with(tail)) << document;
+  return document;
+}
+
+// pdftotext gives a letter that TeX built of an accent over a letter, as
+// the fonts of a document without fontenc have it, as the letter and a
+// combining accent. These are the letters of the tables here in the
+// composed form (NFC) they were typed in.
+const std::vector<std::pair<std::string, std::string>> kComposedLetters = {
+    {"e\u0301", "é"}, {"u\u0308", "ü"}, {"a\u0303", "ã"}};
+
+std::string composed(std::string text) {
+  for (const auto& [decomposed, letter] : kComposedLetters) {
+    std::size_t at = 0;
+    while ((at = text.find(decomposed, at)) != std::string::npos) {
+      text.replace(at, decomposed.size(), letter);
+      at += letter.size();
+    }
+  }
+  return text;
+}
+
+// Accented letters of three languages, a quoted cell with a blank in it,
+// minus signs and an empty cell.
+const std::string kAccentedTable =
+    "Name Stadt Zahl\n"
+    "René Zürich -3\n"
+    "Straße \"São Paulo\" -0.5\n"
+    "Jürgen ~ -12\n";
+const Rows kAccentedRows = {{"Name", "Stadt", "Zahl"},
+                            {"René", "Zürich", "−3"},
+                            {"Straße", "São Paulo", "−0.5"},
+                            {"Jürgen", "−12"}};
+
+// The fragment \input into an article with T1 fonts, where each accented
+// letter is a glyph of its own. It is read from the DVI: without the T1
+// fonts' outlines (cm-super), the PDF holds them as bitmaps, and pdftotext
+// reads each of their glyphs by its T1 code as a Latin-1 one, ß as ÿ.
+class Utf8T1ArticleTest : public ::testing::TestWithParam<Utf8Run> {};
+
+TEST_P(Utf8T1ArticleTest, EveryLetterArrivesInItsCell) {
+  const std::string pdflatex = find_on_path("pdflatex");
+  if (pdflatex.empty()) {
+    GTEST_SKIP() << "pdflatex is not on PATH (Debian: texlive-latex-base)";
+  }
+  const std::string dvitype = find_on_path("dvitype");
+  if (dvitype.empty()) {
+    GTEST_SKIP() << "dvitype is not on PATH (Debian: texlive-binaries)";
+  }
+  TempFolder folder;
+  write_document(
+      folder, Form::kInput, converted_utf8(folder, GetParam(), kAccentedTable),
+      "\\documentclass{article}\n\\usepackage[T1]{fontenc}\n", kUtf8Document);
+  typeset(pdflatex, {"-output-format=dvi"}, folder);
+  if (HasFailure()) return;
+
+  const GlyphRows set = dvi_rows(dvitype, folder);
+  const GlyphRows expected =
+      glyph_rows(with_page_number(kAccentedRows), t1_glyph);
+  EXPECT_EQ(set.size(), expected.size())
+      << "baselines on the page: the table's rows and the page number";
+  EXPECT_EQ(set, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Utf8T1ArticleTest,
+                         ::testing::ValuesIn(kUtf8Runs),
+                         [](const ::testing::TestParamInfo<Utf8Run>& row) {
+                           return row.param.name;
+                         });
+
+// The whole document the three commented lines make, with nothing added:
+// its class reads the UTF-8 letters, the default fonts build them of an
+// accent and a letter, and the PDF's text is read back with pdftotext.
+class Utf8WholeDocumentTest : public ::testing::TestWithParam<Utf8Run> {};
+
+TEST_P(Utf8WholeDocumentTest, EveryWordArrivesIntact) {
+  const std::string pdflatex = find_on_path("pdflatex");
+  if (pdflatex.empty()) {
+    GTEST_SKIP() << "pdflatex is not on PATH (Debian: texlive-latex-base)";
+  }
+  const std::string pdftotext = find_on_path("pdftotext");
+  if (pdftotext.empty()) {
+    GTEST_SKIP() << "pdftotext is not on PATH (Debian: poppler-utils)";
+  }
+  TempFolder folder;
+  folder.write("doc.tex",
+               uncommented(converted_utf8(folder, GetParam(), kAccentedTable),
+                           kUtf8Document));
+  typeset(pdflatex, {}, folder);
+  if (HasFailure()) return;
+
+  const Rows expected = with_page_number(kAccentedRows);
+  const auto words =
+      words_by_line(composed(pdf_text(pdftotext, "-raw", folder)));
+  EXPECT_EQ(words.size(), expected.size())
+      << "lines on the page: the table's rows and the page number";
+  EXPECT_EQ(words, words_by_row(expected)) << "the words of each row";
+  EXPECT_EQ(cells_by_line(composed(pdf_text(pdftotext, "-layout", folder))),
+            cells_without_blanks(expected))
+      << "the cells of each row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Utf8WholeDocumentTest,
+                         ::testing::ValuesIn(kUtf8Runs),
+                         [](const ::testing::TestParamInfo<Utf8Run>& row) {
+                           return row.param.name;
+                         });
+
+// The Japanese table in UTF-8, typeset by platex reading UTF-8, \input into
+// a jarticle or as the whole document. 表, ソ and 能, whose second byte in
+// Shift-JIS is a backslash, must arrive as the three UTF-8 bytes they are.
+class Utf8JapaneseLatexTest
+    : public ::testing::TestWithParam<std::tuple<Utf8Run, Form>> {};
+
+TEST_P(Utf8JapaneseLatexTest, EveryCharacterArrivesIntact) {
+  const auto& [run, form] = GetParam();
+  const std::string platex = find_on_path("platex");
+  if (platex.empty()) {
+    GTEST_SKIP() << "platex is not on PATH (Debian: texlive-lang-japanese)";
+  }
+  const std::string pdvitype = find_on_path("pdvitype");
+  if (pdvitype.empty()) {
+    GTEST_SKIP() << "pdvitype is not on PATH (Debian: texlive-binaries)";
+  }
+  TempFolder folder;
+  write_document(folder, form, converted_utf8(folder, run, kJapaneseTable),
+                 "\\documentclass{jarticle}\n", kUtf8Document);
+  typeset(platex, {"-kanji=utf8"}, folder);
+  if (HasFailure()) return;
+
+  const GlyphRows set = dvi_rows(pdvitype, folder);
+  const GlyphRows expected =
+      glyph_rows(with_page_number(kJapaneseRows), japanese_glyph);
+  EXPECT_EQ(set.size(), expected.size())
+      << "baselines on the page: the table's rows and the page number";
+  EXPECT_EQ(set, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Utf8JapaneseLatexTest,
+    ::testing::Combine(::testing::ValuesIn(kUtf8Runs),
+                       ::testing::Values(Form::kInput, Form::kWholeDocument)),
+    [](const ::testing::TestParamInfo<Utf8JapaneseLatexTest::ParamType>& row) {
+      return std::get<0>(row.param).name + "_" +
              form_name(std::get<1>(row.param));
     });
 

@@ -17,6 +17,17 @@ inline constexpr const char* kDocumentTail =
     "\\end{tabular}\r\n"
     "\\end{center}\r\n"
     "% \\end{document}\r\n";
+// The same under /utf8, whose lines end with a line feed alone and whose
+// header names a document class.
+inline constexpr const char* kUtf8DocumentHead =
+    "% Output by kolumnmaker <2 Mar 1995>\n"
+    "% \\documentclass{article}\n"
+    "% \\begin{document}\n"
+    "\\begin{center}\n";
+inline constexpr const char* kUtf8DocumentTail =
+    "\\end{tabular}\n"
+    "\\end{center}\n"
+    "% \\end{document}\n";
 
 // The whole document: the column line, then the rows as written (each
 // ended by CR LF).
