@@ -1,0 +1,684 @@
+// The built program as a Unix filter (/utf8): UTF-8 tables with any line
+// end, standard input read to its end, the report on standard error alone.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cctype>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "support/pipe_feed.h"
+#include "support/run_binary.h"
+#include "support/sjis.h"
+#include "support/temp_folder.h"
+
+namespace kolmaker {
+namespace {
+
+using testing::finish_kolmaker;
+using testing::PipeFeed;
+using testing::run_kolmaker;
+using testing::RunResult;
+using testing::sjis;
+using testing::start_kolmaker;
+using testing::StartOptions;
+using testing::TempFolder;
+using std::string_literals::operator""s;
+
+// The document a filter writes around the rows: UTF-8, LF line ends, and
+// the document class in its header.
+std::string filter_document(const std::string& columns,
+                            const std::string& rows) {
+  return "% Output by kolumnmaker <2 Mar 1995>\n"
+         "% \\documentclass{article}\n"
+         "% \\begin{document}\n"
+         "\\begin{center}\n" +
+         columns + "\n" + rows +
+         "\\end{tabular}\n"
+         "\\end{center}\n"
+         "% \\end{document}\n";
+}
+
+// The report of a failure as a filter writes it on standard error.
+std::string filter_report(const std::string& message,
+                          const std::string& address) {
+  return "\n" + message +
+         "\nline=[No line number]  module=kolmaker at address " + address +
+         "\n";
+}
+
+// The same report as the default mode writes it on standard output.
+std::string classic_report(const std::string& message,
+                           const std::string& address) {
+  return "\r\n" + sjis(message) +
+         "\r\nline=[No line number]  module=kolmaker at address " + address +
+         "\r\n";
+}
+
+// The ways a filter is handed its table.
+enum class Way { named, redirected, piped };
+
+const char* way_name(Way way) {
+  switch (way) {
+    case Way::named:
+      return "the file named";
+    case Way::redirected:
+      return "the file redirected on standard input";
+    case Way::piped:
+      return "a pipe on standard input";
+  }
+  return "";
+}
+
+// Runs the program on the table, handed over the way given, in a folder of
+// its own. A pipe is a real one: a shell's cat feeds it from the bytes.
+RunResult run_filter(Way way, const std::vector<std::string>& options,
+                     const std::string& table) {
+  TempFolder folder;
+  StartOptions start;
+  start.directory = folder.path();
+  std::vector<std::string> arguments = options;
+  std::string input;
+  switch (way) {
+    case Way::named:
+      folder.write("t.txt", table);
+      arguments.push_back("t.txt");
+      break;
+    case Way::redirected:
+      input = table;
+      break;
+    case Way::piped:
+      input = table;
+      start.wrapper = {"/bin/sh", "-c", "cat | \"$0\" \"$@\""};
+      break;
+  }
+  return finish_kolmaker(start_kolmaker(arguments, input, start));
+}
+
+// Comment lines of the given length in bytes, so that what follows them
+// starts at a chosen place in the file.
+std::string comments(std::size_t size) {
+  const std::string line = "%" + std::string(98, 'x') + "\n";
+  std::string out;
+  while (size - out.size() > 2 * line.size()) out += line;
+  out += "%" + std::string(size - out.size() - 2, 'y') + "\n";
+  return out;
+}
+
+// How far one read of a file goes: a row split by its edge must read as
+// one.
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+// A longer line is gathered in runs of bytes rather than taken where it
+// lies.
+constexpr std::size_t kLongestPlainLine = 255;
+// Rows the row table holds.
+constexpr int kRowTableRows = 2001;
+
+constexpr const char* kRulesColumns =
+    "\\begin{tabular}{|c|c|} \\hline % \\hline";
+
+// The rows a b and c d, with rules.
+std::string two_rows() {
+  return filter_document(kRulesColumns,
+                         " a & b \\\\ \\hline % \\cline{1-2}\n"
+                         " c & d \\\\ \\hline % \\cline{1-2}\n");
+}
+
+TEST(UnixFilterTest, EveryKindOfLineEndGivesTheSameDocument) {
+  // A row longer than the runs a long line is gathered in, its cells
+  // accented, and what it becomes: too many cells for the first row.
+  std::string long_row;
+  std::string long_cells;
+  for (int i = 0; i < 60; ++i) {
+    const std::string cell = "é" + std::to_string(100 + i);
+    long_row += (i == 0 ? "" : " ") + cell;
+    long_cells += (i == 0 ? "" : " & ") + cell;
+  }
+  ASSERT_GT(long_row.size(), kLongestPlainLine);
+  // A comment, accented and Japanese cells, a quoted cell, a minus, an
+  // empty cell, a short row and rows with too many cells.
+  const std::vector<std::string> lines = {
+      "% prices", "Name Café 表", "\"São Paulo\" -3 ~",
+      "short",    "1 2 3 4",      long_row};
+  const auto joined = [&](const std::vector<std::string>& ends) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) out += lines[i] + ends[i];
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string table;
+  };
+  const std::vector<Case> cases = {
+      {"line feeds", joined({"\n", "\n", "\n", "\n", "\n", "\n"})},
+      {"carriage returns and line feeds",
+       joined({"\r\n", "\r\n", "\r\n", "\r\n", "\r\n", "\r\n"})},
+      {"carriage returns alone", joined({"\r", "\r", "\r", "\r", "\r", "\r"})},
+      {"each kind in one file",
+       joined({"\r\n", "\n", "\r", "\r\n", "\n", "\r"})},
+      {"the last line without its end",
+       joined({"\r", "\n", "\r\n", "\n", "\r\n", ""})},
+  };
+  struct Mode {
+    const char* name;
+    std::vector<std::string> options;
+    std::string document;
+  };
+  const std::vector<Mode> modes = {
+      {"with rules",
+       {"/utf8"},
+       filter_document(
+           "\\begin{tabular}{|c|c|c|} \\hline % \\hline",
+           " Name & Café & 表 \\\\ \\hline % \\cline{1-3}\n"
+           " São Paulo & $-$3 &   \\\\ \\hline % \\cline{1-3}\n"
+           " short & ??? & ??? \\\\ \\hline % \\cline{1-3}\n"
+           "% <<< Too many columns >>> %  1 & 2 & 3 & 4 \\\\ \\hline % "
+           "\\cline{1-3}\n"
+           "% <<< Too many columns >>> %  " +
+               long_cells + " \\\\ \\hline % \\cline{1-3}\n")},
+      {"without rules",
+       {"/utf8", "/noline"},
+       filter_document("\\begin{tabular}{ccc}",
+                       " Name & Café & 表 \\\\\n"
+                       " São Paulo & $-$3 &   \\\\\n"
+                       " short & ??? & ??? \\\\\n"
+                       "% <<< Too many columns >>> %  1 & 2 & 3 & 4 \\\\\n"
+                       "% <<< Too many columns >>> %  " +
+                           long_cells + " \n")},
+  };
+  for (const Mode& mode : modes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(mode.name) + ", " + c.name);
+      const RunResult result = run_filter(Way::named, mode.options, c.table);
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.signal, 0);
+      EXPECT_EQ(result.output, mode.document);
+      EXPECT_EQ(result.errors, "");
+    }
+  }
+}
+
+TEST(UnixFilterTest, StandardInputIsTheTableReadToItsEnd) {
+  struct Case {
+    const char* name;
+    std::string table;
+    std::string document;
+  };
+  const std::vector<Case> cases = {
+      {"two rows", "a b\nc d\n", two_rows()},
+      {"the last line without its end", "a b\r\nc d", two_rows()},
+      // An empty line is a row like any other, not the end of the table.
+      {"an empty line in the middle", "a b\n\nc d\n",
+       filter_document(kRulesColumns,
+                       " a & b \\\\ \\hline % \\cline{1-2}\n"
+                       "  & ??? \\\\ \\hline % \\cline{1-2}\n"
+                       " c & d \\\\ \\hline % \\cline{1-2}\n")},
+      {"a byte-order mark before a comment", "\xEF\xBB\xBF% note\na b\nc d\n",
+       two_rows()},
+      {"a byte-order mark before a row",
+       "\xEF\xBB\xBF"
+       "a b\nc d\n",
+       two_rows()},
+      // As in the default mode, a table of comments alone makes no
+      // document.
+      {"comments alone", "% a\r\n% b\n", ""},
+      {"bytes that are not UTF-8",
+       "\xFF"
+       "a \xC3 \x81\x40\n",
+       filter_document("\\begin{tabular}{|c|c|c|} \\hline % \\hline",
+                       " \xFF"
+                       "a & \xC3 & \x81\x40 \\\\ \\hline % \\cline{1-3}\n")},
+      // Longer than one read of a file, with a line end, a character and a
+      // row split by the edge of the read.
+      {"a carriage return and its line feed split by a read",
+       comments(kReadBlock - 4) + "a b\r\nc d\n", two_rows()},
+      {"a character split by a read",
+       comments(kReadBlock - 3) + "a \xE8\xA1\xA8\nc d\n",
+       filter_document(kRulesColumns,
+                       " a & 表 \\\\ \\hline % \\cline{1-2}\n"
+                       " c & d \\\\ \\hline % \\cline{1-2}\n")},
+      {"rows after two reads",
+       comments(kReadBlock - 2) + "a b\n" + comments(kReadBlock) + "c d\n",
+       two_rows()},
+  };
+  for (const Case& c : cases) {
+    for (Way way : {Way::named, Way::redirected, Way::piped}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + way_name(way));
+      const RunResult result = run_filter(way, {"/utf8"}, c.table);
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.signal, 0);
+      EXPECT_EQ(result.output, c.document);
+      EXPECT_EQ(result.errors, "");
+    }
+  }
+
+  // A file named is the table, whatever standard input holds.
+  TempFolder folder;
+  folder.write("t.txt", "a b\nc d\n");
+  const RunResult named =
+      run_kolmaker({"/utf8", "t.txt"}, "x y z\n", nullptr, folder.path());
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(named.output, two_rows());
+}
+
+// A 0x1A ends a disk file, whether it is named or redirected, and is a
+// character of the table in a pipe, as a named pipe's is in the default
+// mode.
+TEST(UnixFilterTest, EndOfTextEndsAFileButNotAPipe) {
+  const std::string table =
+      "a b\n\x1A"
+      "c d\n";
+  struct Case {
+    Way way;
+    std::string document;
+  };
+  const std::vector<Case> cases = {
+      {Way::named, filter_document("\\begin{tabular}{cc}", " a & b \n")},
+      {Way::redirected, filter_document("\\begin{tabular}{cc}", " a & b \n")},
+      {Way::piped, filter_document("\\begin{tabular}{cc}",
+                                   " a & b \\\\\n \x1A"
+                                   "c & d \n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(way_name(c.way));
+    const RunResult result = run_filter(c.way, {"/utf8", "/noline"}, table);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, c.document);
+    EXPECT_EQ(result.errors, "");
+  }
+}
+
+// A pipe that hands the table over in pieces, the program waiting for each:
+// a line end, a character and a cell split between two pieces read as if
+// they came at once.
+TEST(UnixFilterTest, APipeThatDeliversTheTableInPieces) {
+  const std::string whole_table =
+      filter_document(kRulesColumns,
+                      " a & b \\\\ \\hline % \\cline{1-2}\n"
+                      " c & 表 \\\\ \\hline % \\cline{1-2}\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::string document;
+  };
+  const std::vector<Case> cases = {
+      {"whole lines", {"a b\n", "c 表\n"}, whole_table},
+      {"a carriage return, then its line feed",
+       {"a b\r", "\nc 表\r\n"},
+       whole_table},
+      {"a character in two pieces",
+       {"a b\nc \xE8", "\xA1", "\xA8\n"},
+       whole_table},
+      {"a cell in two pieces, the last line without its end",
+       {"a", " b\nc", " 表"},
+       whole_table},
+      {"a byte-order mark in two pieces, before a comment",
+       {"\xEF", "\xBB\xBF% c\na b\n", "c 表\n"},
+       whole_table},
+      // The start of a mark that the next piece does not finish is text.
+      {"the start of a byte-order mark",
+       {"\xEF\xBB", "x y\n"},
+       filter_document(kRulesColumns,
+                       " \xEF\xBBx & y \\\\ \\hline % \\cline{1-2}\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    PipeFeed feed(folder.path() + "/t.fifo");
+    StartOptions options;
+    options.directory = folder.path();
+    options.stdin_path = feed.path();
+    const testing::StartedRun run = start_kolmaker({"/utf8"}, "", options);
+    ASSERT_TRUE(feed.open_when_read());
+    for (const std::string& piece : c.pieces) {
+      feed.write_line(piece);
+      ASSERT_TRUE(feed.wait_until_read());
+    }
+    feed.close_end();
+    const RunResult result = finish_kolmaker(run);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.output, c.document);
+    EXPECT_EQ(result.errors, "");
+  }
+}
+
+// A name the program cannot open: the report, in UTF-8 with LF line ends,
+// is on standard error and standard output stays empty. The default mode
+// writes the very same report in Shift-JIS with CR LF on standard output.
+TEST(UnixFilterTest, AFailureOfTheNameIsReportedOnStandardErrorAlone) {
+  TempFolder folder;
+  folder.make_folder("sub");
+  struct Case {
+    const char* name;
+    int number;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"none.txt", 53, "ファイルが見つかりません(ERR=53)"},
+      {"sub", 75, "パス名が不適切です(ERR=75)"},
+      {"nodir/t.txt", 76, "パス名が見つかりません(ERR=76)"},
+      {"a+b", 64, "ファイル名が不適切です(ERR=64)"},
+      {"*.txt", 64, "ファイル名が不適切です(ERR=64)"},
+      {"a:t.txt", 68, "デバイスが準備されていません(ERR=68)"},
+      {"CONS:", 54, "ファイルモードが不適切です(ERR=54)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult filter =
+        run_kolmaker({"/utf8", c.name}, "", nullptr, folder.path());
+    EXPECT_EQ(filter.status, c.number);
+    EXPECT_EQ(filter.signal, 0);
+    EXPECT_EQ(filter.output, "");
+    EXPECT_EQ(filter.errors, filter_report(c.message, "1002:0001"));
+
+    const RunResult classic =
+        run_kolmaker({c.name}, "", nullptr, folder.path());
+    EXPECT_EQ(classic.status, c.number);
+    EXPECT_EQ(classic.output, classic_report(c.message, "1002:0001"));
+    EXPECT_EQ(classic.errors, "");
+  }
+}
+
+std::string repeated(int count, const std::string& line) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += line;
+  return out;
+}
+
+TEST(UnixFilterTest, FailuresLaterInTheRunLeaveStandardOutputEmpty) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string table;  // as t.txt, and on standard input
+    const char* stdout_path;
+    int number;
+    const char* message;
+    const char* address;
+  };
+  const char* const end_of_file = "ファイルの終わりに達しました(ERR=62)";
+  const std::vector<Case> cases = {
+      {"an empty file",
+       {"/utf8", "t.txt"},
+       "",
+       nullptr,
+       62,
+       end_of_file,
+       "1002:0011"},
+      {"an empty standard input",
+       {"/utf8"},
+       "",
+       nullptr,
+       62,
+       end_of_file,
+       "1002:0011"},
+      {"a byte-order mark alone",
+       {"/utf8", "t.txt"},
+       "\xEF\xBB\xBF",
+       nullptr,
+       62,
+       end_of_file,
+       "1002:0011"},
+      {"the end of text first",
+       {"/utf8", "t.txt"},
+       "\x1A"
+       "a b\n",
+       nullptr,
+       62,
+       end_of_file,
+       "1002:0011"},
+      {"more rows than the row table holds",
+       {"/utf8", "/noline", "t.txt"},
+       repeated(kRowTableRows + 1, "a\n"),
+       nullptr,
+       9,
+       "配列の添字が許される範囲にありません(ERR=9)",
+       "1004:0011"},
+      {"more rows with rules than the store holds, from standard input",
+       {"/utf8"},
+       repeated(kRowTableRows, "a b\n"),
+       nullptr,
+       14,
+       "文字領域が足りません(ERR=14)",
+       "1004:0027"},
+      {"a full disk behind standard output",
+       {"/utf8", "t.txt"},
+       "a b\n",
+       "/dev/full",
+       61,
+       "ディスクに書き込むスペースがありません(ERR=61)",
+       "1005:000F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.write("t.txt", c.table);
+    const RunResult result =
+        run_kolmaker(c.arguments, c.table, c.stdout_path, folder.path());
+    EXPECT_EQ(result.status, c.number);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, filter_report(c.message, c.address));
+  }
+
+  // A closed standard output: the report still reaches standard error.
+  TempFolder folder;
+  folder.write("t.txt", "a b\n");
+  StartOptions closed;
+  closed.directory = folder.path();
+  closed.stdout_closed = true;
+  const RunResult result =
+      finish_kolmaker(start_kolmaker({"/utf8", "t.txt"}, "", closed));
+  EXPECT_EQ(result.status, 57);
+  EXPECT_EQ(
+      result.errors,
+      filter_report("I/O デバイス に異常があります(ERR=57)", "1005:000F"));
+}
+
+// A break while the program waits for more of a piped table: "*Break*" on
+// standard error, nothing on standard output.
+TEST(UnixFilterTest, ABreakIsReportedOnStandardError) {
+  TempFolder folder;
+  PipeFeed feed(folder.path() + "/t.fifo");
+  StartOptions options;
+  options.directory = folder.path();
+  options.stdin_path = feed.path();
+  const testing::StartedRun run = start_kolmaker({"/utf8"}, "", options);
+  ASSERT_TRUE(feed.open_when_read());
+  feed.write_line("a b\n");
+  ASSERT_TRUE(feed.wait_until_read());
+  kill(run.pid, SIGINT);
+  const RunResult result = finish_kolmaker(run);
+  EXPECT_EQ(result.status, 130);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.errors, "*Break*");
+}
+
+// Whether the root folder holds an entry that a name starting with /UTF8
+// would find, letter case aside.
+bool root_holds_utf8_folder() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/", ignored)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (name.starts_with("utf8")) return true;
+  }
+  return false;
+}
+
+TEST(UnixFilterTest, OptionsInAnyOrderAndNamesThatOnlyLookLikeThem) {
+  if (root_holds_utf8_folder()) {
+    GTEST_SKIP() << "the root folder holds a name starting with utf8, which "
+                    "names like /utf8/t.txt would find";
+  }
+  TempFolder folder;
+  folder.write("t.txt", "x\n");
+  folder.write("data.txt", "d\n");
+  const std::string rules =
+      filter_document("\\begin{tabular}{|c|} \\hline % \\hline",
+                      " x \\\\ \\hline % \\cline{1-1}\n");
+  const std::string noline = filter_document("\\begin{tabular}{c}", " x \n");
+  const std::string path_missing =
+      classic_report("パス名が見つかりません(ERR=76)", "1002:0001");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string output;
+    std::string errors;
+  };
+  const std::vector<Case> cases = {
+      {"the filter alone", {"/utf8", "t.txt"}, 0, rules, ""},
+      {"the filter, then /noline",
+       {"/utf8", "/noline", "t.txt"},
+       0,
+       noline,
+       ""},
+      {"/noline, then the filter",
+       {"/noline", "/utf8", "t.txt"},
+       0,
+       noline,
+       ""},
+      {"the filter against /noline", {"/utf8/noline", "t.txt"}, 0, noline, ""},
+      {"/noline against the filter", {"/noline/utf8", "t.txt"}, 0, noline, ""},
+      {"in any letter case", {"/UTF8", "/NoLine", "t.txt"}, 0, noline, ""},
+      // /noline is a prefix: the name follows it straight away.
+      {"a name right after /noline",
+       {"/utf8/nolinedata.txt"},
+       0,
+       filter_document("\\begin{tabular}{c}", " d \n"),
+       ""},
+      {"help right after the filter", {"/utf8", "?"}, 0, "", ""},
+      {"/help right after the filter", {"/utf8", "/help"}, 0, "", ""},
+      {"help after both options", {"/noline", "/utf8", "?"}, 0, "", ""},
+      {"help against both options", {"/utf8/noline", "?"}, 0, "", ""},
+      {"/help against /noline", {"/utf8", "/noline/help"}, 0, "", ""},
+      // A ? past the name is part of the name.
+      {"a ? after the name",
+       {"/utf8", "t.txt", "?"},
+       64,
+       "",
+       filter_report("ファイル名が不適切です(ERR=64)", "1002:0001")},
+      // No option stands there: these are names, in the default mode.
+      {"a name that starts with the filter's letters",
+       {"/utf8x/t.txt"},
+       76,
+       path_missing,
+       ""},
+      {"a path through a folder named like the filter",
+       {"/utf8/t.txt"},
+       76,
+       path_missing,
+       ""},
+      {"a ? against the filter",
+       {"/utf8?"},
+       64,
+       classic_report("ファイル名が不適切です(ERR=64)", "1002:0001"),
+       ""},
+      {"the filter's letters after /noline",
+       {"/noline/utf8x"},
+       53,
+       classic_report("ファイルが見つかりません(ERR=53)", "1002:0001"),
+       ""},
+      {"the filter, then such a path",
+       {"/utf8", "/utf8x/t.txt"},
+       76,
+       "",
+       filter_report("パス名が見つかりません(ERR=76)", "1002:0001")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult result =
+        run_kolmaker(c.arguments, "", nullptr, folder.path());
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.errors, c.errors);
+  }
+}
+
+TEST(UnixFilterTest, BytesOfTheTable) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string columns;
+    std::string rows;
+  };
+  const std::vector<Case> cases = {
+      // Bytes that begin no UTF-8 sequence are characters of their own,
+      // passed on as they are; 0xFF too, which the default mode drops.
+      {"ByteFFIsKept",
+       "a\xFF"
+       "b c\n",
+       "cc",
+       " a\xFF"
+       "b & c \\\\\n"},
+      {"ALoneLeadByteIsKept", "b\xC3 \xC3 c\n", "ccc",
+       " b\xC3 & \xC3 & c \\\\\n"},
+      {"ABrokenSequenceIsKept", "\xE8\xA1 \xA1\xA8 x\n", "ccc",
+       " \xE8\xA1 & \xA1\xA8 & x \\\\\n"},
+      // The default mode's wide blank is no blank here.
+      {"ShiftJisWideBlankIsACell", "a \x81\x40 b\n", "ccc",
+       " a & \x81\x40 & b \\\\\n"},
+      {"ShiftJisBytesPassThrough", "\x95\x5C\x83\x5C x\n", "cc",
+       " \x95\x5C\x83\x5C & x \\\\\n"},
+      // U+3000 is trimmed as blanks are, but does not part cells.
+      {"WideBlankAfterABlankIsTrimmed", "a \xE3\x80\x80 b\n", "cc",
+       " a & b \\\\\n"},
+      {"WideBlanksAroundTheLineAreTrimmed",
+       "\xE3\x80\x80"
+       "a\xE3\x80\x80"
+       "b\xE3\x80\x80\n",
+       "c",
+       " a\xE3\x80\x80"
+       "b \\\\\n"},
+      {"WideBlanksInQuotesStay", "\"\xE3\x80\x80x\xE3\x80\x80\" y\n", "cc",
+       " \xE3\x80\x80x\xE3\x80\x80 & y \\\\\n"},
+      {"NulBytesAreDropped", "a\0b c\n\0d e\n"s, "cc",
+       " ab & c \\\\\n d & e \\\\\n"},
+      {"EndOfTextEndsTheTable",
+       "a b\x1A"
+       "c d\n",
+       "cc", " a & b \\\\\n"},
+      // Only a byte-order mark at the very start is dropped.
+      {"ASecondByteOrderMarkStays",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "a b\n",
+       "cc",
+       " \xEF\xBB\xBF"
+       "a & b \\\\\n"},
+      {"AByteOrderMarkLaterStays", "a b\n\xEF\xBB\xBF%x y\n", "cc",
+       " a & b \\\\\n \xEF\xBB\xBF%x & y \\\\\n"},
+      {"AByteOrderMarkBeforeAnEmptyLine", "\xEF\xBB\xBF\n%x\na\n", "c",
+       "  \\\\\n a \\\\\n"},
+      // A line feed then a carriage return are two line ends, as are two
+      // carriage returns before a line feed.
+      {"LineFeedThenReturn", "a b\n\rc d\n", "cc",
+       " a & b \\\\\n  & ??? \\\\\n c & d \\\\\n"},
+      {"TwoReturnsThenALineFeed", "a b\r\r\nc d\n", "cc",
+       " a & b \\\\\n  & ??? \\\\\n c & d \\\\\n"},
+      {"TabsAndBlanks", "\ta\t\tb \n", "cc", " a & b \\\\\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult result =
+        run_filter(Way::named, {"/utf8", "/noline"}, c.bytes);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+    std::string rows = c.rows;
+    // The last row goes without its row end.
+    rows.erase(rows.rfind(" \\\\\n") + 1, 2);
+    EXPECT_EQ(result.output,
+              filter_document("\\begin{tabular}{" + c.columns + "}", rows));
+  }
+}
+
+}  // namespace
+}  // namespace kolmaker
