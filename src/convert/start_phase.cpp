@@ -1,5 +1,6 @@
 #include "convert/start_phase.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -145,6 +146,12 @@ void show_console_notice(const ConversionState& state) {
   print_line(kScreenChannel, "");
 }
 
+// The single blanks at the start of the bytes, which may stand between
+// options: wide ones belong to names.
+std::size_t blanks_before_option(std::string_view tail) {
+  return std::min(tail.find_first_not_of(' '), tail.size());
+}
+
 // The options a tail starts with, any letter case, in any order, with
 // blanks between them. /NOLINE counts as a prefix, with or without a blank
 // after it; any other option only where a blank, another option or the end
@@ -159,9 +166,8 @@ class OptionScanner {
 
   // The option at the start of the bytes, after blanks; nothing when none
   // stands there.
-  static std::optional<Found> next(std::string_view tail,
-                                   const CharacterSet& set) {
-    const std::size_t at = leading_blanks(tail, set);
+  static std::optional<Found> next(std::string_view tail) {
+    const std::size_t at = blanks_before_option(tail);
     const std::string_view rest = tail.substr(at);
     if (starts_with_capitals(rest, kNolineOption)) {
       return Found{kNolineOption, at};
@@ -170,7 +176,7 @@ class OptionScanner {
       if (!starts_with_capitals(rest, option)) continue;
       const std::string_view after = rest.substr(option.size());
       if (after.empty() || after.front() == ' ' ||
-          (after.front() == '/' && next(after, set).has_value())) {
+          (after.front() == '/' && next(after).has_value())) {
         return Found{option, at};
       }
     }
@@ -180,8 +186,7 @@ class OptionScanner {
   // Whether the tail as typed names the option among those it starts with.
   static bool names(std::string_view tail, std::string_view wanted) {
     std::size_t at = 0;
-    while (const std::optional<Found> found =
-               next(tail.substr(at), shift_jis())) {
+    while (const std::optional<Found> found = next(tail.substr(at))) {
       if (found->option == wanted) return true;
       at += found->offset + found->option.size();
     }
@@ -244,7 +249,7 @@ void start_phase(ConversionState& state,
   state.rules_enabled = 1;
   bool any_option = false;
   while (const std::optional<OptionScanner::Found> found =
-             OptionScanner::next(state.line_text.bytes(), set)) {
+             OptionScanner::next(state.line_text.bytes())) {
     any_option = true;
     if (found->option == kNolineOption) state.rules_enabled = 0;
     const std::size_t taken = found->offset + found->option.size();
@@ -254,7 +259,7 @@ void start_phase(ConversionState& state,
   }
   if (any_option) {
     const std::string_view rest = state.line_text.bytes();
-    if (asks_for_help(rest.substr(leading_blanks(rest, set)))) {
+    if (asks_for_help(rest.substr(blanks_before_option(rest)))) {
       show_help(state);
       end_program();
     }
