@@ -59,6 +59,7 @@ class ShiftJis : public CharacterSet {
   int columns(std::string_view character) const override {
     return static_cast<int>(character.size());
   }
+  std::string_view nul_character() const override { return "\xFE"; }
   std::string_view byte_order_mark() const override { return {}; }
   std::size_t own_text_into(std::string_view sjis,
                             std::span<char> out) const override {
@@ -120,6 +121,8 @@ class Utf8 : public CharacterSet {
     const long code_point = platform::cp932::utf8_code_point(character);
     return code_point < 0 ? 1 : code_point_columns(code_point);
   }
+  // 0xFE is no UTF-8, and a NUL would end the line's text for LaTeX.
+  std::string_view nul_character() const override { return {}; }
   // U+FEFF.
   std::string_view byte_order_mark() const override { return "\xEF\xBB\xBF"; }
   std::size_t own_text_into(std::string_view sjis,

@@ -42,6 +42,9 @@ class CharacterSet {
   // The columns a character takes on the display, as a terminal shows it:
   // 2 for a wide one, 0 for a combining mark, else 1.
   virtual int columns(std::string_view character) const = 0;
+  // What a NUL byte typed into a line stands for; empty where the set has
+  // no character for it, and the byte is refused.
+  virtual std::string_view nul_character() const = 0;
   // The mark that may stand at the very start of a table and is no part of
   // it; empty where the set has none.
   virtual std::string_view byte_order_mark() const = 0;

@@ -28,8 +28,6 @@ bool ends_insert_mode(EditCode code) {
   }
 }
 
-// A NUL byte is taken as this character.
-constexpr unsigned char kNulCharacter = 0xFE;
 constexpr int kTabStop = 8;
 
 }  // namespace
@@ -58,7 +56,14 @@ LineEditor::Step LineEditor::take_byte(unsigned char byte) {
     return Step::editing;
   }
   if (byte == 0x00) {
-    add_character(std::string(1, static_cast<char>(kNulCharacter)));
+    // A NUL byte is taken as the character the set has for it.
+    const std::string_view nul = set_.nul_character();
+    if (nul.empty()) {
+      place_group();
+      listener_.beep();
+    } else {
+      add_character(std::string(nul));
+    }
     return Step::editing;
   }
   // A control byte that stands for no editing code is a character.
@@ -150,7 +155,7 @@ bool LineEditor::place(const std::string& bytes) {
       return false;
     }
     line_.insert(at, bytes);
-    cursor_ += n;
+    cursor_ = after_marks(cursor_ + n);
     return true;
   }
   // Typed over, the characters under the cursor give up their columns to
@@ -184,8 +189,20 @@ bool LineEditor::place(const std::string& bytes) {
     return false;
   }
   line_ = std::move(placed);
-  cursor_ += n;
+  cursor_ = after_marks(cursor_ + n);
   return true;
+}
+
+int LineEditor::after_marks(int position) const {
+  // Typed before a combining mark, a character takes the mark: the cursor
+  // goes on past it.
+  auto at = static_cast<std::size_t>(position);
+  while (at < line_.size()) {
+    const std::size_t n = set_.length_at(line_, at);
+    if (set_.columns(std::string_view(line_).substr(at, n)) != 0) break;
+    at += n;
+  }
+  return static_cast<int>(at);
 }
 
 LineEditor::Step LineEditor::apply(EditCode code) {

@@ -66,6 +66,8 @@ class LineEditor {
   // The byte position of the character before / after the position.
   int before(int position) const;
   int after(int position) const;
+  // The position past the combining marks that stand at it, if any.
+  int after_marks(int position) const;
   bool is_word_character(int position) const;
   void erase(int from, int to);
   void move_to(int position);

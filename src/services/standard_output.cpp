@@ -84,12 +84,9 @@ bool StandardOutput::reports_shown_on_display() {
 }
 
 void StandardOutput::write_error_report(std::string_view bytes) {
-  // What was collected still goes to standard output, as it would have at
-  // the next hand-over; only the report goes elsewhere.
-  if (!failed_ && fill_ > 0 && !shown_on_display()) {
-    static_cast<void>(
-        streams().write_output(std::string_view(collected_.get(), fill_)));
-  }
+  // A failed run leaves standard output empty: a whole document is smaller
+  // than one hand-over, so what was collected of it is all there is, and it
+  // is dropped.
   fill_ = 0;
   const Conventions& rules = conventions();
   const bool on_display = streams().error_is_console();

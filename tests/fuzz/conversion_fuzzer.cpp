@@ -1,8 +1,9 @@
 // Fuzzes the whole conversion of a table file: its bytes are read from a file
-// in memory, with rules and without, and the document goes to an in-memory
-// standard output. A failure is an outcome like any other; what may never
-// happen is a document written from part of the input, or with a row too
-// many or too few.
+// in memory, with rules and without, by default and under /utf8, and the
+// document goes to an in-memory standard output. A failure is an outcome like
+// any other; what may never happen is a document written from part of the
+// input, or with a row too many or too few.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,7 @@ using testing::run_whole;
 using testing::WholeRun;
 
 constexpr char kEndOfText = 0x1A;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr char kFolder[] = "/tables";
 constexpr char kTablePath[] = "/tables/t.txt";
@@ -37,7 +39,7 @@ constexpr char kTableName[] = "t.txt";
 // room as it is read) and the row table (2,002 empty lines of CR LF, 4,004
 // bytes). The output buffer's 64 KiB are more than any document the text
 // store can hold, and how the table is read never changes what is written.
-// A larger table is converted whole only: two runs, not four.
+// A larger table is converted whole only: in each mode two runs, not four.
 constexpr std::size_t kReadByteByByteUpTo = 4096;
 
 // The lines the reading loop finds in a disk file, told apart as a reader of
@@ -67,6 +69,63 @@ std::vector<std::string> lines_of(std::string_view bytes) {
   return lines;
 }
 
+// The same under /utf8: a line feed, a carriage return and line feed, or a
+// carriage return alone ends a line, and a byte order mark at the very start
+// of the file is no part of it.
+std::vector<std::string> utf8_lines_of(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find(kEndOfText));
+  if (bytes.starts_with(kByteOrderMark)) {
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::string line;
+    bool ended = false;
+    for (; at < bytes.size() && !ended; ++at) {
+      const char b = bytes[at];
+      if (b == '\r') {
+        if (at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+        ended = true;
+      } else if (b == '\n') {
+        ended = true;
+      } else if (b != '\0') {
+        line += b;
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// How the program writes and reads under one of its conventions, as far as
+// the promises here tell them apart.
+struct Mode {
+  // The option that chooses it; empty for the default.
+  std::string_view option;
+  std::vector<std::string> (*lines)(std::string_view bytes);
+  std::string_view head;
+  std::string_view tail;
+  std::string_view line_end;
+  // Standard output carries the document and nothing else: a run that
+  // writes none leaves it empty, and the report of a failure goes to
+  // standard error.
+  bool output_is_document_only;
+};
+
+const Mode kDefaultMode{.option = {},
+                        .lines = lines_of,
+                        .head = testing::kDocumentHead,
+                        .tail = testing::kDocumentTail,
+                        .line_end = "\r\n",
+                        .output_is_document_only = false};
+const Mode kUtf8Mode{.option = "/utf8",
+                     .lines = utf8_lines_of,
+                     .head = testing::kUtf8DocumentHead,
+                     .tail = testing::kUtf8DocumentTail,
+                     .line_end = "\n",
+                     .output_is_document_only = true};
+
 bool starts_with(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
@@ -80,9 +139,9 @@ struct TableLines {
   bool line_ends_inside = false;
 };
 
-TableLines table_lines(std::string_view input) {
+TableLines table_lines(std::string_view input, const Mode& mode) {
   TableLines table;
-  for (const std::string& line : lines_of(input)) {
+  for (const std::string& line : mode.lines(input)) {
     if (starts_with(line, "%")) continue;
     ++table.rows;
     if (line.find_first_of("\r\n") != std::string::npos) {
@@ -92,14 +151,25 @@ TableLines table_lines(std::string_view input) {
   return table;
 }
 
-void check_document(std::string_view input, const TableLines& table,
-                    const WholeRun& run, const MemoryFiles::Reading& reading,
-                    const std::string& output) {
-  const bool written = starts_with(output, testing::kDocumentHead);
+void check_document(std::string_view input, const Mode& mode,
+                    const TableLines& table, const WholeRun& run,
+                    const MemoryFiles::Reading& reading,
+                    const testing::FakeStreams& streams) {
+  const std::string& output = streams.output;
+  if (mode.output_is_document_only) {
+    require(run.status == 0 || output.empty(),
+            "standard output not empty after a failure");
+    require((run.status != 0) == !streams.error_output.empty(),
+            "a report on standard error without a failure, or a failure "
+            "without one");
+  }
+  const bool written = starts_with(output, mode.head);
   if (!written) {
     // A failure or nothing to read: no part of a document.
     require(output.find("\\begin{tabular}") == std::string::npos,
             "part of a document written after a failure");
+    require(!mode.output_is_document_only || output.empty(),
+            "standard output holds something that is not a document");
     return;
   }
   require(run.status == 0, "a document written by a run that failed");
@@ -112,18 +182,17 @@ void check_document(std::string_view input, const TableLines& table,
 
   require(run.state->row_count.value() == table.rows,
           "not one row per line that is not a comment");
-  require(output.size() >= std::string_view(testing::kDocumentTail).size() &&
-              output.ends_with(testing::kDocumentTail),
+  require(output.size() >= mode.tail.size() && output.ends_with(mode.tail),
           "a document without its end");
   if (table.line_ends_inside) return;
   // Between the column line and the end of the tabular, one written line per
   // row: the data holds no line end of its own here.
-  const std::size_t body =
-      output.find("\r\n", std::string_view(testing::kDocumentHead).size()) + 2;
-  const std::size_t tail =
-      output.size() - std::string_view(testing::kDocumentTail).size();
+  const std::size_t step = mode.line_end.size();
+  const std::size_t body = output.find(mode.line_end, mode.head.size()) + step;
+  const std::size_t tail = output.size() - mode.tail.size();
   int written_rows = 0;
-  for (std::size_t at = body; at < tail; at = output.find("\r\n", at) + 2) {
+  for (std::size_t at = body; at < tail;
+       at = output.find(mode.line_end, at) + step) {
     ++written_rows;
   }
   require(written_rows == table.rows,
@@ -134,11 +203,36 @@ void check_document(std::string_view input, const TableLines& table,
 struct Outcome {
   int status = 0;
   std::string output;
+  std::string error_output;
   int rows = 0;
   int room_used = 0;
 
   bool operator==(const Outcome&) const = default;
 };
+
+// A table of plain ASCII whose lines end in the same places by both
+// conventions: /utf8 makes the same run of it as the default does.
+bool reads_alike(std::string_view input) {
+  for (const char b : input) {
+    if (static_cast<unsigned char>(b) >= 0x80) return false;
+  }
+  return lines_of(input) == utf8_lines_of(input);
+}
+
+// The default mode's document as /utf8 writes it: the lines of the table
+// hold no line end of their own, so every CR LF is the end of a written line.
+std::string as_utf8_document(std::string_view document) {
+  std::string converted(kUtf8Mode.head);
+  document.remove_prefix(kDefaultMode.head.size());
+  for (std::size_t at = 0; at < document.size();) {
+    const std::size_t end =
+        std::min(document.find(kDefaultMode.line_end, at), document.size());
+    converted.append(document.substr(at, end - at));
+    converted.append(kUtf8Mode.line_end);
+    at = end + kDefaultMode.line_end.size();
+  }
+  return converted;
+}
 
 // One table's runs share its file system in memory, which each open of the
 // file starts reading afresh; each run has a platform and services of its
@@ -146,17 +240,22 @@ struct Outcome {
 class TableRuns {
  public:
   explicit TableRuns(std::string_view input)
-      : input_(input), lines_(table_lines(input)) {
+      : input_(input),
+        default_lines_(table_lines(input, kDefaultMode)),
+        utf8_lines_(table_lines(input, kUtf8Mode)),
+        reads_alike_(reads_alike(input)) {
     files_.directory = kFolder;
     files_.add_file(kTablePath, std::string(input));
   }
 
-  Outcome convert_once(bool rules, std::size_t most_per_read) {
+  Outcome convert_once(const Mode& mode, const TableLines& lines, bool rules,
+                       std::size_t most_per_read) {
     testing::FakePlatform platform;
     platform.terminal_fake.present = false;
     files_.most_per_read = most_per_read;
     platform.other_files = &files_;
     std::vector<std::string> arguments;
+    if (!mode.option.empty()) arguments.emplace_back(mode.option);
     if (!rules) arguments.push_back("/noline");
     arguments.push_back(kTableName);
     const std::size_t opened_before = files_.opened().size();
@@ -166,26 +265,43 @@ class TableRuns {
     const MemoryFiles::Reading& reading = files_.opened().size() > opened_before
                                               ? files_.reading(kTablePath)
                                               : unread;
-    check_document(input_, lines_, run, reading, platform.streams_fake.output);
+    check_document(input_, mode, lines, run, reading, platform.streams_fake);
     return {run.status, platform.streams_fake.output,
-            run.state->row_count.value(), text_store().used()};
+            platform.streams_fake.error_output, run.state->row_count.value(),
+            text_store().used()};
   }
 
-  void convert(bool rules) {
-    const Outcome whole = convert_once(rules, SIZE_MAX);
-    if (input_.size() > kReadByteByByteUpTo) return;
+  Outcome convert(const Mode& mode, const TableLines& lines, bool rules) {
+    const Outcome whole = convert_once(mode, lines, rules, SIZE_MAX);
+    if (input_.size() > kReadByteByByteUpTo) return whole;
     // Read a byte at a time, no line ever lies whole in the buffer: every
     // line goes through the reading loop and every row through the row
     // building, and the run must come out the same.
-    const Outcome trickled = convert_once(rules, 1);
+    const Outcome trickled = convert_once(mode, lines, rules, 1);
     require(whole == trickled,
             "lines taken whole from the buffer made another run than lines "
             "read byte by byte");
+    return whole;
+  }
+
+  // The table by default and under /utf8, with rules or without.
+  void convert_in_both_modes(bool rules) {
+    const Outcome by_default = convert(kDefaultMode, default_lines_, rules);
+    const Outcome utf8 = convert(kUtf8Mode, utf8_lines_, rules);
+    if (!reads_alike_) return;
+    require(utf8.status == by_default.status && utf8.rows == by_default.rows &&
+                utf8.room_used == by_default.room_used,
+            "a table of plain ASCII made another run under /utf8");
+    if (by_default.status != 0 || by_default.output.empty()) return;
+    require(utf8.output == as_utf8_document(by_default.output),
+            "a table of plain ASCII made another document under /utf8");
   }
 
  private:
   std::string_view input_;
-  TableLines lines_;
+  TableLines default_lines_;
+  TableLines utf8_lines_;
+  bool reads_alike_;
   MemoryFiles files_;
 };
 
@@ -196,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   kolmaker::fuzzing::TableRuns runs(
       std::string_view(reinterpret_cast<const char*>(data), size));
-  runs.convert(true);
-  runs.convert(false);
+  runs.convert_in_both_modes(true);
+  runs.convert_in_both_modes(false);
   return 0;
 }

@@ -324,6 +324,8 @@ TEST(LineEditorTest, CursorNeverStandsInsideACharacter) {
 namespace kolmaker {
 namespace {
 
+using namespace std::string_literals;
+
 // "é", "ß", "表", U+1F600 and a combining acute accent, in UTF-8.
 const std::string kE = "\xC3\xA9";
 const std::string kSharpS = "\xC3\x9F";
@@ -373,6 +375,10 @@ TEST(LineEditorTest, Utf8CharactersAreEditedWhole) {
       {"a byte that begins nothing is a character", "\xFF\x80\r", "\xFF\x80",
        0},
       {"tab counts columns, not bytes", kHyou + "\tx\r", kHyou + "      x", 0},
+      {"a NUL has no character: refused", "a\0b\r"s, "ab", 1},
+      {"a letter inserted before a mark takes it",
+       kAcute + "a" + kHome + kInsert + "x" + kRight + "y\r",
+       "x" + kAcute + "ay", 0},
       {"word on passes a kanji word", kHyou + kHyou + " b" + kHome + "\x06X\r",
        kHyou + kHyou + " X", 0},
   };

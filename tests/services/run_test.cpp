@@ -209,10 +209,10 @@ const std::string kMissingUtf8 =
     "\xE3\x81\xA4\xE3\x81\x8B\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"
     "(ERR=53)";
 
-// A filter keeps standard output for its document: what was collected still
-// goes there, and the report, "*Break*" and the key wait's prompt go to
-// standard error, in UTF-8 with LF line ends, or to the display when
-// standard error is the terminal.
+// A filter keeps standard output for its document: a failed run leaves it
+// empty, what was collected of the document dropped, and the report,
+// "*Break*" and the key wait's prompt go to standard error, in UTF-8 with LF
+// line ends, or to the display when standard error is the terminal.
 TEST(UnixRunTest, TheReportGoesToStandardErrorInUtf8) {
   struct Case {
     const char* name;
@@ -243,7 +243,7 @@ TEST(UnixRunTest, TheReportGoesToStandardErrorInUtf8) {
     const Failure failure = c.failure;
     EXPECT_EQ(status_of([failure] { throw RunTimeError(failure); }),
               exit_status_for(c.failure));
-    EXPECT_EQ(os.streams_fake.output, "partial\n");
+    EXPECT_EQ(os.streams_fake.output, "");
     EXPECT_EQ(os.streams_fake.error_output, c.error_output);
     // With standard output redirected, no key is waited for, as ever.
     EXPECT_EQ(os.terminal_fake.key_waits, 0);
