@@ -194,16 +194,11 @@ class OptionScanner {
   }
 
  private:
+  // Options are plain letters, in any case.
   static bool starts_with_capitals(std::string_view bytes,
                                    std::string_view option) {
-    if (bytes.size() < option.size()) return false;
-    for (std::size_t i = 0; i < option.size(); ++i) {
-      const char c = bytes[i];
-      const char capital =
-          c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
-      if (capital != option[i]) return false;
-    }
-    return true;
+    return single_byte_capitals(bytes.substr(0, option.size()), shift_jis()) ==
+           option;
   }
 };
 

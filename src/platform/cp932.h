@@ -8,6 +8,15 @@
 
 namespace kolmaker::platform::cp932 {
 
+// The first byte of a double-byte character, and the bytes that may follow
+// it as its second.
+constexpr bool is_lead_byte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+constexpr bool is_trail_byte(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
 // The code point of one character, a single byte or a lead byte and a second
 // byte; -1 when the bytes stand for no character.
 long to_unicode(std::string_view character);

@@ -55,14 +55,6 @@ std::optional<std::string> convert_character(iconv_t converter,
 
 bool is_control(long cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
-bool is_sjis_lead(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-bool is_sjis_trail(unsigned char b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
-
 // One Shift-JIS character that can be typed into a line: printable ASCII, a
 // half-width katakana, or a lead byte and a trail byte.
 bool is_typed_sjis(std::string_view s) {
@@ -70,8 +62,9 @@ bool is_typed_sjis(std::string_view s) {
     const auto b = static_cast<unsigned char>(s[0]);
     return (b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF);
   }
-  return s.size() == 2 && is_sjis_lead(static_cast<unsigned char>(s[0])) &&
-         is_sjis_trail(static_cast<unsigned char>(s[1]));
+  return s.size() == 2 &&
+         cp932::is_lead_byte(static_cast<unsigned char>(s[0])) &&
+         cp932::is_trail_byte(static_cast<unsigned char>(s[1]));
 }
 
 }  // namespace
@@ -115,7 +108,7 @@ Glyph Encoder::glyph(std::string_view character) {
     // take that byte as a control of its own.
     if (columns == 1 && (b0 == 0x80 || b0 == 0xA0 || b0 >= 0xFD)) return {};
     if (columns == 2 &&
-        !is_sjis_trail(static_cast<unsigned char>(sjis_character[1]))) {
+        !cp932::is_trail_byte(static_cast<unsigned char>(sjis_character[1]))) {
       return {};
     }
     return {std::string(sjis_character), columns};
@@ -215,7 +208,7 @@ int KeyEncoding::length(unsigned char first) {
       // ASCII, or a byte that cannot begin a character and is refused.
       return 1;
     case Form::shift_jis:
-      return is_sjis_lead(first) ? 2 : 1;
+      return cp932::is_lead_byte(first) ? 2 : 1;
     case Form::euc_jp:
       // Half-width katakana after 0x8E, the supplementary kanji after 0x8F,
       // and the main set in pairs of 0xA1 to 0xFE.
@@ -233,7 +226,7 @@ bool KeyEncoding::continues(unsigned char byte) {
     case Form::utf8:
       return byte >= 0x80 && byte <= 0xBF;
     case Form::shift_jis:
-      return is_sjis_trail(byte);
+      return cp932::is_trail_byte(byte);
     case Form::euc_jp:
       return byte >= 0xA1 && byte <= 0xFE;
     case Form::single_bytes:

@@ -11,14 +11,6 @@ unsigned char byte_at(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
 }
 
-bool is_sjis_lead(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-bool is_sjis_trail(unsigned char b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
-
 // Copies as much of the bytes as the room left takes.
 std::size_t put(std::string_view bytes, std::span<char> out, std::size_t at) {
   const std::size_t taken = std::min(bytes.size(), out.size() - at);
@@ -31,15 +23,15 @@ std::size_t put(std::string_view bytes, std::span<char> out, std::size_t at) {
 class ShiftJis : public CharacterSet {
  public:
   int sequence_length(unsigned char first) const override {
-    return is_sjis_lead(first) ? 2 : 1;
+    return platform::cp932::is_lead_byte(first) ? 2 : 1;
   }
   bool continues(unsigned char, std::size_t, unsigned char) const override {
     return true;
   }
   std::size_t whole_length_at(std::string_view s,
                               std::size_t i) const override {
-    return is_sjis_lead(byte_at(s, i)) && i + 1 < s.size() &&
-                   is_sjis_trail(byte_at(s, i + 1))
+    return platform::cp932::is_lead_byte(byte_at(s, i)) && i + 1 < s.size() &&
+                   platform::cp932::is_trail_byte(byte_at(s, i + 1))
                ? 2
                : 1;
   }

@@ -63,6 +63,58 @@ class CharacterSet {
 const CharacterSet& shift_jis();
 const CharacterSet& utf8();
 
+// Bytes that come one at a time, as keys and prints bring them, made into
+// whole characters of the set. A character cut short by a byte that cannot
+// continue it gives each of its bytes as a character of its own.
+class CharacterAssembler {
+ public:
+  explicit CharacterAssembler(const CharacterSet& set) : set_(set) {}
+
+  // Whether the byte goes on the character begun.
+  bool continues(unsigned char byte) const {
+    return !held_.empty() &&
+           set_.continues(static_cast<unsigned char>(held_.front()),
+                          held_.size(), byte);
+  }
+  // Takes the byte, and gives put each character it completes or cuts
+  // short: the first byte of a character of several waits for the rest,
+  // any other byte is a character of its own.
+  template <typename Put>
+  void take(unsigned char byte, Put&& put) {
+    if (continues(byte)) {
+      held_ += static_cast<char>(byte);
+      const auto first = static_cast<unsigned char>(held_.front());
+      if (held_.size() ==
+          static_cast<std::size_t>(set_.sequence_length(first))) {
+        const std::string whole = std::move(held_);
+        held_.clear();
+        put(std::string_view(whole));
+      }
+      return;
+    }
+    cut_short(put);
+    const char single = static_cast<char>(byte);
+    if (set_.sequence_length(byte) > 1) {
+      held_.assign(1, single);
+    } else {
+      put(std::string_view(&single, 1));
+    }
+  }
+  // Gives the bytes of the character begun, each as a character of its own.
+  template <typename Put>
+  void cut_short(Put&& put) {
+    const std::string held = std::move(held_);
+    held_.clear();
+    for (const char& single : held) put(std::string_view(&single, 1));
+  }
+  // Forgets the character begun.
+  void drop() { held_.clear(); }
+
+ private:
+  const CharacterSet& set_;
+  std::string held_;
+};
+
 // The columns of a Unicode code point as a terminal shows it: 2 for East
 // Asian Wide and Fullwidth, 0 for a combining mark (general categories Mn
 // and Me), 1 for any other, Ambiguous included.

@@ -20,7 +20,8 @@ DisplayState::DisplayState(int rows, int cursor_row, int cursor_column,
       column_(std::clamp(cursor_column, 1, kWrapColumn)),
       cells_(static_cast<std::size_t>(rows_ * kColumns)),
       sink_(sink),
-      set_(set) {}
+      set_(set),
+      bytes_(set) {}
 
 DisplayCell& DisplayState::at(int row, int column) {
   return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
@@ -81,31 +82,11 @@ void DisplayState::write_console(std::string_view bytes) {
 }
 
 void DisplayState::take_byte(unsigned char b) {
-  if (!held_.empty()) {
-    const auto first = static_cast<unsigned char>(held_.front());
-    if (set_.continues(first, held_.size(), b)) {
-      held_ += static_cast<char>(b);
-      if (held_.size() ==
-          static_cast<std::size_t>(set_.sequence_length(first))) {
-        put_text_character(held_);
-        held_.clear();
-      }
-      return;
-    }
-    finish_held_byte();
-  }
-  if (set_.sequence_length(b) > 1) {
-    held_.assign(1, static_cast<char>(b));
-    return;
-  }
-  const char single = static_cast<char>(b);
-  put_text_character(std::string_view(&single, 1));
+  bytes_.take(b, [this](std::string_view c) { put_text_character(c); });
 }
 
 void DisplayState::finish_held_byte() {
-  const std::string held = std::move(held_);
-  held_.clear();
-  for (char single : held) put_text_character(std::string_view(&single, 1));
+  bytes_.cut_short([this](std::string_view c) { put_text_character(c); });
 }
 
 void DisplayState::put_text_character(std::string_view character) {

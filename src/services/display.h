@@ -108,10 +108,11 @@ class DisplayState {
   int colour_ = kStartColour;
   int scrolls_ = 0;
   bool bottom_row_used_ = false;
-  std::string held_;
   std::vector<DisplayCell> cells_;
   DisplaySink* sink_;
   const CharacterSet& set_;
+  // The printed bytes made into characters.
+  CharacterAssembler bytes_;
 };
 
 }  // namespace kolmaker

@@ -1,7 +1,6 @@
 #include "services/line_editor.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace kolmaker {
 namespace {
@@ -33,28 +32,16 @@ constexpr int kTabStop = 8;
 }  // namespace
 
 LineEditor::Step LineEditor::take_byte(unsigned char byte) {
-  if (!held_.empty()) {
-    const auto first = static_cast<unsigned char>(held_.front());
-    if (set_.continues(first, held_.size(), byte)) {
-      held_ += static_cast<char>(byte);
-      if (held_.size() ==
-          static_cast<std::size_t>(set_.sequence_length(first))) {
-        add_character(std::exchange(held_, {}));
-      }
-      return Step::editing;
-    }
-    // A character cut short: each of its bytes is a character of its own,
-    // and the byte that cut it counts as it would anywhere.
-    for (char b : std::exchange(held_, {})) add_character(std::string(1, b));
-  }
-  if (byte >= 0x20) {
-    if (set_.sequence_length(byte) > 1) {
-      held_.assign(1, static_cast<char>(byte));
-    } else {
-      add_character(std::string(1, static_cast<char>(byte)));
-    }
+  const auto add = [this](std::string_view c) {
+    add_character(std::string(c));
+  };
+  // Whatever continues a character begun is part of it; a control byte that
+  // cuts one short counts as it would anywhere.
+  if (byte >= 0x20 || typed_.continues(byte)) {
+    typed_.take(byte, add);
     return Step::editing;
   }
+  typed_.cut_short(add);
   if (byte == 0x00) {
     // A NUL byte is taken as the character the set has for it.
     const std::string_view nul = set_.nul_character();
@@ -77,7 +64,7 @@ LineEditor::Step LineEditor::take_byte(unsigned char byte) {
 
 LineEditor::Step LineEditor::take_code(EditCode code) {
   // A character cut off by a key is no character.
-  held_.clear();
+  typed_.drop();
   return apply(code);
 }
 

@@ -41,7 +41,7 @@ class LineEditor {
 
   explicit LineEditor(EditorListener& listener,
                       const CharacterSet& set = shift_jis())
-      : listener_(listener), set_(set) {}
+      : listener_(listener), set_(set), typed_(set) {}
 
   // A byte from the console: a character (the first byte of a character of
   // several waits for the rest of it), or the editing code that a control
@@ -79,8 +79,8 @@ class LineEditor {
   int cursor_ = 0;
   bool insert_mode_ = false;
   std::string group_;
-  // The first bytes of a character waiting for the rest of it.
-  std::string held_;
+  // The bytes taken, made into characters.
+  CharacterAssembler typed_;
 };
 
 }  // namespace kolmaker

@@ -35,6 +35,17 @@ using testing::RunResult;
 using testing::sjis;
 using testing::TempFolder;
 
+// The path of a tool on PATH; empty where it is missing, and then the first
+// tool missing is named in `missing` with the Debian package that has it,
+// as the reason to skip.
+std::string tool(const char* name, const char* package, std::string& missing) {
+  std::string path = find_on_path(name);
+  if (path.empty() && missing.empty()) {
+    missing = std::string(name) + " is not on PATH (Debian: " + package + ")";
+  }
+  return path;
+}
+
 // Each row of a table as it reads on the page, cell by cell: UTF-8, "−"
 // (U+2212) for the math minus, empty cells left out (they set nothing).
 using Rows = std::vector<std::vector<std::string>>;
@@ -324,14 +335,10 @@ class PdfLatexTest
 
 TEST_P(PdfLatexTest, EveryCellArrivesInItsRow) {
   const auto& [table, form] = GetParam();
-  const std::string pdflatex = find_on_path("pdflatex");
-  if (pdflatex.empty()) {
-    GTEST_SKIP() << "pdflatex is not on PATH (Debian: texlive-latex-base)";
-  }
-  const std::string pdftotext = find_on_path("pdftotext");
-  if (pdftotext.empty()) {
-    GTEST_SKIP() << "pdftotext is not on PATH (Debian: poppler-utils)";
-  }
+  std::string missing;
+  const std::string pdflatex = tool("pdflatex", "texlive-latex-base", missing);
+  const std::string pdftotext = tool("pdftotext", "poppler-utils", missing);
+  if (!missing.empty()) GTEST_SKIP() << missing;
   TempFolder folder;
   write_document(folder, form, converted(folder, table.options, table.table),
                  "\\documentclass{article}\n");
@@ -552,14 +559,10 @@ class JapaneseLatexTest
 
 TEST_P(JapaneseLatexTest, EveryCharacterArrivesIntact) {
   const auto& [rules, form] = GetParam();
-  const std::string platex = find_on_path("platex");
-  if (platex.empty()) {
-    GTEST_SKIP() << "platex is not on PATH (Debian: texlive-lang-japanese)";
-  }
-  const std::string pdvitype = find_on_path("pdvitype");
-  if (pdvitype.empty()) {
-    GTEST_SKIP() << "pdvitype is not on PATH (Debian: texlive-binaries)";
-  }
+  std::string missing;
+  const std::string platex = tool("platex", "texlive-lang-japanese", missing);
+  const std::string pdvitype = tool("pdvitype", "texlive-binaries", missing);
+  if (!missing.empty()) GTEST_SKIP() << missing;
   TempFolder folder;
   const std::vector<std::string> options =
       rules ? std::vector<std::string>{} : std::vector<std::string>{"/noline"};
@@ -720,14 +723,10 @@ const Rows kAccentedRows = {{"Name", "Stadt", "Zahl"},
 class Utf8T1ArticleTest : public ::testing::TestWithParam<Utf8Run> {};
 
 TEST_P(Utf8T1ArticleTest, EveryLetterArrivesInItsCell) {
-  const std::string pdflatex = find_on_path("pdflatex");
-  if (pdflatex.empty()) {
-    GTEST_SKIP() << "pdflatex is not on PATH (Debian: texlive-latex-base)";
-  }
-  const std::string dvitype = find_on_path("dvitype");
-  if (dvitype.empty()) {
-    GTEST_SKIP() << "dvitype is not on PATH (Debian: texlive-binaries)";
-  }
+  std::string missing;
+  const std::string pdflatex = tool("pdflatex", "texlive-latex-base", missing);
+  const std::string dvitype = tool("dvitype", "texlive-binaries", missing);
+  if (!missing.empty()) GTEST_SKIP() << missing;
   TempFolder folder;
   write_document(
       folder, Form::kInput, converted_utf8(folder, GetParam(), kAccentedTable),
@@ -755,14 +754,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, Utf8T1ArticleTest,
 class Utf8WholeDocumentTest : public ::testing::TestWithParam<Utf8Run> {};
 
 TEST_P(Utf8WholeDocumentTest, EveryWordArrivesIntact) {
-  const std::string pdflatex = find_on_path("pdflatex");
-  if (pdflatex.empty()) {
-    GTEST_SKIP() << "pdflatex is not on PATH (Debian: texlive-latex-base)";
-  }
-  const std::string pdftotext = find_on_path("pdftotext");
-  if (pdftotext.empty()) {
-    GTEST_SKIP() << "pdftotext is not on PATH (Debian: poppler-utils)";
-  }
+  std::string missing;
+  const std::string pdflatex = tool("pdflatex", "texlive-latex-base", missing);
+  const std::string pdftotext = tool("pdftotext", "poppler-utils", missing);
+  if (!missing.empty()) GTEST_SKIP() << missing;
   TempFolder folder;
   folder.write("doc.tex",
                uncommented(converted_utf8(folder, GetParam(), kAccentedTable),
@@ -795,14 +790,10 @@ class Utf8JapaneseLatexTest
 
 TEST_P(Utf8JapaneseLatexTest, EveryCharacterArrivesIntact) {
   const auto& [run, form] = GetParam();
-  const std::string platex = find_on_path("platex");
-  if (platex.empty()) {
-    GTEST_SKIP() << "platex is not on PATH (Debian: texlive-lang-japanese)";
-  }
-  const std::string pdvitype = find_on_path("pdvitype");
-  if (pdvitype.empty()) {
-    GTEST_SKIP() << "pdvitype is not on PATH (Debian: texlive-binaries)";
-  }
+  std::string missing;
+  const std::string platex = tool("platex", "texlive-lang-japanese", missing);
+  const std::string pdvitype = tool("pdvitype", "texlive-binaries", missing);
+  if (!missing.empty()) GTEST_SKIP() << missing;
   TempFolder folder;
   write_document(folder, form, converted_utf8(folder, run, kJapaneseTable),
                  "\\documentclass{jarticle}\n", kUtf8Document);

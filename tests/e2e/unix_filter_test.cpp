@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "support/expected_document.h"
 #include "support/pipe_feed.h"
 #include "support/run_binary.h"
 #include "support/sjis.h"
@@ -23,24 +24,11 @@ using testing::PipeFeed;
 using testing::run_kolmaker;
 using testing::RunResult;
 using testing::sjis;
+using testing::utf8_document;
 using testing::start_kolmaker;
 using testing::StartOptions;
 using testing::TempFolder;
 using std::string_literals::operator""s;
-
-// The document a filter writes around the rows: UTF-8, LF line ends, and
-// the document class in its header.
-std::string filter_document(const std::string& columns,
-                            const std::string& rows) {
-  return "% Output by kolumnmaker <2 Mar 1995>\n"
-         "% \\documentclass{article}\n"
-         "% \\begin{document}\n"
-         "\\begin{center}\n" +
-         columns + "\n" + rows +
-         "\\end{tabular}\n"
-         "\\end{center}\n"
-         "% \\end{document}\n";
-}
 
 // The report of a failure as a filter writes it on standard error.
 std::string filter_report(const std::string& message,
@@ -123,7 +111,7 @@ constexpr const char* kRulesColumns =
 
 // The rows a b and c d, with rules.
 std::string two_rows() {
-  return filter_document(kRulesColumns,
+  return utf8_document(kRulesColumns,
                          " a & b \\\\ \\hline % \\cline{1-2}\n"
                          " c & d \\\\ \\hline % \\cline{1-2}\n");
 }
@@ -171,7 +159,7 @@ TEST(UnixFilterTest, EveryKindOfLineEndGivesTheSameDocument) {
   const std::vector<Mode> modes = {
       {"with rules",
        {"/utf8"},
-       filter_document(
+       utf8_document(
            "\\begin{tabular}{|c|c|c|} \\hline % \\hline",
            " Name & Café & 表 \\\\ \\hline % \\cline{1-3}\n"
            " São Paulo & $-$3 &   \\\\ \\hline % \\cline{1-3}\n"
@@ -182,7 +170,7 @@ TEST(UnixFilterTest, EveryKindOfLineEndGivesTheSameDocument) {
                long_cells + " \\\\ \\hline % \\cline{1-3}\n")},
       {"without rules",
        {"/utf8", "/noline"},
-       filter_document("\\begin{tabular}{ccc}",
+       utf8_document("\\begin{tabular}{ccc}",
                        " Name & Café & 表 \\\\\n"
                        " São Paulo & $-$3 &   \\\\\n"
                        " short & ??? & ??? \\\\\n"
@@ -213,7 +201,7 @@ TEST(UnixFilterTest, StandardInputIsTheTableReadToItsEnd) {
       {"the last line without its end", "a b\r\nc d", two_rows()},
       // An empty line is a row like any other, not the end of the table.
       {"an empty line in the middle", "a b\n\nc d\n",
-       filter_document(kRulesColumns,
+       utf8_document(kRulesColumns,
                        " a & b \\\\ \\hline % \\cline{1-2}\n"
                        "  & ??? \\\\ \\hline % \\cline{1-2}\n"
                        " c & d \\\\ \\hline % \\cline{1-2}\n")},
@@ -229,7 +217,7 @@ TEST(UnixFilterTest, StandardInputIsTheTableReadToItsEnd) {
       {"bytes that are not UTF-8",
        "\xFF"
        "a \xC3 \x81\x40\n",
-       filter_document("\\begin{tabular}{|c|c|c|} \\hline % \\hline",
+       utf8_document("\\begin{tabular}{|c|c|c|} \\hline % \\hline",
                        " \xFF"
                        "a & \xC3 & \x81\x40 \\\\ \\hline % \\cline{1-3}\n")},
       // Longer than one read of a file, with a line end, a character and a
@@ -238,7 +226,7 @@ TEST(UnixFilterTest, StandardInputIsTheTableReadToItsEnd) {
        comments(kReadBlock - 4) + "a b\r\nc d\n", two_rows()},
       {"a character split by a read",
        comments(kReadBlock - 3) + "a \xE8\xA1\xA8\nc d\n",
-       filter_document(kRulesColumns,
+       utf8_document(kRulesColumns,
                        " a & 表 \\\\ \\hline % \\cline{1-2}\n"
                        " c & d \\\\ \\hline % \\cline{1-2}\n")},
       {"rows after two reads",
@@ -277,9 +265,9 @@ TEST(UnixFilterTest, EndOfTextEndsAFileButNotAPipe) {
     std::string document;
   };
   const std::vector<Case> cases = {
-      {Way::named, filter_document("\\begin{tabular}{cc}", " a & b \n")},
-      {Way::redirected, filter_document("\\begin{tabular}{cc}", " a & b \n")},
-      {Way::piped, filter_document("\\begin{tabular}{cc}",
+      {Way::named, utf8_document("\\begin{tabular}{cc}", " a & b \n")},
+      {Way::redirected, utf8_document("\\begin{tabular}{cc}", " a & b \n")},
+      {Way::piped, utf8_document("\\begin{tabular}{cc}",
                                    " a & b \\\\\n \x1A"
                                    "c & d \n")},
   };
@@ -297,7 +285,7 @@ TEST(UnixFilterTest, EndOfTextEndsAFileButNotAPipe) {
 // they came at once.
 TEST(UnixFilterTest, APipeThatDeliversTheTableInPieces) {
   const std::string whole_table =
-      filter_document(kRulesColumns,
+      utf8_document(kRulesColumns,
                       " a & b \\\\ \\hline % \\cline{1-2}\n"
                       " c & 表 \\\\ \\hline % \\cline{1-2}\n");
   struct Case {
@@ -322,7 +310,7 @@ TEST(UnixFilterTest, APipeThatDeliversTheTableInPieces) {
       // The start of a mark that the next piece does not finish is text.
       {"the start of a byte-order mark",
        {"\xEF\xBB", "x y\n"},
-       filter_document(kRulesColumns,
+       utf8_document(kRulesColumns,
                        " \xEF\xBBx & y \\\\ \\hline % \\cline{1-2}\n")},
   };
   for (const Case& c : cases) {
@@ -522,9 +510,9 @@ TEST(UnixFilterTest, OptionsInAnyOrderAndNamesThatOnlyLookLikeThem) {
   folder.write("t.txt", "x\n");
   folder.write("data.txt", "d\n");
   const std::string rules =
-      filter_document("\\begin{tabular}{|c|} \\hline % \\hline",
+      utf8_document("\\begin{tabular}{|c|} \\hline % \\hline",
                       " x \\\\ \\hline % \\cline{1-1}\n");
-  const std::string noline = filter_document("\\begin{tabular}{c}", " x \n");
+  const std::string noline = utf8_document("\\begin{tabular}{c}", " x \n");
   const std::string path_missing =
       classic_report("パス名が見つかりません(ERR=76)", "1002:0001");
   struct Case {
@@ -553,7 +541,7 @@ TEST(UnixFilterTest, OptionsInAnyOrderAndNamesThatOnlyLookLikeThem) {
       {"a name right after /noline",
        {"/utf8/nolinedata.txt"},
        0,
-       filter_document("\\begin{tabular}{c}", " d \n"),
+       utf8_document("\\begin{tabular}{c}", " d \n"),
        ""},
       {"help right after the filter", {"/utf8", "?"}, 0, "", ""},
       {"/help right after the filter", {"/utf8", "/help"}, 0, "", ""},
@@ -676,7 +664,7 @@ TEST(UnixFilterTest, BytesOfTheTable) {
     // The last row goes without its row end.
     rows.erase(rows.rfind(" \\\\\n") + 1, 2);
     EXPECT_EQ(result.output,
-              filter_document("\\begin{tabular}{" + c.columns + "}", rows));
+              utf8_document("\\begin{tabular}{" + c.columns + "}", rows));
   }
 }
 

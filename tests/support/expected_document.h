@@ -36,6 +36,12 @@ inline std::string document(const std::string& columns,
   return kDocumentHead + columns + "\r\n" + rows + kDocumentTail;
 }
 
+// The same under /utf8: each row ended by a line feed alone.
+inline std::string utf8_document(const std::string& columns,
+                                 const std::string& rows) {
+  return kUtf8DocumentHead + columns + "\n" + rows + kUtf8DocumentTail;
+}
+
 // The two lines that stand between the lines entered at the console and the
 // document.
 inline std::string console_separators() {

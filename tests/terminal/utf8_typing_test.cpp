@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_document.h"
 #include "support/run_binary.h"
 #include "terminal/tmux.h"
 
@@ -15,24 +16,12 @@ namespace {
 
 using testing::framed;
 using testing::Tmux;
+using testing::utf8_document;
 
 constexpr const char* kOutput = "out.tex";
 constexpr const char* kRecording = "terminal";
 // The acute accent as a mark of its own, which joins the letter before it.
 constexpr const char* kCombiningAcute = "\xCC\x81";
-
-// The document /utf8 writes around the rows of a table, each row ended by a
-// line feed.
-std::string utf8_document(const std::string& columns, const std::string& rows) {
-  return "% Output by kolumnmaker <2 Mar 1995>\n"
-         "% \\documentclass{article}\n"
-         "% \\begin{document}\n"
-         "\\begin{center}\n" +
-         columns + "\n" + rows +
-         "\\end{tabular}\n"
-         "\\end{center}\n"
-         "% \\end{document}\n";
-}
 
 // The document of a table of one row of one cell.
 std::string one_cell_document(const std::string& cell) {
