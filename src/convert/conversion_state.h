@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/table_notices.h"
 #include "services/int16.h"
 #include "services/text.h"
 
@@ -95,6 +96,8 @@ struct ConversionState {
   Int16 row_separators = 0;
   Text cell_text;
   RowTable rows;
+  // What the rules did to rows, told after the document.
+  TableNotices notices;
 };
 
 }  // namespace kolmaker::convert

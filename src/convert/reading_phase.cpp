@@ -10,6 +10,7 @@
 #include "convert/statement.h"
 #include "services/channels.h"
 #include "services/console_input.h"
+#include "services/conventions.h"
 #include "services/input_file.h"
 #include "services/text_store.h"
 
@@ -22,6 +23,7 @@ void read_console_line(ConversionState& state) {
   // At the console an empty line is the end of the table, never a row.
   statement(Phase::console, 0x0001);
   state.line_text = console_read_line();
+  state.notices.line_read(state.line_text.bytes());
   statement(Phase::console, 0x0002);
   if (state.line_text.empty()) state.input_ended = 1;
 }
@@ -35,7 +37,12 @@ void test_and_store(ConversionState& state, BuiltRow& built) {
   const std::string_view line = state.line_text.bytes();
   hold_room_briefly(
       TextStore::room_for_text(std::min<std::size_t>(1, line.size())));
-  if (line.substr(0, 1) != "%") store_row(state, built);
+  if (line.substr(0, 1) != "%") {
+    state.notices.row_line(line, state.characters());
+    store_row(state, built);
+    state.notices.row_stored(state.row_separators.value(),
+                             state.reference_separators.value());
+  }
 }
 
 // More room than the operations of store_row can ever hold at once for a
@@ -111,7 +118,11 @@ bool read_and_store_at_once(ConversionState& state, BuiltRow& built) {
   statement(Phase::reading, kTestStatement);
   statement(Phase::reading, kStoreStatement);
   pass_buffered_line(kInputChannel, line);
+  state.notices.line_read(line);
+  state.notices.row_line(line, state.characters());
   store_built_row(state, built);
+  state.notices.row_stored(state.row_separators.value(),
+                           state.reference_separators.value());
   return true;
 }
 
@@ -170,12 +181,15 @@ void reading_phase(ConversionState& state) {
   state.row_count = 0;
   state.reference_separators = 0;
   state.input_ended = 0;
+  state.notices.watch_line_feeds(conventions().input_line_ends() ==
+                                 InputLineEnds::returns);
   BuiltRow built;
   do {
     if (from_file) {
       statement(Phase::reading, 0x0011);
       if (!read_and_store_at_once(state, built)) {
         read_line(kInputChannel, state.line_text);
+        state.notices.line_read(state.line_text.bytes());
         test_and_store(state, built);
       }
     } else {

@@ -10,13 +10,12 @@
 #include "services/channels.h"
 #include "services/conventions.h"
 #include "services/run.h"
+#include "services/run_display.h"
 #include "services/text.h"
+#include "services/user_notice.h"
 
 namespace kolmaker::convert {
 namespace {
-
-constexpr int kHighlight = 3;
-constexpr int kNormal = 7;
 
 constexpr std::string_view kVersion = "<2 Mar 1995>";
 constexpr std::string_view kNolineOption = "/NOLINE";
@@ -25,6 +24,19 @@ constexpr std::string_view kNolineOption = "/NOLINE";
 constexpr std::string_view kUtf8Option = "/UTF8";
 constexpr std::string_view kHelpOption = "/HELP";
 constexpr std::string_view kHelpMark = "?";
+// The options of Unix habit, matched as typed.
+constexpr std::string_view kLongHelpOption = "--help";
+constexpr std::string_view kShortHelpOption = "-h";
+constexpr std::string_view kVersionOption = "--version";
+constexpr std::string_view kVersionLine = "kolmaker " KOLMAKER_VERSION "\n";
+// "{option} というオプションはありません\n- で始まる名前のファイルは
+// ./{option} と書きます"
+constexpr std::string_view kUnknownOption =
+    "{option} "
+    "\x82\xC6\x82\xA2\x82\xA4\x83I\x83v\x83V\x83\x87\x83\x93\x82\xCD\x82\xA0"
+    "\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n- "
+    "\x82\xC5\x8En\x82\xDC\x82\xE9\x96\xBC\x91O\x82\xCC\x83t\x83@\x83"
+    "C\x83\x8B\x82\xCD ./{option} \x82\xC6\x8F\x91\x82\xAB\x82\xDC\x82\xB7";
 constexpr std::string_view kBannerStart = "kolumnmakr: kolmaker.exe ";
 // The maker's contact address closes the banner line.
 constexpr std::string_view kBannerEnd = " by kolmaker-devel@example.org";
@@ -112,11 +124,11 @@ void show_help(const ConversionState& state) {
   statement(Phase::start, 0x0042);
   show_banner(state);
   statement(Phase::start, 0x0043);
-  set_colour(kHighlight);
+  set_colour(kNoticeColour);
   statement(Phase::start, 0x0044);
   print_line(kScreenChannel, kHelpPurpose);
   statement(Phase::start, 0x0045);
-  set_colour(kNormal);
+  set_colour(kNormalColour);
   std::uint16_t number = 0x0046;
   for (std::string_view line :
        {kHelpUsage, kHelpFileToFile, kHelpRedirected, kHelpConsole,
@@ -137,11 +149,11 @@ void show_console_notice(const ConversionState& state) {
   statement(Phase::start, 0x0074);
   print_line(kScreenChannel, "");
   statement(Phase::start, 0x0075);
-  set_colour(kHighlight);
+  set_colour(kNoticeColour);
   statement(Phase::start, 0x0076);
   print_line(kScreenChannel, kNoticeConsole);
   statement(Phase::start, 0x0077);
-  set_colour(kNormal);
+  set_colour(kNormalColour);
   statement(Phase::start, 0x0078);
   print_line(kScreenChannel, "");
 }
@@ -202,6 +214,24 @@ class OptionScanner {
   }
 };
 
+// A first word that starts with "-", as Unix tools take their options: the
+// help, the version, or a word the program does not know, which ends the
+// run with the usage status. A file whose name starts with "-" is named
+// "./-file".
+void take_unix_option(const ConversionState& state, std::string_view word) {
+  if (word == kLongHelpOption || word == kShortHelpOption) {
+    show_help(state);
+    end_program();
+  }
+  if (word == kVersionOption) {
+    print_part(kConsoleChannel, kVersionLine);
+    end_program();
+  }
+  tell_user(user_text(kUnknownOption, {{"option", word}}),
+            WithoutTerminal::on_error_stream);
+  end_for_usage();
+}
+
 // Looked at where it lies: the test makes no text.
 bool asks_for_help(std::string_view tail) {
   return tail.starts_with(kHelpOption) || tail.starts_with(kHelpMark);
@@ -258,6 +288,16 @@ void start_phase(ConversionState& state,
       show_help(state);
       end_program();
     }
+  }
+
+  // A word of Unix habit stands first, or after a blank that ends the
+  // options: "/noline-x" names a file, as it always has.
+  statement(Phase::start, 0x0008);
+  const std::size_t blanks = blanks_before_option(typed);
+  if ((!any_option || blanks > 0) && typed.size() > blanks &&
+      typed[blanks] == '-') {
+    const std::string_view rest = std::string_view(typed).substr(blanks);
+    take_unix_option(state, rest.substr(0, rest.find(' ')));
   }
 
   // What is left, blanks inside included, names the input file.

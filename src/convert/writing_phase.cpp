@@ -29,6 +29,7 @@ void writing_phase(ConversionState& state) {
   statement(Phase::writing, 0x0001);
   if (state.row_count == 0) {
     print_line(kScreenChannel, kNothingEntered);
+    state.notices.tell();
     end_program();
   }
   // What was typed at the console stands above the document when standard
@@ -84,6 +85,8 @@ void writing_phase(ConversionState& state) {
   print_line(kConsoleChannel, "% \\end{document}");
   statement(Phase::writing, 0x000F);
   close_channel(kConsoleChannel);
+  // The user is told what the rules did once the document is there.
+  state.notices.tell();
   close_channel(kScreenChannel);
   end_program();
 }

@@ -69,6 +69,12 @@ bool is_typed_sjis(std::string_view s) {
 
 }  // namespace
 
+bool can_show_japanese(const std::string& codeset) {
+  const std::string n = normalised(codeset);
+  return n == "UTF8" || is_shift_jis(codeset) || n == "EUCJP" ||
+         n == "EUCJPMS" || n == "EUCJISX0213";
+}
+
 Encoder::Encoder(const std::string& codeset, TextCodeset text) : text_(text) {
   to_utf8_ = normalised(codeset) == "UTF8";
   to_shift_jis_ = is_shift_jis(codeset);

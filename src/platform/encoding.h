@@ -16,6 +16,10 @@
 
 namespace kolmaker::platform {
 
+// Whether a codeset, as nl_langinfo(CODESET) names it, has the characters of
+// Japanese: UTF-8, Shift-JIS and EUC-JP do.
+bool can_show_japanese(const std::string& codeset);
+
 class Encoder {
  public:
   // codeset: the terminal's encoding, as nl_langinfo(CODESET) names it;

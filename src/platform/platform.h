@@ -187,6 +187,12 @@ class Process {
   virtual bool memory_suffices() = 0;
   // The short wait before a key is awaited at the end of a run.
   virtual void pause_briefly() = 0;
+  // A variable of the environment the program was started with; nothing
+  // when it is not set.
+  virtual std::optional<std::string> environment_variable(const char* name) = 0;
+  // Whether the codeset of the user's locale, which the terminal shows its
+  // text in, has the characters of Japanese.
+  virtual bool locale_shows_japanese() = 0;
   [[noreturn]] virtual void exit(int status) = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/descriptors.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/keyboard_watcher.h"
 #include "platform/signals.h"
@@ -132,6 +133,16 @@ class SystemProcess : public Process {
     timespec pause{0, kPauseNanoseconds};
     while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
+  }
+
+  std::optional<std::string> environment_variable(const char* name) override {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  }
+
+  bool locale_shows_japanese() override {
+    return can_show_japanese(Encoder::locale_codeset());
   }
 
   [[noreturn]] void exit(int status) override { std::_Exit(status); }

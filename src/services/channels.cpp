@@ -2,6 +2,7 @@
 
 #include "services/conventions.h"
 #include "services/failure.h"
+#include "services/language.h"
 #include "services/run_display.h"
 #include "services/standard_output.h"
 
@@ -51,8 +52,10 @@ ScreenChannel::ScreenChannel()
 
 void ScreenChannel::print(std::string_view text, bool line_end) {
   // Only the program's own texts are shown through this channel; they are
-  // kept in Shift-JIS and shown in the run's character set.
-  display().print(conventions().characters().own_text(text), line_end);
+  // kept in Shift-JIS and shown in the user's language and the run's
+  // character set.
+  display().print(conventions().characters().own_text(localised(text)),
+                  line_end);
 }
 
 ConsoleChannel::ConsoleChannel()

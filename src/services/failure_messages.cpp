@@ -150,14 +150,18 @@ void Report::append(std::string_view bytes) {
 }
 
 Report failure_report(Failure failure, CallSite site) {
+  return failure_report(failure_message(failure), site);
+}
+
+Report failure_report(std::string_view message, CallSite site) {
   char address[10];
   std::snprintf(address, sizeof address, "%04X:%04X",
                 static_cast<unsigned>(site.segment),
                 static_cast<unsigned>(site.offset));
   Report report;
   for (std::string_view part :
-       {kLineEnd, failure_message(failure), kLineEnd, std::string_view("line="),
-        kNoLineNumber, std::string_view("module="), kModuleName,
+       {kLineEnd, message, kLineEnd, std::string_view("line="), kNoLineNumber,
+        std::string_view("module="), kModuleName,
         std::string_view(" at address "), std::string_view(address),
         kLineEnd}) {
     report.append(part);
@@ -165,9 +169,9 @@ Report failure_report(Failure failure, CallSite site) {
   return report;
 }
 
-Report memory_short_report() {
+Report memory_short_report(std::string_view message) {
   Report report;
-  for (std::string_view part : {kLineEnd, kMemoryShortMessage, kLineEnd}) {
+  for (std::string_view part : {kLineEnd, message, kLineEnd}) {
     report.append(part);
   }
   return report;

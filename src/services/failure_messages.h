@@ -28,6 +28,8 @@ class Report {
 
 // The report of a numbered failure, byte for byte.
 Report failure_report(Failure failure, CallSite site);
+// The same report with the failure's message given, as the user reads it.
+Report failure_report(std::string_view message, CallSite site);
 
 // What a break writes where a failure writes its report.
 inline constexpr std::string_view kBreakReport = "*Break*";
@@ -41,7 +43,7 @@ inline constexpr std::string_view kUndefinedFailureMessage =
 inline constexpr std::string_view kMemoryShortMessage =
     "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
 // The start-up memory failure's message on a line of its own.
-Report memory_short_report();
+Report memory_short_report(std::string_view message = kMemoryShortMessage);
 
 // 何かキーを押してください
 inline constexpr std::string_view kKeyPrompt =

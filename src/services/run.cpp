@@ -1,6 +1,7 @@
 #include "services/run.h"
 
 #include <optional>
+#include <span>
 
 #include "platform/platform.h"
 #include "services/break_keys.h"
@@ -8,6 +9,7 @@
 #include "services/console_input.h"
 #include "services/conventions.h"
 #include "services/failure_messages.h"
+#include "services/language.h"
 #include "services/run_display.h"
 #include "services/standard_output.h"
 #include "services/text_store.h"
@@ -23,12 +25,28 @@ std::optional<Failure> pending_end;
 
 platform::Platform& os() { return platform::current(); }
 
+// Where the user reads the reports (on the display, or on standard error)
+// they are in the user's language; on a redirected standard output, files
+// and scripts read them in the program's own, as they always have.
+bool reports_read_by_user() {
+  return conventions().reports_on_error_stream() ||
+         standard_output().reports_shown_on_display();
+}
+
+// A text of the reports as it is written: translated into the room given,
+// nothing allocated, as memory may be short.
+std::string_view report_text(std::string_view own, std::span<char> translated) {
+  if (!reports_read_by_user()) return own;
+  return {translated.data(), localised_into(own, translated)};
+}
+
 // After a failure or a break at the console, the user is given time to read
 // the report before the terminal is theirs again.
 void wait_for_key() {
   StandardOutput& out = standard_output();
+  char translated[Report::kRoom];
   out.write_report(kLineEnd);
-  out.write_report(kKeyPrompt);
+  out.write_report(report_text(kKeyPrompt, translated));
   os().process().pause_briefly();
   os().terminal().discard_typeahead();
   os().terminal().wait_for_key();
@@ -72,18 +90,32 @@ void end_program() {
 void report_failure(const RunTimeError& failure) {
   pending_end = failure.failure();
   StandardOutput& out = standard_output();
+  char translated[Report::kRoom];
   if (failure.failure() == Failure::memory_short) {
     // Nothing has been opened or changed yet: the short text and the exit.
-    out.write_report(memory_short_report().text());
+    out.write_report(
+        memory_short_report(report_text(kMemoryShortMessage, translated))
+            .text());
     platform::exit_process(exit_status_for(Failure::memory_short));
   }
   if (failure.failure() == Failure::user_break) {
     os().terminal().discard_typeahead();
     out.write_report(kBreakReport);
   } else {
-    out.write_report(failure_report(failure.failure(), failure.site()).text());
+    const std::string_view message =
+        report_text(failure_message(failure.failure()), translated);
+    out.write_report(failure_report(message, failure.site()).text());
   }
   finish_run();
+}
+
+void end_for_usage() {
+  pending_end.reset();
+  close_all_channels();
+  os().terminal().stop_watching();
+  finish_display();
+  os().terminal().restore();
+  platform::exit_process(kUsageStatus);
 }
 
 void report_memory_short() {
@@ -102,6 +134,7 @@ void reset_services() {
   reset_console_input();
   reset_break_keys();
   reset_conventions();
+  reset_language();
   text_store().reset();
 }
 

@@ -22,6 +22,14 @@ void start_run();
 // closed (a failure there is raised like any other), exit status 0.
 [[noreturn]] void end_program();
 
+// The exit status of a run given an option it does not know, as sysexits.h
+// has it (EX_USAGE).
+inline constexpr int kUsageStatus = 64;
+
+// The end of a run whose command line it cannot take, after the user was
+// told why: every channel closed, exit status kUsageStatus.
+[[noreturn]] void end_for_usage();
+
 // Writes the report of the failure, or "*Break*" for a break, to standard
 // output and ends the run.
 [[noreturn]] void report_failure(const RunTimeError& failure);

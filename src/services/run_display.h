@@ -6,6 +6,11 @@
 
 namespace kolmaker {
 
+// The colours of the program's texts: what the user must notice stands out,
+// the rest is in the display's own colour.
+inline constexpr int kNoticeColour = 3;
+inline constexpr int kNormalColour = 7;
+
 // Set up on first use, with the cursor where the terminal's own stands.
 DisplayState& display();
 

@@ -673,7 +673,9 @@ std::string converted_utf8(const TempFolder& folder, const Utf8Run& run,
   const RunResult result =
       run_kolmaker(arguments, input, nullptr, folder.path());
   EXPECT_EQ(result.status, 0) << result.errors;
-  EXPECT_EQ(result.errors, "");
+  // Notices of the short rows, and nothing else.
+  EXPECT_TRUE(result.errors.empty() || result.errors.starts_with("kolmaker: "))
+      << result.errors;
   const std::string& document = result.output;
   EXPECT_EQ(first_bad_utf8(document), std::string::npos) << "not UTF-8:\n"
                                                          << document;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/expected_document.h"
+#include "support/expected_notices.h"
 #include "support/pipe_feed.h"
 #include "support/run_binary.h"
 #include "support/sjis.h"
@@ -19,15 +20,18 @@
 namespace kolmaker {
 namespace {
 
+using testing::error_stream_notice;
 using testing::finish_kolmaker;
+using testing::kJapaneseNotices;
+using testing::notice_text;
 using testing::PipeFeed;
 using testing::run_kolmaker;
 using testing::RunResult;
 using testing::sjis;
-using testing::utf8_document;
 using testing::start_kolmaker;
 using testing::StartOptions;
 using testing::TempFolder;
+using testing::utf8_document;
 using std::string_literals::operator""s;
 
 // The report of a failure as a filter writes it on standard error.
@@ -112,8 +116,8 @@ constexpr const char* kRulesColumns =
 // The rows a b and c d, with rules.
 std::string two_rows() {
   return utf8_document(kRulesColumns,
-                         " a & b \\\\ \\hline % \\cline{1-2}\n"
-                         " c & d \\\\ \\hline % \\cline{1-2}\n");
+                       " a & b \\\\ \\hline % \\cline{1-2}\n"
+                       " c & d \\\\ \\hline % \\cline{1-2}\n");
 }
 
 TEST(UnixFilterTest, EveryKindOfLineEndGivesTheSameDocument) {
@@ -137,6 +141,12 @@ TEST(UnixFilterTest, EveryKindOfLineEndGivesTheSameDocument) {
     for (std::size_t i = 0; i < lines.size(); ++i) out += lines[i] + ends[i];
     return out;
   };
+  // The same notices for every kind of line end.
+  const std::string kNotices =
+      error_stream_notice(notice_text(
+          kJapaneseNotices, kJapaneseNotices.too_many_cells, "5, 6")) +
+      error_stream_notice(
+          notice_text(kJapaneseNotices, kJapaneseNotices.filled, "4"));
   struct Case {
     const char* name;
     std::string table;
@@ -171,12 +181,12 @@ TEST(UnixFilterTest, EveryKindOfLineEndGivesTheSameDocument) {
       {"without rules",
        {"/utf8", "/noline"},
        utf8_document("\\begin{tabular}{ccc}",
-                       " Name & Café & 表 \\\\\n"
-                       " São Paulo & $-$3 &   \\\\\n"
-                       " short & ??? & ??? \\\\\n"
-                       "% <<< Too many columns >>> %  1 & 2 & 3 & 4 \\\\\n"
-                       "% <<< Too many columns >>> %  " +
-                           long_cells + " \n")},
+                     " Name & Café & 表 \\\\\n"
+                     " São Paulo & $-$3 &   \\\\\n"
+                     " short & ??? & ??? \\\\\n"
+                     "% <<< Too many columns >>> %  1 & 2 & 3 & 4 \\\\\n"
+                     "% <<< Too many columns >>> %  " +
+                         long_cells + " \n")},
   };
   for (const Mode& mode : modes) {
     for (const Case& c : cases) {
@@ -185,7 +195,7 @@ TEST(UnixFilterTest, EveryKindOfLineEndGivesTheSameDocument) {
       EXPECT_EQ(result.status, 0);
       EXPECT_EQ(result.signal, 0);
       EXPECT_EQ(result.output, mode.document);
-      EXPECT_EQ(result.errors, "");
+      EXPECT_EQ(result.errors, kNotices);
     }
   }
 }
@@ -195,6 +205,7 @@ TEST(UnixFilterTest, StandardInputIsTheTableReadToItsEnd) {
     const char* name;
     std::string table;
     std::string document;
+    std::string errors = "";
   };
   const std::vector<Case> cases = {
       {"two rows", "a b\nc d\n", two_rows()},
@@ -202,9 +213,11 @@ TEST(UnixFilterTest, StandardInputIsTheTableReadToItsEnd) {
       // An empty line is a row like any other, not the end of the table.
       {"an empty line in the middle", "a b\n\nc d\n",
        utf8_document(kRulesColumns,
-                       " a & b \\\\ \\hline % \\cline{1-2}\n"
-                       "  & ??? \\\\ \\hline % \\cline{1-2}\n"
-                       " c & d \\\\ \\hline % \\cline{1-2}\n")},
+                     " a & b \\\\ \\hline % \\cline{1-2}\n"
+                     "  & ??? \\\\ \\hline % \\cline{1-2}\n"
+                     " c & d \\\\ \\hline % \\cline{1-2}\n"),
+       error_stream_notice(
+           notice_text(kJapaneseNotices, kJapaneseNotices.filled, "2"))},
       {"a byte-order mark before a comment", "\xEF\xBB\xBF% note\na b\nc d\n",
        two_rows()},
       {"a byte-order mark before a row",
@@ -218,8 +231,8 @@ TEST(UnixFilterTest, StandardInputIsTheTableReadToItsEnd) {
        "\xFF"
        "a \xC3 \x81\x40\n",
        utf8_document("\\begin{tabular}{|c|c|c|} \\hline % \\hline",
-                       " \xFF"
-                       "a & \xC3 & \x81\x40 \\\\ \\hline % \\cline{1-3}\n")},
+                     " \xFF"
+                     "a & \xC3 & \x81\x40 \\\\ \\hline % \\cline{1-3}\n")},
       // Longer than one read of a file, with a line end, a character and a
       // row split by the edge of the read.
       {"a carriage return and its line feed split by a read",
@@ -227,8 +240,8 @@ TEST(UnixFilterTest, StandardInputIsTheTableReadToItsEnd) {
       {"a character split by a read",
        comments(kReadBlock - 3) + "a \xE8\xA1\xA8\nc d\n",
        utf8_document(kRulesColumns,
-                       " a & 表 \\\\ \\hline % \\cline{1-2}\n"
-                       " c & d \\\\ \\hline % \\cline{1-2}\n")},
+                     " a & 表 \\\\ \\hline % \\cline{1-2}\n"
+                     " c & d \\\\ \\hline % \\cline{1-2}\n")},
       {"rows after two reads",
        comments(kReadBlock - 2) + "a b\n" + comments(kReadBlock) + "c d\n",
        two_rows()},
@@ -240,7 +253,7 @@ TEST(UnixFilterTest, StandardInputIsTheTableReadToItsEnd) {
       EXPECT_EQ(result.status, 0);
       EXPECT_EQ(result.signal, 0);
       EXPECT_EQ(result.output, c.document);
-      EXPECT_EQ(result.errors, "");
+      EXPECT_EQ(result.errors, c.errors);
     }
   }
 
@@ -268,8 +281,8 @@ TEST(UnixFilterTest, EndOfTextEndsAFileButNotAPipe) {
       {Way::named, utf8_document("\\begin{tabular}{cc}", " a & b \n")},
       {Way::redirected, utf8_document("\\begin{tabular}{cc}", " a & b \n")},
       {Way::piped, utf8_document("\\begin{tabular}{cc}",
-                                   " a & b \\\\\n \x1A"
-                                   "c & d \n")},
+                                 " a & b \\\\\n \x1A"
+                                 "c & d \n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(way_name(c.way));
@@ -286,8 +299,8 @@ TEST(UnixFilterTest, EndOfTextEndsAFileButNotAPipe) {
 TEST(UnixFilterTest, APipeThatDeliversTheTableInPieces) {
   const std::string whole_table =
       utf8_document(kRulesColumns,
-                      " a & b \\\\ \\hline % \\cline{1-2}\n"
-                      " c & 表 \\\\ \\hline % \\cline{1-2}\n");
+                    " a & b \\\\ \\hline % \\cline{1-2}\n"
+                    " c & 表 \\\\ \\hline % \\cline{1-2}\n");
   struct Case {
     const char* name;
     std::vector<std::string> pieces;
@@ -311,7 +324,7 @@ TEST(UnixFilterTest, APipeThatDeliversTheTableInPieces) {
       {"the start of a byte-order mark",
        {"\xEF\xBB", "x y\n"},
        utf8_document(kRulesColumns,
-                       " \xEF\xBBx & y \\\\ \\hline % \\cline{1-2}\n")},
+                     " \xEF\xBBx & y \\\\ \\hline % \\cline{1-2}\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -511,7 +524,7 @@ TEST(UnixFilterTest, OptionsInAnyOrderAndNamesThatOnlyLookLikeThem) {
   folder.write("data.txt", "d\n");
   const std::string rules =
       utf8_document("\\begin{tabular}{|c|} \\hline % \\hline",
-                      " x \\\\ \\hline % \\cline{1-1}\n");
+                    " x \\\\ \\hline % \\cline{1-1}\n");
   const std::string noline = utf8_document("\\begin{tabular}{c}", " x \n");
   const std::string path_missing =
       classic_report("パス名が見つかりません(ERR=76)", "1002:0001");
@@ -598,6 +611,7 @@ TEST(UnixFilterTest, BytesOfTheTable) {
     std::string bytes;
     std::string columns;
     std::string rows;
+    std::string errors = "";
   };
   const std::vector<Case> cases = {
       // Bytes that begin no UTF-8 sequence are characters of their own,
@@ -643,15 +657,21 @@ TEST(UnixFilterTest, BytesOfTheTable) {
        " \xEF\xBB\xBF"
        "a & b \\\\\n"},
       {"AByteOrderMarkLaterStays", "a b\n\xEF\xBB\xBF%x y\n", "cc",
-       " a & b \\\\\n \xEF\xBB\xBF%x & y \\\\\n"},
+       " a & b \\\\\n \xEF\xBB\xBF%x & y \\\\\n",
+       error_stream_notice(notice_text(
+           kJapaneseNotices, kJapaneseNotices.unescaped_specials, "2"))},
       {"AByteOrderMarkBeforeAnEmptyLine", "\xEF\xBB\xBF\n%x\na\n", "c",
        "  \\\\\n a \\\\\n"},
       // A line feed then a carriage return are two line ends, as are two
       // carriage returns before a line feed.
       {"LineFeedThenReturn", "a b\n\rc d\n", "cc",
-       " a & b \\\\\n  & ??? \\\\\n c & d \\\\\n"},
+       " a & b \\\\\n  & ??? \\\\\n c & d \\\\\n",
+       error_stream_notice(
+           notice_text(kJapaneseNotices, kJapaneseNotices.filled, "2"))},
       {"TwoReturnsThenALineFeed", "a b\r\r\nc d\n", "cc",
-       " a & b \\\\\n  & ??? \\\\\n c & d \\\\\n"},
+       " a & b \\\\\n  & ??? \\\\\n c & d \\\\\n",
+       error_stream_notice(
+           notice_text(kJapaneseNotices, kJapaneseNotices.filled, "2"))},
       {"TabsAndBlanks", "\ta\t\tb \n", "cc", " a & b \\\\\n"},
   };
   for (const Case& c : cases) {
@@ -659,7 +679,7 @@ TEST(UnixFilterTest, BytesOfTheTable) {
     const RunResult result =
         run_filter(Way::named, {"/utf8", "/noline"}, c.bytes);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.errors, c.errors);
     std::string rows = c.rows;
     // The last row goes without its row end.
     rows.erase(rows.rfind(" \\\\\n") + 1, 2);

@@ -139,6 +139,12 @@ struct TableLines {
   bool line_ends_inside = false;
 };
 
+// What the notices on standard error start with, and the one about rows
+// written as comments, in the program's own language.
+constexpr std::string_view kNoticeStart = "kolmaker: ";
+constexpr std::string_view kTooManyNotice = "セルが多すぎるので";
+constexpr std::string_view kTooManyMark = "% <<< Too many columns >>> % ";
+
 TableLines table_lines(std::string_view input, const Mode& mode) {
   TableLines table;
   for (const std::string& line : mode.lines(input)) {
@@ -159,9 +165,24 @@ void check_document(std::string_view input, const Mode& mode,
   if (mode.output_is_document_only) {
     require(run.status == 0 || output.empty(),
             "standard output not empty after a failure");
-    require((run.status != 0) == !streams.error_output.empty(),
-            "a report on standard error without a failure, or a failure "
-            "without one");
+    // After a success, standard error holds the notices alone, each after
+    // the program's name; a failure's report never starts so.
+    const bool notices_only = streams.error_output.empty() ||
+                              starts_with(streams.error_output, kNoticeStart);
+    require(run.status != 0 || notices_only,
+            "standard error holds more than notices after a success");
+    require(run.status == 0 || !streams.error_output.empty(),
+            "a failure without a report on standard error");
+    if (run.status == 0) {
+      // Rows with too many cells are told of exactly when one was written.
+      const bool too_many_written =
+          output.find(std::string(mode.line_end).append(kTooManyMark)) !=
+          std::string::npos;
+      const bool too_many_told =
+          streams.error_output.find(kTooManyNotice) != std::string::npos;
+      require(too_many_written == too_many_told,
+              "rows written as comments, and the notice of them, differ");
+    }
   }
   const bool written = starts_with(output, mode.head);
   if (!written) {

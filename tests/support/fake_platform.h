@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -146,6 +147,16 @@ class FakeProcess : public platform::Process {
   void prepare() override { prepared = true; }
   bool memory_suffices() override { return enough_memory; }
   void pause_briefly() override { ++pauses; }
+  // The environment: nothing set, and a locale whose codeset has Japanese,
+  // unless a test says otherwise.
+  std::map<std::string, std::string> environment;
+  bool shows_japanese = true;
+  std::optional<std::string> environment_variable(const char* name) override {
+    const auto found = environment.find(name);
+    if (found == environment.end()) return std::nullopt;
+    return found->second;
+  }
+  bool locale_shows_japanese() override { return shows_japanese; }
   [[noreturn]] void exit(int status) override { throw Exited{status}; }
 };
 

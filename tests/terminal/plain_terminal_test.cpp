@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/expected_document.h"
+#include "support/expected_notices.h"
 #include "support/help_screen.h"
 #include "support/run_binary.h"
 #include "terminal/tmux.h"
@@ -176,7 +177,13 @@ TEST_F(PlainTerminalTest, ATypedLineIsWrittenAgainFromACarriageReturn) {
     // follows at once.
     ASSERT_TRUE(given(tmux, so_far, /*more_to_come=*/true));
   }
-  EXPECT_TRUE(given(tmux, so_far + end_mark()));
+  // The short row is told of after the document, set in, with no colour.
+  const std::string notice =
+      "    " +
+      testing::notice_text(testing::kJapaneseNotices,
+                           testing::kJapaneseNotices.filled, "2") +
+      kLineEnd;
+  EXPECT_TRUE(given(tmux, so_far + notice + end_mark()));
   EXPECT_EQ(tmux.file("status"), "0\n");
   EXPECT_EQ(tmux.file("out"),
             "a b\r\nab\r\n\r\n" + console_separators() +

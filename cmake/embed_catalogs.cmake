@@ -1,0 +1,28 @@
+# Writes the message catalogs msgfmt made into a C++ source, so that the
+# statically linked program carries them and reads no file to find them.
+# Called as: cmake -DOUTPUT=file.cpp -DLANGUAGES="en;de" -DCATALOGS="en.mo;de.mo"
+#   -P embed_catalogs.cmake
+set(source "// Written by cmake/embed_catalogs.cmake from the catalogs of po/.\n")
+string(APPEND source "#include \"services/language.h\"\n\nnamespace kolmaker {\nnamespace {\n\n")
+set(entries "")
+list(LENGTH LANGUAGES count)
+if(count GREATER 0)
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    list(GET LANGUAGES ${index} language)
+    list(GET CATALOGS ${index} catalog)
+    file(READ ${catalog} hex HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
+    string(APPEND source "constexpr unsigned char kCatalog${index}[] = {\n    ${bytes}};\n\n")
+    string(APPEND entries "    {\"${language}\", kCatalog${index}},\n")
+  endforeach()
+  string(APPEND source "constexpr BuiltInCatalog kCatalogs[] = {\n${entries}};\n\n")
+  string(APPEND source "}  // namespace\n\nstd::span<const BuiltInCatalog> built_in_catalogs() { return kCatalogs; }\n")
+else()
+  string(APPEND source "}  // namespace\n\nstd::span<const BuiltInCatalog> built_in_catalogs() { return {}; }\n")
+endif()
+string(APPEND source "\n}  // namespace kolmaker\n")
+file(WRITE ${OUTPUT}.new "${source}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)

@@ -1,0 +1,120 @@
+#include "convert/table_notices.h"
+
+#include "services/user_notice.h"
+
+namespace kolmaker::convert {
+namespace {
+
+constexpr char kBackslash = '\\';
+
+// "CR のない LF は改行にならないので，1 行として読みました\n(/utf8 なら LF
+// で改行します): {lines}"
+constexpr std::string_view kLineFeedsNotice =
+    "CR \x82\xCC\x82\xC8\x82\xA2 LF "
+    "\x82\xCD\x89\xFC\x8Ds\x82\xC9\x82\xC8\x82\xE7\x82\xC8\x82\xA2\x82\xCC\x82"
+    "\xC5\x81"
+    "C1 \x8Ds\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDD\x82\xDC\x82\xB5\x82\xBD\n"
+    "(/utf8 \x82\xC8\x82\xE7 LF "
+    "\x82\xC5\x89\xFC\x8Ds\x82\xB5\x82\xDC\x82\xB7): {lines}";
+// "セルが多すぎるので，LaTeX のコメントにしました: {lines}"
+constexpr std::string_view kTooManyCellsNotice =
+    "\x83Z\x83\x8B\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xE9\x82\xCC\x82\xC5\x81"
+    "CLaTeX \x82\xCC\x83R\x83\x81\x83\x93\x83g\x82\xC9\x82\xB5\x82\xDC\x82\xB5"
+    "\x82\xBD: {lines}";
+// "セルが足りないので，??? で埋めました: {lines}"
+constexpr std::string_view kFilledNotice =
+    "\x83Z\x83\x8B\x82\xAA\x91\xAB\x82\xE8\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81"
+    "C?\?? \x82\xC5\x96\x84\x82\xDF\x82\xDC\x82\xB5\x82\xBD: {lines}";
+// "エスケープされていない %, &, # があります (LaTeX ではコメント，列の区切
+// り，\n引数になります): {lines}"
+constexpr std::string_view kUnescapedSpecialsNotice =
+    "\x83G\x83X\x83P\x81[\x83v\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2 "
+    "%, &, # \x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7 (LaTeX "
+    "\x82\xC5\x82\xCD\x83R\x83\x81\x83\x93\x83g\x81"
+    "C\x97\xF1\x82\xCC\x8B\xE6\x90\xD8\x82\xE8\x81"
+    "C\n\x88\xF8\x90\x94\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB7): {lines}";
+// "{line} 行目"
+constexpr std::string_view kOneLine = "{line} \x8Ds\x96\xDA";
+// "{lines} 行目"
+constexpr std::string_view kSomeLines = "{lines} \x8Ds\x96\xDA";
+// "{lines} 行目ほか {more} 行"
+constexpr std::string_view kManyLines =
+    "{lines} \x8Ds\x96\xDA\x82\xD9\x82\xA9 {more} \x8Ds";
+
+constexpr std::array<std::string_view, TableNotices::kKinds> kNotices = {
+    kLineFeedsNotice, kTooManyCellsNotice, kFilledNotice,
+    kUnescapedSpecialsNotice};
+
+bool may_be_special(std::string_view text) {
+  for (const char c : text) {
+    if (c == '%' || c == '&' || c == '#') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool holds_unescaped_special(std::string_view text, const CharacterSet& set) {
+  if (!may_be_special(text)) return false;
+  std::size_t backslashes = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = set.length_at(text, i);
+    const char c = text[i];
+    if (length == 1 && (c == '%' || c == '&' || c == '#') &&
+        backslashes % 2 == 0) {
+      return true;
+    }
+    backslashes = length == 1 && c == kBackslash ? backslashes + 1 : 0;
+    i += length;
+  }
+  return false;
+}
+
+void TableNotices::line_read(std::string_view line) {
+  ++line_number_;
+  if (line_feeds_stay_ && line.find('\n') != std::string_view::npos) {
+    lines_[kLineFeeds].add(line_number_);
+  }
+}
+
+void TableNotices::row_line(std::string_view line, const CharacterSet& set) {
+  special_in_row_ = holds_unescaped_special(line, set);
+}
+
+void TableNotices::row_stored(int separators, int reference_separators) {
+  // A row written as a comment is read by no one: its specials harm nothing.
+  if (separators > reference_separators) {
+    lines_[kTooManyCells].add(line_number_);
+    return;
+  }
+  if (separators < reference_separators) lines_[kFilled].add(line_number_);
+  if (special_in_row_) lines_[kUnescapedSpecials].add(line_number_);
+}
+
+std::string TableNotices::named_lines(std::size_t kind) const {
+  const Lines& lines = lines_[kind];
+  std::string named;
+  const std::size_t shown =
+      std::min(static_cast<std::size_t>(lines.count), kNamedLines);
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) named += ", ";
+    named += std::to_string(lines.first[i]);
+  }
+  if (lines.count == 1) return user_text(kOneLine, {{"line", named}});
+  if (lines.count <= static_cast<long>(kNamedLines)) {
+    return user_text(kSomeLines, {{"lines", named}});
+  }
+  const std::string more =
+      std::to_string(lines.count - static_cast<long>(kNamedLines));
+  return user_text(kManyLines, {{"lines", named}, {"more", more}});
+}
+
+void TableNotices::tell() const {
+  for (std::size_t kind = 0; kind < kKinds; ++kind) {
+    if (lines_[kind].count == 0) continue;
+    tell_user(user_text(kNotices[kind], {{"lines", named_lines(kind)}}),
+              WithoutTerminal::unseen);
+  }
+}
+
+}  // namespace kolmaker::convert

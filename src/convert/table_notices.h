@@ -1,0 +1,70 @@
+// What the rules did to the table that its document does not show: the
+// input lines concerned, noted as the table is read and told to the user
+// after the document is written. A clean table notes nothing.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "services/character_set.h"
+
+namespace kolmaker::convert {
+
+// Whether a text holds a "%", "&" or "#" that no backslash escapes, which
+// LaTeX takes as a comment, a column or a parameter. Read by character: the
+// 0x5C second byte of a Shift-JIS character escapes nothing, and only an odd
+// run of backslashes escapes what follows it.
+bool holds_unescaped_special(std::string_view text, const CharacterSet& set);
+
+class TableNotices {
+ public:
+  // How many line numbers a notice names before it says how many more.
+  static constexpr std::size_t kNamedLines = 5;
+
+  // Where only a carriage return ends a line, a line feed stays inside one.
+  void watch_line_feeds(bool stay_in_lines) {
+    line_feeds_stay_ = stay_in_lines;
+  }
+  // Each line as it is read, comments and the table's end included: the
+  // lines are counted from 1.
+  void line_read(std::string_view line);
+  // A line that is to be a row, before it is stored.
+  void row_line(std::string_view line, const CharacterSet& set);
+  // The row just stored, by the column counts row building left.
+  void row_stored(int separators, int reference_separators);
+
+  // One line of the lines a notice names, in the user's language.
+  std::string named_lines(std::size_t kind) const;
+  // Tells the user about each kind of change noted, in order.
+  void tell() const;
+
+  enum Kind : std::size_t {
+    kLineFeeds,
+    kTooManyCells,
+    kFilled,
+    kUnescapedSpecials,
+    kKinds
+  };
+  // How many lines of the kind were noted.
+  long count(Kind kind) const { return lines_[kind].count; }
+
+ private:
+  struct Lines {
+    std::array<long, kNamedLines> first{};
+    long count = 0;
+    void add(long line) {
+      if (count < static_cast<long>(kNamedLines)) {
+        first[static_cast<std::size_t>(count)] = line;
+      }
+      ++count;
+    }
+  };
+
+  std::array<Lines, kKinds> lines_;
+  long line_number_ = 0;
+  bool line_feeds_stay_ = false;
+  bool special_in_row_ = false;
+};
+
+}  // namespace kolmaker::convert

@@ -1,0 +1,182 @@
+#include "services/language.h"
+
+#include <algorithm>
+#include <new>
+
+#include "platform/cp932.h"
+#include "platform/platform.h"
+#include "services/character_set.h"
+
+namespace kolmaker {
+namespace {
+
+// The program's own language, as locales name it.
+constexpr std::string_view kOwnLanguage = "ja";
+// Longer in UTF-8 than any text of the program's own.
+constexpr std::size_t kOriginalRoom = 1024;
+
+// What a locale or a LANGUAGE entry names: the language, with its country
+// ("en_US"), without its codeset or modifier.
+std::string_view language_part(std::string_view name) {
+  return name.substr(0, std::min(name.find_first_of(".@"), name.size()));
+}
+
+bool names_no_language(std::string_view language) {
+  return language == "C" || language == "POSIX";
+}
+
+const BuiltInCatalog* catalog_named(std::string_view language,
+                                    std::span<const BuiltInCatalog> catalogs) {
+  const auto found = std::find_if(
+      catalogs.begin(), catalogs.end(),
+      [language](const BuiltInCatalog& c) { return c.language == language; });
+  return found == catalogs.end() ? nullptr : &*found;
+}
+
+// The outcome for one language: the own language, a catalog, or nothing
+// when the program cannot speak it and the next one is tried.
+struct Choice {
+  bool found = false;
+  const BuiltInCatalog* catalog = nullptr;
+};
+
+Choice choice_for(std::string_view name, const LocaleSettings& settings,
+                  std::span<const BuiltInCatalog> catalogs) {
+  const std::string_view language = language_part(name);
+  if (language.empty()) return {};
+  if (names_no_language(language)) {
+    return {true, settings.shows_japanese
+                      ? nullptr
+                      : catalog_named(kOtherLanguage, catalogs)};
+  }
+  // "de_AT", then "de".
+  for (const std::string_view code :
+       {language,
+        language.substr(0, std::min(language.find('_'), language.size()))}) {
+    if (code == kOwnLanguage) {
+      if (settings.shows_japanese) return {true, nullptr};
+      return {};
+    }
+    if (const BuiltInCatalog* catalog = catalog_named(code, catalogs)) {
+      return {true, catalog};
+    }
+  }
+  return {};
+}
+
+bool set(const std::optional<std::string>& value) {
+  return value.has_value() && !value->empty();
+}
+
+// The Shift-JIS of a catalog's UTF-8 text, as far as out reaches.
+std::size_t own_text_of_utf8(std::string_view text, std::span<char> out) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = utf8().length_at(text, i);
+    const long code_point = platform::cp932::utf8_code_point(text.substr(i, n));
+    const std::string sjis = platform::cp932::from_unicode(code_point);
+    const std::string_view character =
+        sjis.empty() ? std::string_view("?") : std::string_view(sjis);
+    if (character.size() > out.size() - at) break;
+    std::copy(character.begin(), character.end(), out.begin() + at);
+    at += character.size();
+    i += n;
+  }
+  return at;
+}
+
+struct RunLanguage {
+  bool chosen = false;
+  const BuiltInCatalog* built_in = nullptr;
+};
+RunLanguage run_language;
+
+LocaleSettings settings_of_user() {
+  platform::Process& process = platform::current().process();
+  LocaleSettings settings;
+  settings.language = process.environment_variable("LANGUAGE");
+  settings.all = process.environment_variable("LC_ALL");
+  settings.messages = process.environment_variable("LC_MESSAGES");
+  settings.lang = process.environment_variable("LANG");
+  settings.shows_japanese = process.locale_shows_japanese();
+  return settings;
+}
+
+// The run's catalog, chosen when a message is first shown; nothing for the
+// own language, which is also what a run that cannot find out gets.
+const BuiltInCatalog* run_catalog() {
+  if (!run_language.chosen) {
+    run_language.chosen = true;
+    try {
+      run_language.built_in =
+          catalog_for(settings_of_user(), built_in_catalogs());
+    } catch (const std::bad_alloc&) {
+      run_language.built_in = nullptr;
+    }
+  }
+  return run_language.built_in;
+}
+
+// The UTF-8 translation of a text of the program's own, if the user's
+// language has one.
+std::optional<std::string_view> translation_of(std::string_view own) {
+  const BuiltInCatalog* built_in = run_catalog();
+  if (built_in == nullptr) return std::nullopt;
+  char original[kOriginalRoom];
+  const std::size_t length = utf8().own_text_into(own, original);
+  if (length == sizeof original) return std::nullopt;
+  return MessageCatalog(built_in->bytes).find({original, length});
+}
+
+std::size_t copy_into(std::string_view text, std::span<char> out) {
+  const std::size_t n = std::min(text.size(), out.size());
+  std::copy_n(text.begin(), n, out.begin());
+  return n;
+}
+
+}  // namespace
+
+const BuiltInCatalog* catalog_for(const LocaleSettings& settings,
+                                  std::span<const BuiltInCatalog> catalogs) {
+  std::string_view locale = "C";
+  for (const std::optional<std::string>* value :
+       {&settings.all, &settings.messages, &settings.lang}) {
+    if (set(*value)) {
+      locale = **value;
+      break;
+    }
+  }
+  if (!names_no_language(locale) && set(settings.language)) {
+    std::string_view list = *settings.language;
+    while (!list.empty()) {
+      const std::size_t end = std::min(list.find(':'), list.size());
+      const Choice choice = choice_for(list.substr(0, end), settings, catalogs);
+      if (choice.found) return choice.catalog;
+      list.remove_prefix(std::min(end + 1, list.size()));
+    }
+  }
+  const Choice choice = choice_for(locale, settings, catalogs);
+  if (choice.found) return choice.catalog;
+  return catalog_named(kOtherLanguage, catalogs);
+}
+
+std::size_t localised_into(std::string_view own, std::span<char> out) {
+  const std::optional<std::string_view> translation = translation_of(own);
+  return translation ? own_text_of_utf8(*translation, out)
+                     : copy_into(own, out);
+}
+
+std::string localised(std::string_view own) {
+  const std::optional<std::string_view> translation = translation_of(own);
+  if (!translation) return std::string(own);
+  // Shift-JIS takes no more bytes for a character than UTF-8 does.
+  std::string text(translation->size(), '\0');
+  text.resize(own_text_of_utf8(*translation, text));
+  return text;
+}
+
+bool user_reads_own_language() { return run_catalog() == nullptr; }
+
+void reset_language() { run_language = RunLanguage{}; }
+
+}  // namespace kolmaker

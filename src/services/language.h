@@ -1,0 +1,60 @@
+// The language the program speaks to its user in: Japanese, its own, or the
+// language of a message catalog built into it, chosen from the user's locale
+// the way gettext chooses. Nothing is looked at until a message is shown.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "services/message_catalog.h"
+
+namespace kolmaker {
+
+// A catalog written by msgfmt when the program is built, by its language
+// code ("en"), as po/LINGUAS lists them.
+struct BuiltInCatalog {
+  std::string_view language;
+  std::span<const unsigned char> bytes;
+};
+std::span<const BuiltInCatalog> built_in_catalogs();
+
+// What the locale says about the messages' language.
+struct LocaleSettings {
+  std::optional<std::string> language;  // LANGUAGE
+  std::optional<std::string> all;       // LC_ALL
+  std::optional<std::string> messages;  // LC_MESSAGES
+  std::optional<std::string> lang;      // LANG
+  bool shows_japanese = true;           // the locale's codeset has it
+};
+
+// The language code the catalog must have: English, the language of a
+// user whose own the program does not speak.
+inline constexpr std::string_view kOtherLanguage = "en";
+
+// The catalog a user of these settings reads, or nothing for the program's
+// own Japanese. As gettext does, LANGUAGE is a list of languages looked at
+// only when the locale is not C or POSIX, and the locale is LC_ALL, else
+// LC_MESSAGES, else LANG. A locale that names no language (C, POSIX,
+// C.UTF-8) is shown Japanese where its codeset can show it; a language the
+// program has no catalog for, or Japanese where it cannot be shown, is
+// shown the other language.
+const BuiltInCatalog* catalog_for(const LocaleSettings& settings,
+                                  std::span<const BuiltInCatalog> catalogs);
+
+// A text of the program's own, in its Shift-JIS, in the user's language:
+// the translation, made Shift-JIS too (a character Shift-JIS lacks becomes
+// "?"), or the text itself. Written to out as far as it reaches, nothing
+// allocated; the count written.
+std::size_t localised_into(std::string_view own, std::span<char> out);
+std::string localised(std::string_view own);
+
+// Whether the user reads the program's own Japanese.
+bool user_reads_own_language();
+
+// Forgets the choice, for a fresh run in the same process.
+void reset_language();
+
+}  // namespace kolmaker

@@ -1,0 +1,108 @@
+#include "services/user_notice.h"
+
+#include "platform/platform.h"
+#include "services/conventions.h"
+#include "services/language.h"
+#include "services/run_display.h"
+
+namespace kolmaker {
+namespace {
+
+// Set in as the console notice is.
+constexpr std::string_view kDisplayIndent = "    ";
+constexpr std::string_view kProgramName = "kolmaker: ";
+constexpr std::string_view kLocaleLineEnd = "\n";
+
+// Each line of the text, in order.
+template <typename Put>
+void for_each_line(std::string_view text, Put&& put) {
+  bool first = true;
+  while (true) {
+    const std::size_t end = text.find('\n');
+    put(text.substr(0, end), first);
+    first = false;
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
+  }
+}
+
+void show_on_display(std::string_view text, std::string_view first_prefix,
+                     std::string_view prefix) {
+  DisplayState& shown = display();
+  shown.set_colour(kNoticeColour);
+  for_each_line(text, [&](std::string_view line, bool first) {
+    shown.print(std::string(first ? first_prefix : prefix).append(line), true);
+  });
+  shown.set_colour(kNormalColour);
+}
+
+}  // namespace
+
+std::string user_text(std::string_view own,
+                      std::initializer_list<FilledIn> values) {
+  const std::string text = conventions().characters().own_text(localised(own));
+  std::string filled;
+  filled.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t open = text.find('{', at);
+    const std::size_t close =
+        open == std::string::npos ? open : text.find('}', open);
+    if (close == std::string::npos) {
+      filled.append(text, at);
+      break;
+    }
+    filled.append(text, at, open - at);
+    const std::string_view name(text.data() + open + 1, close - open - 1);
+    const FilledIn* value = nullptr;
+    for (const FilledIn& candidate : values) {
+      if (candidate.name == name) value = &candidate;
+    }
+    if (value != nullptr) {
+      filled.append(value->value);
+    } else {
+      filled.append(text, open, close + 1 - open);
+    }
+    at = close + 1;
+  }
+  return filled;
+}
+
+void tell_user(std::string_view text, WithoutTerminal without) {
+  platform::Platform& os = platform::current();
+  const bool on_error_stream = conventions().reports_on_error_stream() ||
+                               (without == WithoutTerminal::on_error_stream &&
+                                !os.terminal().available());
+  if (!on_error_stream) {
+    show_on_display(text, kDisplayIndent, kDisplayIndent);
+    return;
+  }
+  if (os.streams().error_is_console()) {
+    show_on_display(text, kProgramName, "");
+    return;
+  }
+  // A run that keeps standard error for its reports writes there in its
+  // own character set and line ends; any other writes as the user's locale
+  // has text, since nothing of the old systems ever read it there.
+  const bool own_bytes = conventions().reports_on_error_stream();
+  const CharacterSet& set = conventions().characters();
+  std::string bytes;
+  for_each_line(text, [&](std::string_view line, bool first) {
+    if (first) bytes.append(kProgramName);
+    if (own_bytes) {
+      bytes.append(line).append(conventions().line_end());
+      return;
+    }
+    for (std::size_t i = 0; i < line.size();) {
+      const std::size_t n = set.length_at(line, i);
+      const platform::Glyph glyph = os.terminal().glyph(line.substr(i, n));
+      bytes.append(glyph.bytes.empty() ? std::string_view("?")
+                                       : std::string_view(glyph.bytes));
+      i += n;
+    }
+    bytes.append(kLocaleLineEnd);
+  });
+  // A message the stream cannot take has nowhere else to go.
+  static_cast<void>(os.streams().write_error(bytes));
+}
+
+}  // namespace kolmaker

@@ -1,0 +1,32 @@
+// What the user is told beside the document: the notices after it, and a
+// command line the program cannot take. On the display, in the colour of
+// notices and set in as the console notice is; where the reports go to
+// standard error, there, after the program's name, as Unix tools do.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace kolmaker {
+
+// A place "{name}" in a text, and what stands there.
+struct FilledIn {
+  std::string_view name;
+  std::string_view value;
+};
+
+// A text of the program's own (Shift-JIS) in the user's language and the
+// run's character set, its places filled in with values in that set.
+std::string user_text(std::string_view own,
+                      std::initializer_list<FilledIn> values = {});
+
+// Without a terminal, the display keeps what it is given unseen; a message
+// the user must read goes to standard error instead.
+enum class WithoutTerminal { unseen, on_error_stream };
+
+// Tells the user a text made by user_text, of one or more lines split by
+// "\n".
+void tell_user(std::string_view text, WithoutTerminal without);
+
+}  // namespace kolmaker
