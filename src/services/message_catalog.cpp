@@ -60,6 +60,8 @@ std::optional<std::string_view> MessageCatalog::string_of(
 
 std::optional<std::string_view> MessageCatalog::find(
     std::string_view original) const {
+  // The empty text stands for the catalog's header, which is no message.
+  if (original.empty()) return std::nullopt;
   // msgfmt sorts the originals by their bytes.
   std::uint32_t low = 0;
   std::uint32_t high = count_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +309,184 @@ TEST(StartPhaseOptionsTest, HelpRightAfterTheOptions) {
     }
     EXPECT_EQ(ended, c.help);
     EXPECT_EQ(os.streams_fake.output, "");
+    state.reset();
+  }
+}
+
+// A first word starting with "-" is read as Unix tools read their options.
+TEST(StartPhaseUnixOptionsTest, TheHelpTheVersionAndUnknownOptions) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    // -1: the run goes on to read a table.
+    int status;
+    std::vector<std::string> shown;
+    std::string output;
+    std::string file_name;
+  };
+  std::vector<std::string> help = testing::kHelpScreen;
+  const std::vector<std::string> unknown_x = {
+      "    -x というオプションはありません",
+      "    - で始まる名前のファイルは ./-x と書きます"};
+  const std::vector<Case> cases = {
+      {"--help", {"--help"}, 0, help, "", ""},
+      {"-h", {"-h"}, 0, help, "", ""},
+      {"--help after the options",
+       {"/utf8", "/noline", "--help"},
+       0,
+       help,
+       "",
+       ""},
+      {"--help with more after it", {"--help", "t.txt"}, 0, help, "", ""},
+      {"--version", {"--version"}, 0, {}, "kolmaker 1.0\n", ""},
+      {"--version under /utf8",
+       {"/utf8", "--version"},
+       0,
+       {},
+       "kolmaker 1.0\n",
+       ""},
+      {"-x", {"-x"}, 64, unknown_x, "", ""},
+      {"-x after an option", {"/noline", "-x", "t.txt"}, 64, unknown_x, "", ""},
+      {"a letter case Unix tools would not take",
+       {"--HELP"},
+       64,
+       {"    --HELP というオプションはありません",
+        "    - で始まる名前のファイルは ./--HELP と書きます"},
+       "",
+       ""},
+      {"- alone",
+       {"-"},
+       64,
+       {"    - というオプションはありません",
+        "    - で始まる名前のファイルは ./- と書きます"},
+       "",
+       ""},
+      {"./-x names a file", {"./-x"}, -1, {}, "", "./-X"},
+      {"/noline-x names the file -x, as it always has",
+       {"/noline-x"},
+       -1,
+       {},
+       "",
+       "-X"},
+      {"a name with a - inside", {"a-b.txt"}, -1, {}, "", "A-B.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform os;
+    os.terminal_fake.position = platform::CursorPosition{1, 1};
+    start_run();
+    auto state = std::make_unique<ConversionState>();
+    int status = -1;
+    try {
+      start_phase(*state, c.arguments);
+    } catch (const Exited& exited) {
+      status = exited.status;
+    }
+    EXPECT_EQ(status, c.status);
+    std::vector<std::string> rows;
+    for (int r = 1; r <= static_cast<int>(c.shown.size()); ++r) {
+      std::string row = display().row_text(r);
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(conventions().characters().codeset() ==
+                             platform::TextCodeset::utf8
+                         ? row
+                         : utf8(row));
+    }
+    EXPECT_EQ(rows, c.shown);
+    EXPECT_EQ(os.streams_fake.output, c.output);
+    EXPECT_EQ(os.streams_fake.error_output, "");
+    if (status == -1) {
+      EXPECT_EQ(state->line_text.bytes(), c.file_name);
+    }
+    state.reset();
+  }
+}
+
+TEST(StartPhaseUnixOptionsTest,
+     AnUnknownOptionWithoutATerminalIsToldOnStandardError) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+    std::string errors;
+  };
+  const std::vector<Case> cases = {
+      {"in English",
+       {"-x"},
+       {{"LANG", "C"}},
+       "kolmaker: There is no option -x\n"
+       "A file whose name starts with - is named ./-x\n"},
+      {"under /utf8 in English, a terminal there or not",
+       {"/utf8", "-x"},
+       {{"LANG", "en_US.UTF-8"}},
+       "kolmaker: There is no option -x\n"
+       "A file whose name starts with - is named ./-x\n"},
+      {"under /utf8, in Japanese",
+       {"/utf8", "-é"},
+       {},
+       "kolmaker: -é というオプションはありません\n"
+       "- で始まる名前のファイルは ./-é と書きます\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform os;
+    os.terminal_fake.present = c.arguments.front() == "/utf8";
+    os.process_fake.environment = c.environment;
+    os.process_fake.shows_japanese = c.environment.empty();
+    // A locale's codeset with ASCII as it stands.
+    os.terminal_fake.glyphs = [](std::string_view character) {
+      return platform::Glyph{std::string(character), 1};
+    };
+    start_run();
+    auto state = std::make_unique<ConversionState>();
+    int status = -1;
+    try {
+      start_phase(*state, c.arguments);
+    } catch (const Exited& exited) {
+      status = exited.status;
+    }
+    EXPECT_EQ(status, 64);
+    EXPECT_EQ(os.streams_fake.error_output, c.errors);
+    EXPECT_EQ(os.streams_fake.output, "");
+    state.reset();
+  }
+}
+
+// A user whose locale is not Japanese reads every screen in English.
+TEST(StartPhaseUnixOptionsTest, TheScreensInEnglish) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> shown;
+  };
+  std::vector<std::string> notice = testing::kEnglishConsoleNotice;
+  const std::vector<Case> cases = {
+      {"the help screen", {"?"}, testing::kEnglishHelpScreen},
+      {"the help screen under /utf8",
+       {"/utf8", "--help"},
+       testing::kEnglishHelpScreen},
+      {"the console notice", {}, notice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform os;
+    os.terminal_fake.position = platform::CursorPosition{1, 1};
+    os.process_fake.environment = {{"LANG", "de_DE.UTF-8"}};
+    start_run();
+    auto state = std::make_unique<ConversionState>();
+    try {
+      start_phase(*state, c.arguments);
+    } catch (const Exited&) {
+    }
+    std::vector<std::string> rows;
+    for (int r = 1; r <= static_cast<int>(c.shown.size()); ++r) {
+      std::string row = display().row_text(r);
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(c.arguments.empty() || c.arguments.front() != "/utf8"
+                         ? utf8(row)
+                         : row);
+    }
+    EXPECT_EQ(rows, c.shown);
     state.reset();
   }
 }

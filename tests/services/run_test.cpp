@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "services/channels.h"
 #include "services/conventions.h"
 #include "services/failure_messages.h"
+#include "services/language.h"
 #include "services/run_display.h"
 #include "services/standard_output.h"
 #include "services/text_store.h"
@@ -132,6 +134,75 @@ TEST_F(RunTest, TheKeyWaitPromptFollowsTheReportOnStandardOutput) {
             sjis("何かキーを押してください"));
   EXPECT_EQ(display().cursor_row(), 6);
   EXPECT_EQ(os.streams_fake.output, "");
+}
+
+// The user reads the reports in the user's language where they are shown;
+// a redirected standard output keeps the program's own bytes, which files
+// and scripts read.
+TEST_F(RunTest, TheReportsInTheUsersLanguage) {
+  struct Case {
+    const char* name;
+    bool output_console;
+    bool unix_filter;
+    std::string shown_message;
+    std::string shown_prompt;
+    std::string output;
+    std::string errors;
+  };
+  const std::string own_report =
+      sjis("\r\nファイルが見つかりません(ERR=53)\r\n") +
+      "line=[No line number]  module=kolmaker at address 0000:0000\r\n";
+  const std::vector<Case> cases = {
+      {"standard output the terminal", true, false, "File not found (ERR=53)",
+       "Press any key", "", ""},
+      {"standard output redirected", false, false, "", "", own_report, ""},
+      {"the filter's standard error", false, true, "", "", "",
+       "\nFile not found (ERR=53)\n"
+       "line=[No line number]  module=kolmaker at address 0000:0000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform fresh;
+    fresh.process_fake.environment["LC_MESSAGES"] = "en_US.UTF-8";
+    fresh.terminal_fake.position = platform::CursorPosition{1, 1};
+    fresh.streams_fake.input_console = true;
+    fresh.streams_fake.output_console = c.output_console;
+    if (c.unix_filter) use_conventions(unix_conventions());
+    start_run();
+    open_output(1, "SCRN:");
+    open_output(2, "CONS:");
+    EXPECT_EQ(status_of([] { throw RunTimeError(Failure::file_not_found); }),
+              53);
+    if (!c.shown_message.empty()) {
+      EXPECT_EQ(display().row_text(2).substr(0, c.shown_message.size()),
+                c.shown_message);
+      EXPECT_EQ(display().row_text(5).substr(0, c.shown_prompt.size()),
+                c.shown_prompt);
+    }
+    EXPECT_EQ(fresh.streams_fake.output, c.output);
+    EXPECT_EQ(fresh.streams_fake.error_output, c.errors);
+  }
+}
+
+TEST(ReportLanguageTest, EveryFailureMessageHasItsEnglish) {
+  testing::FakePlatform os;
+  os.process_fake.environment["LANG"] = "en_US.UTF-8";
+  const auto english = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c >= ' ' && c <= '~'; });
+  };
+  for (int number = 0; number <= 0xFF; ++number) {
+    SCOPED_TRACE(number);
+    const std::string_view own = failure_message(static_cast<Failure>(number));
+    const std::string shown = localised(own);
+    EXPECT_TRUE(english(shown)) << shown;
+    // The number in brackets stays as it is.
+    const std::string_view number_part = own.substr(own.rfind('('));
+    EXPECT_TRUE(shown.ends_with(number_part)) << shown;
+  }
+  for (const std::string_view own : {kMemoryShortMessage, kKeyPrompt}) {
+    EXPECT_TRUE(english(localised(own))) << localised(own);
+  }
 }
 
 TEST_F(RunTest, TheNormalEndClosesEverythingAndIsStatusZero) {

@@ -37,4 +37,31 @@ inline const std::vector<std::string> kConsoleNotice = {
     "",
 };
 
+// The same in English, for a user whose locale is not Japanese.
+inline const std::vector<std::string> kEnglishHelpScreen = {
+    "",
+    kBanner,
+    " Makes a tabular environment from a text file (C++ edition)",
+    "  Usage:  A> kolmaker [?] [/help] [/noline] input-file",
+    "          A> kolmaker [/noline] input-file > output-file",
+    "          A> kolmaker [/noline] < input-file > output-file",
+    "          A> kolmaker [/noline] > output-file",
+    "                 The last one is for typing the data at the console",
+    "                 In the last two, what is typed is output as well?",
+    "                                 Please edit it afterwards (^^;)",
+    "   [OPTIONS]:",
+    "                /noline : for a table without rules",
+    "                ? or /help : to show this screen",
+    "                /utf8 : to read and write UTF-8 with Unix line ends",
+};
+
+inline const std::vector<std::string> kEnglishConsoleNotice = {
+    "",
+    kBanner,
+    "  Usage:  A> kolmaker [?] [/help]",
+    "",
+    "    No input file was named, so the table is typed at the console",
+    "",
+};
+
 }  // namespace kolmaker::testing

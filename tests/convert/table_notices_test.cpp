@@ -1,0 +1,239 @@
+#include "convert/table_notices.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "services/run_display.h"
+#include "support/expected_notices.h"
+#include "support/fake_platform.h"
+#include "support/memory_files.h"
+#include "support/sjis.h"
+#include "support/whole_run.h"
+
+namespace kolmaker::convert {
+namespace {
+
+using testing::kEnglishNotices;
+using testing::kJapaneseNotices;
+using testing::notice_text;
+using testing::NoticeTexts;
+using testing::sjis;
+
+TEST(UnescapedSpecialTest, ReadByCharacter) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool shift_jis_special;
+    bool utf8_special;
+  };
+  const std::vector<Case> cases = {
+      {"a percent", "50%", true, true},
+      {"an ampersand", "R&D", true, true},
+      {"a hash", "#1", true, true},
+      {"escaped", "50\\% R\\&D \\#1", false, false},
+      {"two backslashes escape each other", "a\\\\%", true, true},
+      {"three escape what follows", "a\\\\\\%", false, false},
+      {"a backslash before a blank escapes nothing after it", "\\ %", true,
+       true},
+      {"none", "a b \"c d\" -1 ~", false, false},
+      // 表 and ソ end in 0x5C in Shift-JIS, which escapes nothing there;
+      // the same bytes read as UTF-8 are single bytes, and the 0x5C a
+      // backslash.
+      {"after a character ending in 0x5C", sjis("表%"), true, false},
+      {"after ソ", sjis("ソ&"), true, false},
+      {"a character ending in 0x5C, then a backslash", sjis("表\\%"), false,
+       true},
+      {"UTF-8 characters", "表% ü", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(holds_unescaped_special(c.text, shift_jis()),
+              c.shift_jis_special);
+    EXPECT_EQ(holds_unescaped_special(c.text, utf8()), c.utf8_special);
+  }
+}
+
+// What a conversion of a named file left: the display's rows from the
+// first, which show nothing but the notices when standard output is
+// redirected, and the two streams.
+struct Shown {
+  int status = -1;
+  std::vector<std::string> rows;
+  // The colour of each row's first character.
+  std::vector<int> colours;
+  std::string output;
+  std::string errors;
+};
+
+struct Setting {
+  std::vector<std::string> options;
+  std::map<std::string, std::string> environment;
+  bool terminal = true;
+  bool error_console = false;
+};
+
+Shown converted(const std::string& table, const Setting& setting = {}) {
+  testing::FakePlatform os;
+  os.terminal_fake.present = setting.terminal;
+  os.terminal_fake.position = platform::CursorPosition{1, 1};
+  os.process_fake.environment = setting.environment;
+  os.streams_fake.error_console = setting.error_console;
+  testing::MemoryFiles files;
+  files.directory = "/tables";
+  files.add_file("/tables/t.txt", table);
+  os.other_files = &files;
+  std::vector<std::string> arguments = setting.options;
+  arguments.push_back("t.txt");
+  Shown shown;
+  shown.status = testing::run_whole(arguments).status;
+  for (int row = 1; row < display().rows(); ++row) {
+    std::string text = display().row_text(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (text.empty()) break;
+    shown.rows.push_back(setting.options.empty() ? testing::utf8(text) : text);
+    shown.colours.push_back(display().cell(row, 1).colour);
+  }
+  shown.output = os.streams_fake.output;
+  shown.errors = os.streams_fake.error_output;
+  return shown;
+}
+
+// The rows a notice takes on the display, each set in.
+std::vector<std::string> on_display(const std::string& text,
+                                    const std::string& first = "    ",
+                                    const std::string& next = "    ") {
+  std::vector<std::string> rows;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', at);
+    rows.push_back((rows.empty() ? first : next) + text.substr(at, end - at));
+    if (end == std::string::npos) return rows;
+    at = end + 1;
+  }
+}
+
+std::vector<std::string> joined(
+    const std::vector<std::vector<std::string>>& parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+TEST(NoticesTest, EachChangeTheRulesMadeIsToldWithItsLines) {
+  const NoticeTexts& ja = kJapaneseNotices;
+  struct Case {
+    const char* name;
+    std::string table;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {"a clean table", "a b\r\n-1 ~\r\n\"x y\" \\%\r\n", {}},
+      {"line feeds alone", "a b\nc d\n",
+       on_display(notice_text(ja, ja.line_feeds, "1"))},
+      {"a line feed inside a row", "a b\r\nc\nd e\r\n",
+       on_display(notice_text(ja, ja.line_feeds, "2"))},
+      {"too many cells", "a b\r\n% note\r\nAnna Maria 5\r\nc d e\r\n",
+       on_display(notice_text(ja, ja.too_many_cells, "3, 4"))},
+      {"short rows", "a b c\r\nshort\r\n\r\nx y z\r\n",
+       on_display(notice_text(ja, ja.filled, "2, 3"))},
+      {"a first row of one cell leaves the count open", "one\r\na b\r\n", {}},
+      {"specials", "Apples 50%\r\nR&D x\r\n#1 y\r\n",
+       on_display(notice_text(ja, ja.unescaped_specials, "1, 2, 3"))},
+      {"specials escaped", "50\\% R\\&D \\#1\r\n", {}},
+      {"a Shift-JIS 0x5C before a percent", sjis("表% x\r\n"),
+       on_display(notice_text(ja, ja.unescaped_specials, "1"))},
+      {"a row of too many cells is not read for specials",
+       "a b\r\nApples 50% fresh\r\n",
+       on_display(notice_text(ja, ja.too_many_cells, "2"))},
+      {"the first five lines, then how many more",
+       "a b\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n",
+       on_display(notice_text(ja, ja.filled, "2, 3, 4, 5, 6", 2))},
+      {"a long row read through the line text",
+       "a b\r\n" + std::string(300, 'x') + "%\r\n",
+       joined({on_display(notice_text(ja, ja.filled, "2")),
+               on_display(notice_text(ja, ja.unescaped_specials, "2"))})},
+      {"every kind, in order", "a b\r\nc%\r\nd e f\r\ng\nh\r\n",
+       joined({on_display(notice_text(ja, ja.line_feeds, "4")),
+               on_display(notice_text(ja, ja.too_many_cells, "3")),
+               on_display(notice_text(ja, ja.filled, "2, 4")),
+               on_display(notice_text(ja, ja.unescaped_specials, "2"))})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shown shown = converted(c.table);
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.rows, c.shown);
+    EXPECT_EQ(shown.colours, std::vector<int>(c.shown.size(), kNoticeColour));
+    // Never on standard output, nor on standard error.
+    EXPECT_TRUE(shown.output.starts_with("% Output by")) << shown.output;
+    EXPECT_EQ(shown.output.find(sjis("行目")), std::string::npos);
+    EXPECT_EQ(shown.errors, "");
+  }
+}
+
+// The whole file is one comment line: there is no document, and the user is
+// told why.
+TEST(NoticesTest, ATableThatBecameOneCommentIsToldOfToo) {
+  const Shown shown = converted("% prices\na b\nc d\n");
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.output, "");
+  EXPECT_EQ(shown.rows,
+            joined({{"なぁーんにも入力されんかった"},
+                    on_display(notice_text(
+                        kJapaneseNotices, kJapaneseNotices.line_feeds, "1"))}));
+}
+
+TEST(NoticesTest, WhereTheyGoInEachMode) {
+  const std::string table = "a b\nc\n";
+  const NoticeTexts& ja = kJapaneseNotices;
+  const NoticeTexts& en = kEnglishNotices;
+  const std::map<std::string, std::string> english = {{"LANG", "en_US.UTF-8"}};
+  struct Case {
+    const char* name;
+    Setting setting;
+    std::vector<std::string> rows;
+    std::string errors;
+  };
+  const std::vector<Case> cases = {
+      {"the default mode in English",
+       {{}, english},
+       on_display(notice_text(en, en.line_feeds, "1")),
+       ""},
+      {"the default mode without a terminal", {{}, {}, false}, {}, ""},
+      {"the filter, standard error a file",
+       {{"/utf8"}, {}},
+       {},
+       testing::error_stream_notice(notice_text(ja, ja.filled, "2"))},
+      {"the filter in English",
+       {{"/utf8"}, english},
+       {},
+       testing::error_stream_notice(notice_text(en, en.filled, "2"))},
+      {"the filter without a terminal",
+       {{"/utf8"}, english, false},
+       {},
+       testing::error_stream_notice(notice_text(en, en.filled, "2"))},
+      {"the filter, standard error the terminal",
+       {{"/utf8"}, english, true, true},
+       on_display(notice_text(en, en.filled, "2"), "kolmaker: ", ""),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shown shown = converted(table, c.setting);
+    EXPECT_EQ(shown.status, 0);
+    if (c.setting.terminal) {
+      EXPECT_EQ(shown.rows, c.rows);
+    }
+    EXPECT_EQ(shown.errors, c.errors);
+    EXPECT_EQ(shown.output.find("Filled"), std::string::npos);
+    EXPECT_EQ(shown.output.find("kolmaker: "), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace kolmaker::convert
