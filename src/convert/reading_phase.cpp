@@ -118,7 +118,7 @@ bool read_and_store_at_once(ConversionState& state, BuiltRow& built) {
   statement(Phase::reading, kTestStatement);
   statement(Phase::reading, kStoreStatement);
   pass_buffered_line(kInputChannel, line);
-  state.notices.line_read(line);
+  state.notices.whole_line_read();
   state.notices.row_line(line, state.characters());
   store_built_row(state, built);
   state.notices.row_stored(state.row_separators.value(),

@@ -45,17 +45,9 @@ constexpr std::array<std::string_view, TableNotices::kKinds> kNotices = {
     kLineFeedsNotice, kTooManyCellsNotice, kFilledNotice,
     kUnescapedSpecialsNotice};
 
-bool may_be_special(std::string_view text) {
-  for (const char c : text) {
-    if (c == '%' || c == '&' || c == '#') return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool holds_unescaped_special(std::string_view text, const CharacterSet& set) {
-  if (!may_be_special(text)) return false;
   std::size_t backslashes = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = set.length_at(text, i);
@@ -77,11 +69,7 @@ void TableNotices::line_read(std::string_view line) {
   }
 }
 
-void TableNotices::row_line(std::string_view line, const CharacterSet& set) {
-  special_in_row_ = holds_unescaped_special(line, set);
-}
-
-void TableNotices::row_stored(int separators, int reference_separators) {
+void TableNotices::note_row(int separators, int reference_separators) {
   // A row written as a comment is read by no one: its specials harm nothing.
   if (separators > reference_separators) {
     lines_[kTooManyCells].add(line_number_);

@@ -17,6 +17,18 @@ namespace kolmaker::convert {
 // run of backslashes escapes what follows it.
 bool holds_unescaped_special(std::string_view text, const CharacterSet& set);
 
+// Whether a text holds a byte of those specials at all: most rows hold none,
+// and are read no further.
+inline bool holds_special_byte(std::string_view text) {
+  // "#", "%" and "&" are 0x23, 0x25 and 0x26; "$" between them is none.
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c - '#') <= '&' - '#' && c != '$') {
+      return true;
+    }
+  }
+  return false;
+}
+
 class TableNotices {
  public:
   // How many line numbers a notice names before it says how many more.
@@ -29,10 +41,20 @@ class TableNotices {
   // Each line as it is read, comments and the table's end included: the
   // lines are counted from 1.
   void line_read(std::string_view line);
+  // The same for a line the file's buffer gave whole, which holds no line
+  // feed: one would have sent it through the reading loop.
+  void whole_line_read() { ++line_number_; }
   // A line that is to be a row, before it is stored.
-  void row_line(std::string_view line, const CharacterSet& set);
+  void row_line(std::string_view line, const CharacterSet& set) {
+    special_in_row_ =
+        holds_special_byte(line) && holds_unescaped_special(line, set);
+  }
   // The row just stored, by the column counts row building left.
-  void row_stored(int separators, int reference_separators);
+  void row_stored(int separators, int reference_separators) {
+    if (separators != reference_separators || special_in_row_) {
+      note_row(separators, reference_separators);
+    }
+  }
 
   // One line of the lines a notice names, in the user's language.
   std::string named_lines(std::size_t kind) const;
@@ -60,6 +82,8 @@ class TableNotices {
       ++count;
     }
   };
+
+  void note_row(int separators, int reference_separators);
 
   std::array<Lines, kKinds> lines_;
   long line_number_ = 0;

@@ -313,6 +313,34 @@ TEST(StartPhaseOptionsTest, HelpRightAfterTheOptions) {
   }
 }
 
+// Runs the start phase on a fresh state: the exit status it ended the run
+// with, or -1 when the run goes on to read a table.
+int start_status(ConversionState& state,
+                 const std::vector<std::string>& arguments) {
+  start_run();
+  try {
+    start_phase(state, arguments);
+  } catch (const Exited& exited) {
+    return exited.status;
+  }
+  return -1;
+}
+
+// The display's first rows as the user reads them (UTF-8), without their
+// trailing blanks.
+std::vector<std::string> rows_from_top(std::size_t count) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= static_cast<int>(count); ++r) {
+    std::string row = display().row_text(r);
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(conventions().characters().codeset() ==
+                           platform::TextCodeset::utf8
+                       ? row
+                       : utf8(row));
+  }
+  return rows;
+}
+
 // A first word starting with "-" is read as Unix tools read their options.
 TEST(StartPhaseUnixOptionsTest, TheHelpTheVersionAndUnknownOptions) {
   struct Case {
@@ -374,25 +402,10 @@ TEST(StartPhaseUnixOptionsTest, TheHelpTheVersionAndUnknownOptions) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
     os.terminal_fake.position = platform::CursorPosition{1, 1};
-    start_run();
     auto state = std::make_unique<ConversionState>();
-    int status = -1;
-    try {
-      start_phase(*state, c.arguments);
-    } catch (const Exited& exited) {
-      status = exited.status;
-    }
+    const int status = start_status(*state, c.arguments);
     EXPECT_EQ(status, c.status);
-    std::vector<std::string> rows;
-    for (int r = 1; r <= static_cast<int>(c.shown.size()); ++r) {
-      std::string row = display().row_text(r);
-      row.erase(row.find_last_not_of(' ') + 1);
-      rows.push_back(conventions().characters().codeset() ==
-                             platform::TextCodeset::utf8
-                         ? row
-                         : utf8(row));
-    }
-    EXPECT_EQ(rows, c.shown);
+    EXPECT_EQ(rows_from_top(c.shown.size()), c.shown);
     EXPECT_EQ(os.streams_fake.output, c.output);
     EXPECT_EQ(os.streams_fake.error_output, "");
     if (status == -1) {
@@ -437,14 +450,8 @@ TEST(StartPhaseUnixOptionsTest,
     os.terminal_fake.glyphs = [](std::string_view character) {
       return platform::Glyph{std::string(character), 1};
     };
-    start_run();
     auto state = std::make_unique<ConversionState>();
-    int status = -1;
-    try {
-      start_phase(*state, c.arguments);
-    } catch (const Exited& exited) {
-      status = exited.status;
-    }
+    const int status = start_status(*state, c.arguments);
     EXPECT_EQ(status, 64);
     EXPECT_EQ(os.streams_fake.error_output, c.errors);
     EXPECT_EQ(os.streams_fake.output, "");
@@ -472,21 +479,9 @@ TEST(StartPhaseUnixOptionsTest, TheScreensInEnglish) {
     testing::FakePlatform os;
     os.terminal_fake.position = platform::CursorPosition{1, 1};
     os.process_fake.environment = {{"LANG", "de_DE.UTF-8"}};
-    start_run();
     auto state = std::make_unique<ConversionState>();
-    try {
-      start_phase(*state, c.arguments);
-    } catch (const Exited&) {
-    }
-    std::vector<std::string> rows;
-    for (int r = 1; r <= static_cast<int>(c.shown.size()); ++r) {
-      std::string row = display().row_text(r);
-      row.erase(row.find_last_not_of(' ') + 1);
-      rows.push_back(c.arguments.empty() || c.arguments.front() != "/utf8"
-                         ? utf8(row)
-                         : row);
-    }
-    EXPECT_EQ(rows, c.shown);
+    start_status(*state, c.arguments);
+    EXPECT_EQ(rows_from_top(c.shown.size()), c.shown);
     state.reset();
   }
 }
