@@ -78,7 +78,7 @@ std::size_t own_text_of_utf8(std::string_view text, std::span<char> out) {
     const std::string_view character =
         sjis.empty() ? std::string_view("?") : std::string_view(sjis);
     if (character.size() > out.size() - at) break;
-    std::copy(character.begin(), character.end(), out.begin() + at);
+    std::copy(character.begin(), character.end(), out.data() + at);
     at += character.size();
     i += n;
   }
