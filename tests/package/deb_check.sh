@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the Debian package in a release build, installs it as a user would,
 # and checks that the installed program converts the sample table exactly as
-# the build does, shows its help, and has its manual page; then removes it.
+# the build does, shows its help, and has its manual pages, the English one
+# and the Japanese one that man finds for a Japanese locale; then removes it.
 # Needs root (or sudo) and dpkg-dev. Usage: tests/package/deb_check.sh
 set -eu
 cd "$(dirname "$0")/../.."
@@ -47,7 +48,34 @@ status=0
 kolmaker no-such.txt >/dev/null || status=$?
 [ "$status" -eq 53 ] || { echo "a missing file gave $status, not 53" >&2; exit 1; }
 
-page=$(man -w kolmaker)
+# The locale of whoever runs the check must not choose the page: the English
+# one is asked for in the C locale, and the Japanese one by name.
+page=$(env -u LANGUAGE LC_ALL=C man -w kolmaker)
 echo "manual page: $page"
-MANWIDTH=80 man kolmaker | grep -q 'SYNOPSIS' || { echo "man kolmaker shows no synopsis" >&2; exit 1; }
+[ "$page" = /usr/share/man/man1/kolmaker.1.gz ] ||
+  { echo "man finds $page, not the English page" >&2; exit 1; }
+env -u LANGUAGE LC_ALL=C MANWIDTH=80 man kolmaker | grep -q 'SYNOPSIS' ||
+  { echo "man kolmaker shows no synopsis" >&2; exit 1; }
+japanese_page=/usr/share/man/ja/man1/kolmaker.1.gz
+dpkg -L kolmaker | grep -qx "$japanese_page" ||
+  { echo "the package holds no $japanese_page" >&2; exit 1; }
+# man looks in ja/ only where the Japanese locale exists on the machine.
+japanese_locale=
+for candidate in ja_JP.UTF-8 ja_JP.utf8; do
+  if [ "$(LC_ALL=$candidate locale charmap 2>/dev/null)" = UTF-8 ]; then
+    japanese_locale=$candidate
+    break
+  fi
+done
+if [ -n "$japanese_locale" ]; then
+  found=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=$japanese_locale man -w kolmaker)
+  echo "manual page for $japanese_locale: $found"
+  [ "$found" = "$japanese_page" ] ||
+    { echo "man finds $found for $japanese_locale, not $japanese_page" >&2; exit 1; }
+  env -u LANGUAGE -u LC_MESSAGES LC_ALL=$japanese_locale MANWIDTH=80 man kolmaker |
+    grep -qx '書式' || { echo "man kolmaker shows no 書式 for $japanese_locale" >&2; exit 1; }
+else
+  echo "SKIP: no ja_JP.UTF-8 locale (localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 makes it)," \
+    "so man was not asked for the Japanese page"
+fi
 echo "the package installs and runs"

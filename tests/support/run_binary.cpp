@@ -35,6 +35,31 @@ std::string quoted_kolmaker_binary() {
 
 namespace {
 
+// The locale every run has unless a test gives its own: the messages in
+// the program's own Japanese, whatever the tester's locale is.
+const std::vector<std::string> kFixedLocale = {
+    "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LC_CTYPE=", "LANG=C.UTF-8"};
+
+// The test's environment with the fixed locale and the entries given put
+// over it.
+std::vector<std::string> environment_with(
+    const std::vector<std::string>& given) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    variables.emplace_back(*variable);
+  }
+  std::vector<std::string> entries = kFixedLocale;
+  entries.insert(entries.end(), given.begin(), given.end());
+  for (const std::string& entry : entries) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(variables, [&](const std::string& variable) {
+      return variable.starts_with(name);
+    });
+    variables.push_back(entry);
+  }
+  return variables;
+}
+
 StartedRun start(const std::vector<std::string>& arguments,
                  const std::string& input, const StartOptions& options) {
   StartedRun run;
@@ -49,6 +74,10 @@ StartedRun start(const std::vector<std::string>& arguments,
   std::vector<char*> argv;
   for (std::string& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = environment_with(options.environment);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
 
   const std::string in_path =
       options.stdin_path.empty() ? run.in_path : options.stdin_path;
@@ -82,7 +111,7 @@ StartedRun start(const std::vector<std::string>& arguments,
     }
     if (options.stdin_closed) close(0);
     if (options.stdout_closed) close(1);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   return run;

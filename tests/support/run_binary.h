@@ -50,6 +50,11 @@ struct StartOptions {
   // A program that runs kolmaker (a tracer, a shell script that gets the
   // path of kolmaker as $0), with its arguments, ahead of kolmaker's path.
   std::vector<std::string> wrapper;
+  // Variables (NAME=VALUE) set over the test's own environment, such as
+  // the locale the run is to have; an empty VALUE counts as not set for
+  // most programs. Without them a run has LANG=C.UTF-8 and no other locale
+  // variable.
+  std::vector<std::string> environment;
 };
 
 // Starts the program as run_kolmaker does, standard output and standard

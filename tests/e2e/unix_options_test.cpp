@@ -1,0 +1,282 @@
+// The options of Unix habit in runs without a terminal: the help goes to a
+// display nobody sees, the version to standard output, and any other word
+// that starts with "-" is an unknown option, told on standard error in the
+// user's language with the usage status; a name with its folder in front
+// is a file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/expected_document.h"
+#include "support/private_locales.h"
+#include "support/run_binary.h"
+#include "support/temp_folder.h"
+
+namespace kolmaker {
+namespace {
+
+using testing::document;
+using testing::finish_kolmaker;
+using testing::in_codeset;
+using testing::PrivateLocales;
+using testing::RunResult;
+using testing::start_kolmaker;
+using testing::StartOptions;
+using testing::TempFolder;
+using testing::utf8_document;
+
+// EX_USAGE of sysexits.h.
+constexpr int kUsageStatus = 64;
+constexpr char kAscii[] = "ANSI_X3.4-1968";
+// A table on standard input: a run that reads it writes a document.
+constexpr char kTableOnInput[] = "a b\r\n\r\n";
+
+enum class Language { japanese, english };
+
+// The program in the folder, with the environment entries given.
+RunResult run_in(const std::string& folder,
+                 const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment,
+                 const std::string& input = kTableOnInput) {
+  StartOptions options;
+  options.directory = folder;
+  options.environment = environment;
+  return finish_kolmaker(start_kolmaker(arguments, input, options));
+}
+
+// What the program says of an unknown option, in UTF-8, as it writes it on
+// standard error: its name first, a line feed after each line.
+std::string unknown_option(Language language, const std::string& word) {
+  if (language == Language::english) {
+    return "kolmaker: There is no option " + word +
+           "\nA file whose name starts with - is named ./" + word + "\n";
+  }
+  return "kolmaker: " + word + " というオプションはありません\n- " +
+         "で始まる名前のファイルは ./" + word + " と書きます\n";
+}
+
+TEST(UnixOptionsTest, HelpAndVersionEndWellAndReadNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  const std::string version = "kolmaker 1.0\n";
+  const std::vector<Case> cases = {
+      {"--help", {"--help"}, ""},
+      {"-h", {"-h"}, ""},
+      {"--help after /utf8", {"/utf8", "--help"}, ""},
+      {"-h after /utf8", {"/utf8", "-h"}, ""},
+      {"-h after /noline", {"/noline", "-h"}, ""},
+      {"--help with a word after it", {"--help", "t.txt"}, ""},
+      {"--version", {"--version"}, version},
+      {"--version after /utf8", {"/utf8", "--version"}, version},
+      {"--version after /noline", {"/noline", "--version"}, version},
+      {"--version after both options in one word",
+       {"/utf8/noline", "--version"},
+       version},
+  };
+  TempFolder folder;
+  folder.write("t.txt", "a b\r\n");
+  PrivateLocales locales({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult result =
+        run_in(folder.path(), c.arguments, locales.environment({"LANG=C"}));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.output, c.output);
+    // The help is for the display, which a run without a terminal does not
+    // have: nothing reaches standard error either.
+    EXPECT_EQ(result.errors, "");
+  }
+}
+
+TEST(UnixOptionsTest, AnUnknownOptionIsToldOnStandardErrorWithTheUsageStatus) {
+  struct LocaleRow {
+    const char* name;
+    std::vector<std::string> settings;
+    // What the settings must give for the row to tell anything.
+    const char* charmap;
+    Language language;
+  };
+  const std::vector<LocaleRow> locale_rows = {
+      {"C", {"LANG=C"}, kAscii, Language::english},
+      {"POSIX", {"LC_ALL=POSIX"}, kAscii, Language::english},
+      {"en_US.UTF-8", {"LANG=en_US.UTF-8"}, "UTF-8", Language::english},
+      {"C.UTF-8", {"LANG=C.UTF-8"}, "UTF-8", Language::japanese},
+      {"ja_JP.UTF-8", {"LANG=ja_JP.UTF-8"}, "UTF-8", Language::japanese},
+      {"a Shift-JIS locale",
+       {"LANG=ja_JP.SJIS"},
+       "SHIFT_JIS",
+       Language::japanese},
+      {"ja_JP.eucJP", {"LANG=ja_JP.eucJP"}, "EUC-JP", Language::japanese},
+  };
+  struct WordRow {
+    const char* name;
+    std::vector<std::string> arguments;
+    // The option the message names.
+    std::string word;
+  };
+  const std::vector<WordRow> word_rows = {
+      {"-x", {"-x"}, "-x"},
+      {"--bogus", {"--bogus"}, "--bogus"},
+      {"- alone", {"-"}, "-"},
+      {"letter case counts: --HELP", {"--HELP"}, "--HELP"},
+      {"letter case counts: -H", {"-H"}, "-H"},
+      {"letter case counts: --Version", {"--Version"}, "--Version"},
+      {"a word after the option", {"-x", "t.txt"}, "-x"},
+      {"after /noline and a blank", {"/noline", "-x"}, "-x"},
+  };
+  TempFolder folder;
+  folder.write("t.txt", "a b\r\n");
+  PrivateLocales locales(
+      {"en_US.UTF-8", "ja_JP.UTF-8", "ja_JP.SJIS", "ja_JP.eucJP", "C.UTF-8"});
+  std::string missing;
+  for (const LocaleRow& locale : locale_rows) {
+    SCOPED_TRACE(locale.name);
+    const std::string charmap = locales.charmap(locale.settings);
+    if (charmap != locale.charmap) {
+      missing += std::string("\n  ") + locale.name + ": codeset " + charmap +
+                 " where " + locale.charmap + " is needed";
+      continue;
+    }
+    for (const WordRow& word : word_rows) {
+      SCOPED_TRACE(word.name);
+      const std::string text = unknown_option(locale.language, word.word);
+      // By default in the locale's codeset, as a Unix tool writes there.
+      const RunResult classic = run_in(folder.path(), word.arguments,
+                                       locales.environment(locale.settings));
+      EXPECT_EQ(classic.status, kUsageStatus);
+      EXPECT_EQ(classic.signal, 0);
+      EXPECT_EQ(classic.output, "");
+      EXPECT_EQ(classic.errors, in_codeset(text, charmap));
+      // Under /utf8, as its reports are: in UTF-8.
+      std::vector<std::string> arguments = {"/utf8"};
+      arguments.insert(arguments.end(), word.arguments.begin(),
+                       word.arguments.end());
+      const RunResult filter =
+          run_in(folder.path(), arguments, locales.environment(locale.settings),
+                 "a b\n\n");
+      EXPECT_EQ(filter.status, kUsageStatus);
+      EXPECT_EQ(filter.signal, 0);
+      EXPECT_EQ(filter.output, "");
+      EXPECT_EQ(filter.errors, text);
+    }
+  }
+  if (!missing.empty()) {
+    GTEST_SKIP() << "these locales cannot be made here:" << missing;
+  }
+}
+
+TEST(UnixOptionsTest, ANameWithItsFolderOrAMinusInsideIsAFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string output;
+    int status;
+    std::string errors;
+  };
+  const std::string rules = "\\begin{tabular}{|c|c|} \\hline % \\hline";
+  const std::string no_rules = "\\begin{tabular}{cc}";
+  const std::vector<Case> cases = {
+      {"./-x.txt",
+       {"./-x.txt"},
+       document(rules, " minus & x \\\\ \\hline % \\cline{1-2}\r\n"),
+       0,
+       ""},
+      {"/noline-x.txt: the options end there, without a blank",
+       {"/noline-x.txt"},
+       document(no_rules, " minus & x \r\n"),
+       0,
+       ""},
+      {"a minus inside the name",
+       {"a-b.txt"},
+       document(rules, " inside & y \\\\ \\hline % \\cline{1-2}\r\n"),
+       0,
+       ""},
+      {"a minus inside the name after /noline",
+       {"/noline", "a-b.txt"},
+       document(no_rules, " inside & y \r\n"),
+       0,
+       ""},
+      {"./-x.txt under /utf8",
+       {"/utf8", "./-x.txt"},
+       utf8_document(rules, " minus & x \\\\ \\hline % \\cline{1-2}\n"),
+       0,
+       ""},
+      {"-x.txt is an option, though the file is there",
+       {"-x.txt"},
+       "",
+       kUsageStatus,
+       unknown_option(Language::english, "-x.txt")},
+      {"-x.txt after /noline and a blank is an option too",
+       {"/noline", "-x.txt"},
+       "",
+       kUsageStatus,
+       unknown_option(Language::english, "-x.txt")},
+  };
+  TempFolder folder;
+  folder.write("-x.txt", "minus x\r\n");
+  folder.write("a-b.txt", "inside y\r\n");
+  PrivateLocales locales({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult result =
+        run_in(folder.path(), c.arguments, locales.environment({"LANG=C"}));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.errors, c.errors);
+  }
+}
+
+TEST(UnixOptionsTest, AFilterTellsOfAShortRowInTheUsersLanguage) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    const char* charmap;
+    std::string errors;
+  };
+  const std::string english = "kolmaker: Filled up with ??? cells: line 2\n";
+  const std::vector<Case> cases = {
+      {"en_US.UTF-8", {"LANG=en_US.UTF-8"}, "UTF-8", english},
+      {"C", {"LANG=C"}, kAscii, english},
+      {"LANGUAGE before a Japanese LANG",
+       {"LANGUAGE=en:ja", "LANG=ja_JP.UTF-8"},
+       "UTF-8",
+       english},
+      {"C.UTF-8",
+       {"LANG=C.UTF-8"},
+       "UTF-8",
+       "kolmaker: セルが足りないので，??? で埋めました: 2 行目\n"},
+  };
+  TempFolder folder;
+  folder.write("t.txt", "a b\nc\n");
+  PrivateLocales locales({"en_US.UTF-8", "ja_JP.UTF-8", "C.UTF-8"});
+  std::string missing;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string charmap = locales.charmap(c.settings);
+    if (charmap != c.charmap) {
+      missing += std::string("\n  ") + c.name + ": codeset " + charmap;
+      continue;
+    }
+    const RunResult result = run_in(folder.path(), {"/utf8", "t.txt"},
+                                    locales.environment(c.settings));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.output,
+              utf8_document("\\begin{tabular}{|c|c|} \\hline % \\hline",
+                            " a & b \\\\ \\hline % \\cline{1-2}\n"
+                            " c & ??? \\\\ \\hline % \\cline{1-2}\n"));
+    EXPECT_EQ(result.errors, c.errors);
+  }
+  if (!missing.empty()) {
+    GTEST_SKIP() << "these locales cannot be made here:" << missing;
+  }
+}
+
+}  // namespace
+}  // namespace kolmaker

@@ -1,0 +1,329 @@
+// The user's language at a real terminal, chosen from the locale as gettext
+// chooses: Japanese where the locale names Japanese or no language and its
+// codeset can show it, English otherwise. A report on a redirected standard
+// output stays the Japanese Shift-JIS that files have always had.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/expected_report.h"
+#include "support/help_screen.h"
+#include "support/private_locales.h"
+#include "support/run_binary.h"
+#include "terminal/tmux.h"
+
+namespace kolmaker {
+namespace {
+
+using testing::framed;
+using testing::in_codeset;
+using testing::kEnglishHelpScreen;
+using testing::kHelpScreen;
+using testing::PrivateLocales;
+using testing::Tmux;
+
+enum class Language { japanese, english };
+
+// A locale the program is started in, and the language it must speak there.
+struct LocaleRow {
+  const char* name;
+  std::vector<std::string> settings;
+  // The codeset the settings give, as "locale charmap" says: a locale that
+  // cannot be made here falls back to C, and the row would tell nothing.
+  const char* charmap;
+  Language language;
+};
+
+constexpr char kAscii[] = "ANSI_X3.4-1968";
+
+const std::vector<LocaleRow> kLocaleRows = {
+    {"ja_JP.UTF-8", {"LANG=ja_JP.UTF-8"}, "UTF-8", Language::japanese},
+    {"ja_JP.eucJP", {"LANG=ja_JP.eucJP"}, "EUC-JP", Language::japanese},
+    {"a Shift-JIS locale",
+     {"LANG=ja_JP.SJIS"},
+     "SHIFT_JIS",
+     Language::japanese},
+    {"C.UTF-8, which names no language",
+     {"LANG=C.UTF-8"},
+     "UTF-8",
+     Language::japanese},
+    {"en_US.UTF-8", {"LANG=en_US.UTF-8"}, "UTF-8", Language::english},
+    {"de_DE.UTF-8, a language without a catalog",
+     {"LANG=de_DE.UTF-8"},
+     "UTF-8",
+     Language::english},
+    {"C", {"LANG=C"}, kAscii, Language::english},
+    {"POSIX", {"LC_ALL=POSIX"}, kAscii, Language::english},
+    {"Japanese where the codeset cannot show it",
+     {"LC_MESSAGES=ja_JP.UTF-8", "LC_CTYPE=C"},
+     kAscii,
+     Language::english},
+    {"LANGUAGE before the locale, tried in order",
+     {"LANGUAGE=de:en", "LANG=ja_JP.UTF-8"},
+     "UTF-8",
+     Language::english},
+    {"LANGUAGE's first language the program speaks",
+     {"LANGUAGE=de:ja:en", "LANG=en_US.UTF-8"},
+     "UTF-8",
+     Language::japanese},
+    {"LANGUAGE not looked at under the C locale",
+     {"LANGUAGE=en", "LANG=C", "LC_CTYPE=ja_JP.UTF-8"},
+     "UTF-8",
+     Language::japanese},
+    {"LC_ALL=C before LANG, LANGUAGE not looked at",
+     {"LANGUAGE=ja", "LC_ALL=C", "LANG=ja_JP.UTF-8"},
+     kAscii,
+     Language::english},
+    {"LC_ALL before LC_MESSAGES",
+     {"LC_ALL=ja_JP.UTF-8", "LC_MESSAGES=en_US.UTF-8", "LANG=en_US.UTF-8"},
+     "UTF-8",
+     Language::japanese},
+    {"LC_MESSAGES before LANG",
+     {"LC_MESSAGES=en_US.UTF-8", "LANG=ja_JP.UTF-8"},
+     "UTF-8",
+     Language::english},
+};
+
+// The report of a missing file, and the key wait after it.
+constexpr char kJapaneseNotFound[] = "ファイルが見つかりません(ERR=53)";
+constexpr char kEnglishNotFound[] = "File not found (ERR=53)";
+constexpr char kJapanesePrompt[] = "何かキーを押してください";
+constexpr char kEnglishPrompt[] = "Press any key";
+const std::regex kReportLine(
+    "line=\\[No line number\\]  module=kolmaker at address "
+    "[0-9A-F]{4}:[0-9A-F]{4}");
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The window reads UTF-8: text in another codeset that has more than ASCII
+// does not read back as it was written.
+bool window_reads(const std::string& charmap) {
+  return charmap == "UTF-8" || charmap == kAscii;
+}
+
+class TerminalLanguageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    locales_ = std::make_unique<PrivateLocales>(
+        std::vector<std::string>{"ja_JP.UTF-8", "ja_JP.eucJP", "ja_JP.SJIS",
+                                 "en_US.UTF-8", "de_DE.UTF-8", "C.UTF-8"});
+  }
+  static void TearDownTestSuite() { locales_.reset(); }
+
+  void SetUp() override {
+    if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  // The program with the locale settings given, as a command of the
+  // window's shell.
+  static std::string kolmaker(const std::vector<std::string>& settings,
+                              const std::string& arguments) {
+    return locales_->environment_words(settings) +
+           testing::quoted_kolmaker_binary() + " " + arguments;
+  }
+
+  // Checks each row whose locale can be had here, and skips the test, when
+  // the rest passed, naming those that cannot.
+  template <typename Check>
+  static void for_each_row(Check&& check) {
+    std::string missing;
+    for (const LocaleRow& row : kLocaleRows) {
+      SCOPED_TRACE(row.name);
+      const std::string charmap = locales_->charmap(row.settings);
+      if (charmap != row.charmap) {
+        missing += std::string("\n  ") + row.name + ": codeset " + charmap +
+                   " where " + row.charmap + " is needed";
+        continue;
+      }
+      check(row, charmap);
+    }
+    if (!missing.empty()) {
+      GTEST_SKIP() << "these locales cannot be made here:" << missing;
+    }
+  }
+
+  static std::unique_ptr<PrivateLocales> locales_;
+};
+
+std::unique_ptr<PrivateLocales> TerminalLanguageTest::locales_;
+
+TEST_F(TerminalLanguageTest, TheHelpScreenInTheUsersLanguage) {
+  for_each_row([](const LocaleRow& row, const std::string& charmap) {
+    Tmux tmux;
+    tmux.start_recorded(framed(kolmaker(row.settings, "/help")), "bytes");
+    ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("after"); }))
+        << tmux.capture();
+    EXPECT_EQ(tmux.file("status"), "0\n");
+    const bool japanese = row.language == Language::japanese;
+    const std::vector<std::string>& expected =
+        japanese ? kHelpScreen : kEnglishHelpScreen;
+    const std::vector<std::string>& other =
+        japanese ? kEnglishHelpScreen : kHelpScreen;
+    const std::string screen = tmux.capture();
+    const std::vector<std::string> shown = lines_of(screen);
+    ASSERT_GE(shown.size(), expected.size()) << screen;
+    if (window_reads(charmap)) {
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(shown[i], expected[i]);
+      }
+      return;
+    }
+    // The rows in the locale's codeset, as the terminal got them; none of
+    // the other language's shows.
+    EXPECT_EQ(shown[1], testing::kBanner);
+    const std::string bytes = tmux.file("bytes");
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      if (expected[i] == other[i]) continue;
+      EXPECT_NE(bytes.find(in_codeset(expected[i], charmap)), std::string::npos)
+          << expected[i];
+      EXPECT_EQ(screen.find(other[i]), std::string::npos) << screen;
+    }
+  });
+}
+
+TEST_F(TerminalLanguageTest,
+       AFailureReportInTheUsersLanguageAndRedirectedInJapanese) {
+  for_each_row([](const LocaleRow& row, const std::string& charmap) {
+    Tmux tmux;
+    // First with standard output redirected, which shows nothing at the
+    // terminal, then with the report on the terminal.
+    tmux.start_recorded(kolmaker(row.settings, "none.txt > out") +
+                            "\necho $? > redirected\n" +
+                            framed(kolmaker(row.settings, "none.txt")),
+                        "bytes");
+    const bool japanese = row.language == Language::japanese;
+    const std::string message = japanese ? kJapaneseNotFound : kEnglishNotFound;
+    const std::string prompt = japanese ? kJapanesePrompt : kEnglishPrompt;
+    const bool readable = window_reads(charmap);
+    ASSERT_TRUE(tmux.wait_until([&] {
+      return readable ? tmux.capture().find(prompt) != std::string::npos
+                      : tmux.file("bytes").find(in_codeset(prompt, charmap)) !=
+                            std::string::npos;
+    })) << tmux.capture();
+    // The program waits for a key: nothing ends it before one comes.
+    EXPECT_FALSE(tmux.has_file("status"));
+    const std::string screen = tmux.capture();
+    const std::vector<std::string> shown = lines_of(screen);
+    ASSERT_GE(shown.size(), 5u) << screen;
+    EXPECT_EQ(shown[0], "");
+    EXPECT_TRUE(std::regex_match(shown[2], kReportLine)) << screen;
+    EXPECT_EQ(shown[3], "");
+    if (readable) {
+      EXPECT_EQ(shown[1], message);
+      EXPECT_EQ(shown[4], prompt);
+    } else {
+      const std::string bytes = tmux.file("bytes");
+      for (const std::string& text : {message, prompt}) {
+        EXPECT_NE(bytes.find(in_codeset(text, charmap)), std::string::npos)
+            << text;
+      }
+      for (const char* english : {kEnglishNotFound, kEnglishPrompt}) {
+        EXPECT_EQ(screen.find(english), std::string::npos) << screen;
+      }
+    }
+    // Keys that arrive during the short pause are thrown away, so one is
+    // typed until the program takes it.
+    ASSERT_TRUE(tmux.wait_until([&] {
+      tmux.send_keys("x");
+      return tmux.has_file("after");
+    })) << tmux.capture();
+    EXPECT_EQ(tmux.file("status"), "53\n");
+    EXPECT_EQ(tmux.file("before"), tmux.file("after"));
+
+    // The redirected report is the one files have always had, whatever the
+    // locale.
+    EXPECT_EQ(tmux.file("redirected"), "53\n");
+    testing::RunResult redirected;
+    redirected.output = tmux.file("out");
+    redirected.status = 53;
+    redirected.signal = 0;
+    testing::expect_report(redirected, 53, kJapaneseNotFound);
+  });
+}
+
+TEST_F(TerminalLanguageTest, TheOptionsOfUnixHabitAtTheTerminal) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string arguments;
+    // The rows shown from the top of the window, a blank row after them.
+    std::vector<std::string> shown;
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {"--help", {"LANG=en_US.UTF-8"}, "--help", kEnglishHelpScreen, "0\n"},
+      {"-h", {"LANG=en_US.UTF-8"}, "-h", kEnglishHelpScreen, "0\n"},
+      {"--help after /utf8",
+       {"LANG=en_US.UTF-8"},
+       "/utf8 --help",
+       kEnglishHelpScreen,
+       "0\n"},
+      {"-h after /noline, Japanese",
+       {"LANG=ja_JP.UTF-8"},
+       "/noline -h",
+       kHelpScreen,
+       "0\n"},
+      {"letter case counts: --HELP is no option",
+       {"LANG=en_US.UTF-8"},
+       "--HELP",
+       {"    There is no option --HELP",
+        "    A file whose name starts with - is named ./--HELP"},
+       "64\n"},
+      {"an unknown option with standard output redirected",
+       {"LANG=en_US.UTF-8"},
+       "-x > out",
+       {"    There is no option -x",
+        "    A file whose name starts with - is named ./-x"},
+       "64\n"},
+      {"an unknown option in Japanese",
+       {"LANG=ja_JP.UTF-8"},
+       "-",
+       {"    - というオプションはありません",
+        "    - で始まる名前のファイルは ./- と書きます"},
+       "64\n"},
+      {"an unknown option under /utf8, the program named first",
+       {"LANG=en_US.UTF-8"},
+       "/utf8 -x",
+       {"kolmaker: There is no option -x",
+        "A file whose name starts with - is named ./-x"},
+       "64\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string charmap = locales_->charmap(c.settings);
+    if (charmap != "UTF-8") {
+      GTEST_SKIP() << "no UTF-8 locale for " << c.settings.front()
+                   << " can be made here";
+    }
+    Tmux tmux;
+    tmux.start(framed(kolmaker(c.settings, c.arguments)));
+    ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("after"); }))
+        << tmux.capture();
+    EXPECT_EQ(tmux.file("status"), c.status);
+    EXPECT_EQ(tmux.file("before"), tmux.file("after"));
+    const std::vector<std::string> shown = lines_of(tmux.capture());
+    ASSERT_GT(shown.size(), c.shown.size());
+    for (std::size_t i = 0; i < c.shown.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      EXPECT_EQ(shown[i], c.shown[i]);
+    }
+    EXPECT_EQ(shown[c.shown.size()], "");
+    if (tmux.has_file("out")) {
+      EXPECT_EQ(tmux.file("out"), "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kolmaker
