@@ -56,8 +56,6 @@ class TableNotices {
     }
   }
 
-  // One line of the lines a notice names, in the user's language.
-  std::string named_lines(std::size_t kind) const;
   // Tells the user about each kind of change noted, in order.
   void tell() const;
 
@@ -68,8 +66,6 @@ class TableNotices {
     kUnescapedSpecials,
     kKinds
   };
-  // How many lines of the kind were noted.
-  long count(Kind kind) const { return lines_[kind].count; }
 
  private:
   struct Lines {
@@ -84,6 +80,8 @@ class TableNotices {
   };
 
   void note_row(int separators, int reference_separators);
+  // The lines a notice of the kind names, in the user's language.
+  std::string named_lines(std::size_t kind) const;
 
   std::array<Lines, kKinds> lines_;
   long line_number_ = 0;

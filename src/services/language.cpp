@@ -175,8 +175,6 @@ std::string localised(std::string_view own) {
   return text;
 }
 
-bool user_reads_own_language() { return run_catalog() == nullptr; }
-
 void reset_language() { run_language = RunLanguage{}; }
 
 }  // namespace kolmaker

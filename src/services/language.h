@@ -51,9 +51,6 @@ const BuiltInCatalog* catalog_for(const LocaleSettings& settings,
 std::size_t localised_into(std::string_view own, std::span<char> out);
 std::string localised(std::string_view own);
 
-// Whether the user reads the program's own Japanese.
-bool user_reads_own_language();
-
 // Forgets the choice, for a fresh run in the same process.
 void reset_language();
 

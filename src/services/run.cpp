@@ -53,7 +53,9 @@ void wait_for_key() {
   out.write_report(kLineEnd);
 }
 
-[[noreturn]] void finish_run() {
+// Every end of a run comes here, with the exit status that tells how it
+// ended.
+[[noreturn]] void finish_run(int status) {
   close_all_channels();
   // The keys are the program's no more: every key ends the wait below.
   os().terminal().stop_watching();
@@ -65,7 +67,7 @@ void wait_for_key() {
   }
   finish_display();
   os().terminal().restore();
-  platform::exit_process(pending_end ? exit_status_for(*pending_end) : 0);
+  platform::exit_process(status);
 }
 
 }  // namespace
@@ -84,7 +86,7 @@ void end_program() {
   pending_end.reset();
   close_all_channels();
   standard_output().close();
-  finish_run();
+  finish_run(0);
 }
 
 void report_failure(const RunTimeError& failure) {
@@ -106,16 +108,12 @@ void report_failure(const RunTimeError& failure) {
         report_text(failure_message(failure.failure()), translated);
     out.write_report(failure_report(message, failure.site()).text());
   }
-  finish_run();
+  finish_run(exit_status_for(failure.failure()));
 }
 
 void end_for_usage() {
   pending_end.reset();
-  close_all_channels();
-  os().terminal().stop_watching();
-  finish_display();
-  os().terminal().restore();
-  platform::exit_process(kUsageStatus);
+  finish_run(kUsageStatus);
 }
 
 void report_memory_short() {

@@ -93,10 +93,10 @@ TEST_F(LocalisedTest, TheUsersLanguageIsChosenOnceWhenAMessageIsShown) {
   // The choice stands for the run.
   os.process_fake.environment["LANG"] = "ja_JP.UTF-8";
   EXPECT_EQ(localised(kKeyPrompt), "Press any key");
-  EXPECT_FALSE(user_reads_own_language());
+  EXPECT_EQ(localised(kMemoryShortMessage), "Out of memory");
   reset_language();
   EXPECT_EQ(localised(kKeyPrompt), kKeyPrompt);
-  EXPECT_TRUE(user_reads_own_language());
+  EXPECT_EQ(localised(kMemoryShortMessage), kMemoryShortMessage);
 }
 
 TEST_F(LocalisedTest, TextsWithoutATranslationStayAsTheyAre) {
