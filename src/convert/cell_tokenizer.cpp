@@ -1,5 +1,6 @@
 #include "convert/cell_tokenizer.h"
 
+#include "convert/conversion_state.h"
 #include "convert/statement.h"
 #include "services/text_store.h"
 

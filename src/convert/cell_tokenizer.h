@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/conversion_state.h"
+#include "services/character_set.h"
+#include "services/int16.h"
 
 namespace kolmaker::convert {
+
+struct ConversionState;
 
 // Takes the next cell off the front of line_text into cell_text and leaves
 // the rest trimmed. 1 while text is left for more cells, 0 after the last.

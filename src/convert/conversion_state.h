@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/cell_escaping.h"
+#include "convert/cell_syntax.h"
+#include "convert/column_alignment.h"
+#include "convert/table_frame.h"
 #include "convert/table_notices.h"
 #include "services/int16.h"
 #include "services/text.h"
@@ -79,6 +83,12 @@ struct ConversionState {
   const CharacterSet& characters() const { return *character_set; }
 
   const CharacterSet* character_set = &shift_jis();
+  // How lines are cut into cells, how a cell's bytes are written, how the
+  // columns are aligned and the rules around the table: the options' choice.
+  const CellSyntax* syntax = &blank_separated();
+  const CellEscaping* escaping = &unescaped_cells();
+  ColumnAlignment alignment;
+  const TableFrame* frame = &kNoFrame;
   Text version_text;
   // The command tail, then the current input line and the part of it not
   // yet split into cells.

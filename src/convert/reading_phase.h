@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/cell_syntax.h"
 #include "convert/cell_tokenizer.h"
 #include "convert/conversion_state.h"
 #include "convert/row_building.h"
@@ -34,7 +35,8 @@ struct BuiltRow {
   BuiltRow& operator=(const BuiltRow&) = delete;
 
   std::vector<CellSplitter::Cell> cells;
-  std::string untabbed;
+  CellBytes bytes;
+  std::string escaped;
   RowEnd end;
   RowPlan plan;
   int reference = 0;
@@ -49,5 +51,9 @@ void store_row(ConversionState& state, BuiltRow& built);
 // with nothing changed, when it may not be), and operation by operation.
 bool store_row_at_once(ConversionState& state, BuiltRow& built);
 void store_row_by_operations(ConversionState& state);
+// A row of comma-separated values, or of escaped cells, has no operations:
+// near the store's limit it is built at once all the same, and needs the
+// room of the row and of its last cell (no_room when it is not there).
+void store_row_whole(ConversionState& state, BuiltRow& built);
 
 }  // namespace kolmaker::convert

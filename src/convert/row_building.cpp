@@ -19,6 +19,8 @@ void add_cell(ConversionState& state) {
   statement(Phase::rows, 0x0001);
   Text& row = state.rows[state.row_count];
   append_texts(row, {" ", state.cell_text.bytes(), " &"});
+  state.alignment.cell(static_cast<std::size_t>(state.row_separators.value()),
+                       {}, state.cell_text.bytes());
   statement(Phase::rows, 0x0002);
   state.row_separators += 1;
 }
@@ -27,6 +29,8 @@ void add_final_cell(ConversionState& state) {
   statement(Phase::rows, 0x0011);
   Text& row = state.rows[state.row_count];
   append_texts(row, {" ", state.cell_text.bytes()});
+  state.alignment.cell(static_cast<std::size_t>(state.row_separators.value()),
+                       {}, state.cell_text.bytes());
 }
 
 void finish_row(ConversionState& state) {
@@ -56,6 +60,8 @@ void finish_row(ConversionState& state) {
     append_number(row, kRuleText, state.reference_separators + 1, "}");
   }
   statement(Phase::rows, 0x0028);
+  state.alignment.row_done(state.row_count > 0 &&
+                           state.row_separators <= state.reference_separators);
   state.row_count += 1;
 }
 

@@ -22,6 +22,19 @@ constexpr std::string_view kNolineOption = "/NOLINE";
 // Makes the run a Unix filter: UTF-8 tables with Unix line ends, standard
 // output for the document alone.
 constexpr std::string_view kUtf8Option = "/UTF8";
+// The options of a table from elsewhere: comma-separated values, cells
+// escaped, columns aligned and the rules of booktabs. "/CSV" and "/ALIGN"
+// take a value after the mark.
+constexpr std::string_view kCsvOption = "/CSV";
+constexpr std::string_view kEscapeOption = "/ESCAPE";
+constexpr std::string_view kAlignOption = "/ALIGN";
+constexpr std::string_view kBooktabsOption = "/BOOKTABS";
+constexpr char kValueMark = ':';
+// The values, in capitals as the tail has them: the separators of /CSV,
+// a tab among them by name, and the alignment chosen by the cells.
+constexpr std::string_view kTabValue = "TAB";
+constexpr std::string_view kCsvValues = ",;|";
+constexpr std::string_view kAutoValue = "AUTO";
 constexpr std::string_view kHelpOption = "/HELP";
 constexpr std::string_view kHelpMark = "?";
 // The options of Unix habit, matched as typed.
@@ -37,6 +50,15 @@ constexpr std::string_view kUnknownOption =
     "\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n- "
     "\x82\xC5\x8En\x82\xDC\x82\xE9\x96\xBC\x91O\x82\xCC\x83t\x83@\x83"
     "C\x83\x8B\x82\xCD ./{option} \x82\xC6\x8F\x91\x82\xAB\x82\xDC\x82\xB7";
+// "/csv の区切りは , ; | tab のどれかです: {option}"
+constexpr std::string_view kBadCsvValue =
+    "/csv \x82\xCC\x8B\xE6\x90\xD8\x82\xE8\x82\xCD , ; | tab "
+    "\x82\xCC\x82\xC7\x82\xEA\x82\xA9\x82\xC5\x82\xB7: {option}";
+// "/align の値は l, c, r を並べたものか auto です: {option}"
+constexpr std::string_view kBadAlignValue =
+    "/align \x82\xCC\x92l\x82\xCD l, c, r "
+    "\x82\xF0\x95\xC0\x82\xD7\x82\xBD\x82\xE0\x82\xCC\x82\xA9 auto "
+    "\x82\xC5\x82\xB7: {option}";
 constexpr std::string_view kBannerStart = "kolumnmakr: kolmaker.exe ";
 // The maker's contact address closes the banner line.
 constexpr std::string_view kBannerEnd = " by kolmaker-devel@example.org";
@@ -100,6 +122,37 @@ constexpr std::string_view kHelpUtf8 =
 constexpr std::string_view kHelpHelp =
     "                ? or /help : "
     "\x82\xB1\x82\xCC\x89\xE6\x96\xCA\x82\xF0\x8Fo\x82\xB7\x82\xC9\x82\xCD";
+// "                /csv : CSV を読むには ('/csv:;' '/csv:|' /csv:tab でも)"
+constexpr std::string_view kHelpCsv =
+    "                /csv : CSV \x82\xF0\x93\xC7\x82\xDE\x82\xC9\x82\xCD "
+    "('/csv:;' '/csv:|' /csv:tab \x82\xC5\x82\xE0)";
+// "                /escape : セルの特殊文字を入力どおりに出すには"
+constexpr std::string_view kHelpEscape =
+    "                /escape : "
+    "\x83Z\x83\x8B\x82\xCC\x93\xC1\x8E\xEA\x95\xB6\x8E\x9A\x82\xF0\x93\xFC\x97"
+    "\xCD\x82\xC7\x82\xA8\x82\xE8\x82\xC9\x8Fo\x82\xB7\x82\xC9\x82\xCD";
+// "                /align:lcr : 列を左・中・右に揃えるには (auto
+// で数の列を右に)"
+constexpr std::string_view kHelpAlign =
+    "                /align:lcr : \x97\xF1\x82\xF0\x8D\xB6\x81"
+    "E\x92\x86\x81"
+    "E\x89"
+    "E\x82\xC9\x91\xB5\x82\xA6\x82\xE9\x82\xC9\x82\xCD (auto "
+    "\x82\xC5\x90\x94\x82\xCC\x97\xF1\x82\xF0\x89"
+    "E\x82\xC9)";
+// "                /booktabs : booktabs パッケージの罫線にするには"
+constexpr std::string_view kHelpBooktabs =
+    "                /booktabs : booktabs \x83p\x83"
+    "b\x83P\x81["
+    "\x83W\x82\xCC\x8Cr\x90\xFC\x82\xC9\x82\xB7\x82\xE9\x82\xC9\x82\xCD";
+// "                -h or --help : この画面を出すには"
+constexpr std::string_view kHelpUnixHelp =
+    "                -h or --help : "
+    "\x82\xB1\x82\xCC\x89\xE6\x96\xCA\x82\xF0\x8Fo\x82\xB7\x82\xC9\x82\xCD";
+// "                --version : 版番号を出すには"
+constexpr std::string_view kHelpVersion =
+    "                --version : "
+    "\x94\xC5\x94\xD4\x8D\x86\x82\xF0\x8Fo\x82\xB7\x82\xC9\x82\xCD";
 // "  使い方：  A> kolmaker [?] [/help]"
 constexpr std::string_view kNoticeUsage =
     "  \x8Eg\x82\xA2\x95\xFB\x81"
@@ -133,7 +186,8 @@ void show_help(const ConversionState& state) {
   for (std::string_view line :
        {kHelpUsage, kHelpFileToFile, kHelpRedirected, kHelpConsole,
         kHelpConsoleNote, kHelpEchoNote, kHelpEditNote, kHelpOptions,
-        kHelpNoline, kHelpHelp, kHelpUtf8}) {
+        kHelpNoline, kHelpHelp, kHelpUtf8, kHelpCsv, kHelpEscape, kHelpAlign,
+        kHelpBooktabs, kHelpUnixHelp, kHelpVersion}) {
     statement(Phase::start, number++);
     print_line(kScreenChannel, line);
   }
@@ -164,16 +218,35 @@ std::size_t blanks_before_option(std::string_view tail) {
   return std::min(tail.find_first_not_of(' '), tail.size());
 }
 
+// How an option is followed by a value: "/CSV" may be, "/ALIGN" must be.
+enum class Value { none, optional, required };
+
+struct NamedOption {
+  std::string_view name;
+  Value value;
+};
+
+constexpr NamedOption kNamedOptions[] = {
+    {kUtf8Option, Value::none},     {kCsvOption, Value::optional},
+    {kEscapeOption, Value::none},   {kAlignOption, Value::required},
+    {kBooktabsOption, Value::none},
+};
+
 // The options a tail starts with, any letter case, in any order, with
 // blanks between them. /NOLINE counts as a prefix, with or without a blank
 // after it; any other option only where a blank, another option or the end
-// of the tail follows it.
+// of the tail follows it, or, for one that takes a value, the value mark.
+// A value runs to a blank, to another option or to the end.
 class OptionScanner {
  public:
   struct Found {
     std::string_view option;
-    // Bytes from the start of the tail to the option, blanks included.
+    // Bytes from the start of the tail to the option, blanks included, and
+    // the bytes of the option, its value included.
     std::size_t offset = 0;
+    std::size_t length = 0;
+    // What follows the value mark, when the option has one.
+    std::optional<std::string_view> value;
   };
 
   // The option at the start of the bytes, after blanks; nothing when none
@@ -182,14 +255,18 @@ class OptionScanner {
     const std::size_t at = blanks_before_option(tail);
     const std::string_view rest = tail.substr(at);
     if (starts_with_capitals(rest, kNolineOption)) {
-      return Found{kNolineOption, at};
+      return Found{kNolineOption, at, kNolineOption.size(), std::nullopt};
     }
-    for (std::string_view option : {kUtf8Option}) {
+    for (const NamedOption& named : kNamedOptions) {
+      const std::string_view option = named.name;
       if (!starts_with_capitals(rest, option)) continue;
       const std::string_view after = rest.substr(option.size());
-      if (after.empty() || after.front() == ' ' ||
-          (after.front() == '/' && next(after).has_value())) {
-        return Found{option, at};
+      if (named.value != Value::none && after.starts_with(kValueMark)) {
+        const std::size_t end = value_end(after);
+        return Found{option, at, option.size() + end, after.substr(1, end - 1)};
+      }
+      if (ends_option(after)) {
+        return Found{option, at, option.size(), std::nullopt};
       }
     }
     return std::nullopt;
@@ -200,7 +277,7 @@ class OptionScanner {
     std::size_t at = 0;
     while (const std::optional<Found> found = next(tail.substr(at))) {
       if (found->option == wanted) return true;
-      at += found->offset + found->option.size();
+      at += found->offset + found->length;
     }
     return false;
   }
@@ -212,7 +289,96 @@ class OptionScanner {
     return single_byte_capitals(bytes.substr(0, option.size()), shift_jis()) ==
            option;
   }
+  static bool ends_option(std::string_view after) {
+    return after.empty() || after.front() == ' ' ||
+           (after.front() == '/' && next(after).has_value());
+  }
+  // Where the value that follows the mark at the start of the bytes ends.
+  static std::size_t value_end(std::string_view after) {
+    std::size_t end = 1;
+    while (end < after.size() && !ends_option(after.substr(end))) ++end;
+    return end;
+  }
 };
+
+// What the options ask of the table, gathered as the tail is read and set
+// in the conversion's state once all are known.
+struct TableOptions {
+  bool booktabs = false;
+  bool escape = false;
+  std::optional<char> csv_separator;
+  ColumnAlignment alignment;
+};
+
+// A value the option does not take ends the run with the usage status, the
+// option named as typed.
+[[noreturn]] void refuse_value(std::string_view message,
+                               std::string_view typed) {
+  tell_user(user_text(message, {{"option", typed}}),
+            WithoutTerminal::on_error_stream);
+  end_for_usage();
+}
+
+// The separator a /CSV value names, in capitals: a comma without one.
+std::optional<char> csv_separator(std::optional<std::string_view> value) {
+  if (!value) return ',';
+  if (*value == kTabValue) return '\t';
+  if (value->size() == 1 &&
+      kCsvValues.find(value->front()) != std::string_view::npos) {
+    return value->front();
+  }
+  return std::nullopt;
+}
+
+// The alignment an /ALIGN value names, in capitals.
+std::optional<ColumnAlignment> alignment_of(
+    std::optional<std::string_view> value) {
+  if (!value || value->empty()) return std::nullopt;
+  if (*value == kAutoValue) return ColumnAlignment::by_cells();
+  std::string letters;
+  for (const char c : *value) {
+    const char small = static_cast<char>(c - 'A' + 'a');
+    if (c < 'A' || c > 'Z' ||
+        ColumnAlignment::kLetters.find(small) == std::string_view::npos) {
+      return std::nullopt;
+    }
+    letters += small;
+  }
+  return ColumnAlignment::given(std::move(letters));
+}
+
+// Takes one option that bears on the table; the others are taken where the
+// tail is read.
+void take_table_option(const OptionScanner::Found& found,
+                       std::string_view typed, TableOptions& options) {
+  if (found.option == kBooktabsOption) options.booktabs = true;
+  if (found.option == kEscapeOption) options.escape = true;
+  if (found.option == kCsvOption) {
+    options.csv_separator = csv_separator(found.value);
+    if (!options.csv_separator) refuse_value(kBadCsvValue, typed);
+  }
+  if (found.option == kAlignOption) {
+    std::optional<ColumnAlignment> alignment = alignment_of(found.value);
+    if (!alignment) refuse_value(kBadAlignValue, typed);
+    options.alignment = std::move(*alignment);
+  }
+}
+
+// The table options, set once for the whole run.
+void use_table_options(ConversionState& state, TableOptions& options) {
+  if (options.booktabs) {
+    // The booktabs rules stand in for the classic ones.
+    state.frame =
+        state.rules_enabled == 1 ? &kBooktabsFrame : &kBooktabsOuterFrame;
+    state.rules_enabled = 0;
+  }
+  if (options.escape) state.escaping = &escaped_cells();
+  if (options.csv_separator) {
+    state.syntax = &csv_separated(*options.csv_separator);
+    use_conventions(with_any_line_ends(conventions()));
+  }
+  state.alignment = std::move(options.alignment);
+}
 
 // A first word that starts with "-", as Unix tools take their options: the
 // help, the version, or a word the program does not know, which ends the
@@ -273,15 +439,21 @@ void start_phase(ConversionState& state,
   statement(Phase::start, 0x0005);
   state.rules_enabled = 1;
   bool any_option = false;
+  TableOptions table_options;
   while (const std::optional<OptionScanner::Found> found =
              OptionScanner::next(state.line_text.bytes())) {
     any_option = true;
     if (found->option == kNolineOption) state.rules_enabled = 0;
-    const std::size_t taken = found->offset + found->option.size();
+    take_table_option(*found,
+                      std::string_view(typed).substr(
+                          std::min(found->offset, typed.size()), found->length),
+                      table_options);
+    const std::size_t taken = found->offset + found->length;
     state.line_text = mid_of(state.line_text, Int16::from_size(taken + 1));
     typed.erase(0, taken);
     statement(Phase::start, 0x0005);
   }
+  use_table_options(state, table_options);
   if (any_option) {
     const std::string_view rest = state.line_text.bytes();
     if (asks_for_help(rest.substr(blanks_before_option(rest)))) {

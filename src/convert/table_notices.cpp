@@ -26,13 +26,22 @@ constexpr std::string_view kFilledNotice =
     "\x83Z\x83\x8B\x82\xAA\x91\xAB\x82\xE8\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81"
     "C?\?? \x82\xC5\x96\x84\x82\xDF\x82\xDC\x82\xB5\x82\xBD: {lines}";
 // "エスケープされていない %, &, # があります (LaTeX ではコメント，列の区切
-// り，\n引数になります): {lines}"
+// り，\n引数になります。/escape 参照): {lines}"
 constexpr std::string_view kUnescapedSpecialsNotice =
     "\x83G\x83X\x83P\x81[\x83v\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2 "
     "%, &, # \x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7 (LaTeX "
     "\x82\xC5\x82\xCD\x83R\x83\x81\x83\x93\x83g\x81"
     "C\x97\xF1\x82\xCC\x8B\xE6\x90\xD8\x82\xE8\x81"
-    "C\n\x88\xF8\x90\x94\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB7): {lines}";
+    "C\n\x88\xF8\x90\x94\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB7\x81"
+    "B/escape \x8EQ\x8F\xC6): {lines}";
+// "引用符が表の終わりまで閉じていないので，\nその行の終わりで閉じました:
+// {lines}"
+constexpr std::string_view kUnclosedQuoteNotice =
+    "\x88\xF8\x97p\x95\x84\x82\xAA\x95\\\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xDC"
+    "\x82\xC5\x95\xC2\x82\xB6\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x82\xCC\x82\xC5"
+    "\x81"
+    "C\n\x82\xBB\x82\xCC\x8Ds\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xC5\x95\xC2\x82"
+    "\xB6\x82\xDC\x82\xB5\x82\xBD: {lines}";
 // "{line} 行目"
 constexpr std::string_view kOneLine = "{line} \x8Ds\x96\xDA";
 // "{lines} 行目"
@@ -42,7 +51,7 @@ constexpr std::string_view kManyLines =
     "{lines} \x8Ds\x96\xDA\x82\xD9\x82\xA9 {more} \x8Ds";
 
 constexpr std::array<std::string_view, TableNotices::kKinds> kNotices = {
-    kLineFeedsNotice, kTooManyCellsNotice, kFilledNotice,
+    kLineFeedsNotice, kUnclosedQuoteNotice, kTooManyCellsNotice, kFilledNotice,
     kUnescapedSpecialsNotice};
 
 }  // namespace
@@ -63,6 +72,11 @@ bool holds_unescaped_special(std::string_view text, const CharacterSet& set) {
 }
 
 void TableNotices::line_read(std::string_view line) {
+  line_joined(line);
+  row_line_number_ = line_number_;
+}
+
+void TableNotices::line_joined(std::string_view line) {
   ++line_number_;
   if (line_feeds_stay_ && line.find('\n') != std::string_view::npos) {
     lines_[kLineFeeds].add(line_number_);
@@ -72,11 +86,11 @@ void TableNotices::line_read(std::string_view line) {
 void TableNotices::note_row(int separators, int reference_separators) {
   // A row written as a comment is read by no one: its specials harm nothing.
   if (separators > reference_separators) {
-    lines_[kTooManyCells].add(line_number_);
+    lines_[kTooManyCells].add(row_line_number_);
     return;
   }
-  if (separators < reference_separators) lines_[kFilled].add(line_number_);
-  if (special_in_row_) lines_[kUnescapedSpecials].add(line_number_);
+  if (separators < reference_separators) lines_[kFilled].add(row_line_number_);
+  if (special_in_row_) lines_[kUnescapedSpecials].add(row_line_number_);
 }
 
 std::string TableNotices::named_lines(std::size_t kind) const {

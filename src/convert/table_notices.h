@@ -38,16 +38,29 @@ class TableNotices {
   void watch_line_feeds(bool stay_in_lines) {
     line_feeds_stay_ = stay_in_lines;
   }
+  // Whether a row's specials are the user's LaTeX, which may be wrong, or
+  // are escaped as they are written.
+  void watch_specials(bool specials_as_typed) {
+    specials_as_typed_ = specials_as_typed;
+  }
   // Each line as it is read, comments and the table's end included: the
-  // lines are counted from 1.
+  // lines are counted from 1, and a row is named by its first line.
   void line_read(std::string_view line);
   // The same for a line the file's buffer gave whole, which holds no line
   // feed: one would have sent it through the reading loop.
-  void whole_line_read() { ++line_number_; }
+  void whole_line_read() { row_line_number_ = ++line_number_; }
+  // A line read to go on with the row before it, inside a quoted cell.
+  void line_joined(std::string_view line);
+  // A line read again, as a row of its own, by the number it was read as.
+  void line_read_again(long number) { row_line_number_ = number; }
+  long row_line_number() const { return row_line_number_; }
+  // The row's quote stayed open to the end of the table, and was taken as
+  // closed at the end of its first line.
+  void quote_left_open() { lines_[kUnclosedQuote].add(row_line_number_); }
   // A line that is to be a row, before it is stored.
   void row_line(std::string_view line, const CharacterSet& set) {
-    special_in_row_ =
-        holds_special_byte(line) && holds_unescaped_special(line, set);
+    special_in_row_ = specials_as_typed_ && holds_special_byte(line) &&
+                      holds_unescaped_special(line, set);
   }
   // The row just stored, by the column counts row building left.
   void row_stored(int separators, int reference_separators) {
@@ -61,6 +74,7 @@ class TableNotices {
 
   enum Kind : std::size_t {
     kLineFeeds,
+    kUnclosedQuote,
     kTooManyCells,
     kFilled,
     kUnescapedSpecials,
@@ -85,7 +99,9 @@ class TableNotices {
 
   std::array<Lines, kKinds> lines_;
   long line_number_ = 0;
+  long row_line_number_ = 0;
   bool line_feeds_stay_ = false;
+  bool specials_as_typed_ = true;
   bool special_in_row_ = false;
 };
 

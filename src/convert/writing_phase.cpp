@@ -1,5 +1,6 @@
 #include "convert/writing_phase.h"
 
+#include <string>
 #include <string_view>
 
 #include "convert/statement.h"
@@ -23,6 +24,12 @@ constexpr std::string_view kCutLine =
     "% ---------------- \x82\xAB\x82\xE8\x82\xC6\x82\xE8\x90\xFC ---- 8< "
     "-----------------";
 
+// A rule of the table's frame, on a line of its own; none where the frame
+// has no such rule.
+void print_rule(std::string_view rule) {
+  if (!rule.empty()) print_line(kConsoleChannel, rule);
+}
+
 }  // namespace
 
 void writing_phase(ConversionState& state) {
@@ -43,7 +50,12 @@ void writing_phase(ConversionState& state) {
   print_part(kConsoleChannel, "% Output by kolumnmaker ");
   print_line(kConsoleChannel, state.version_text);
   statement(Phase::writing, 0x0004);
-  print_line(kConsoleChannel, conventions().document_line());
+  const TableFrame& frame = *state.frame;
+  print_line(kConsoleChannel, conventions().document_line(frame.package));
+  if (const std::string line = conventions().package_line(frame.package);
+      !line.empty()) {
+    print_line(kConsoleChannel, line);
+  }
   statement(Phase::writing, 0x0005);
   print_line(kConsoleChannel, "% \\begin{document}");
   statement(Phase::writing, 0x0006);
@@ -54,7 +66,9 @@ void writing_phase(ConversionState& state) {
   for (Int16 column = 1; column <= columns; ++column) {
     statement(Phase::writing, 0x0008);
     if (state.rules_enabled == 1) print_part(kConsoleChannel, "|");
-    print_part(kConsoleChannel, "c");
+    const char letter =
+        state.alignment.letter(static_cast<std::size_t>(column.value() - 1));
+    print_part(kConsoleChannel, std::string_view(&letter, 1));
   }
   statement(Phase::writing, 0x0009);
   if (state.rules_enabled == 1) {
@@ -62,13 +76,15 @@ void writing_phase(ConversionState& state) {
   } else {
     print_line(kConsoleChannel, "}");
   }
+  print_rule(frame.top_rule);
   const Int16 last = state.row_count - 1;
   for (Int16 row = 0; row < last; ++row) {
     statement(Phase::writing, 0x000A);
     print_line(kConsoleChannel, state.rows.bytes(row));
+    if (row == 0) print_rule(frame.rule_under_first_row);
   }
   statement(Phase::writing, 0x000B);
-  if (state.rules_enabled == 1) {
+  if (state.rules_enabled == 1 || frame.keeps_last_row_end) {
     print_line(kConsoleChannel, state.rows.bytes(last));
   } else {
     // The last row goes without the row end " \\" that row building put on
@@ -77,6 +93,7 @@ void writing_phase(ConversionState& state) {
     const std::string_view row = state.rows.bytes(last);
     print_line(kConsoleChannel, left_of(row, Int16::from_size(row.size()) - 2));
   }
+  print_rule(frame.bottom_rule);
   statement(Phase::writing, 0x000C);
   print_line(kConsoleChannel, "\\end{tabular}");
   statement(Phase::writing, 0x000D);

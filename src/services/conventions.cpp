@@ -6,9 +6,14 @@ namespace kolmaker {
 namespace {
 
 constexpr std::string_view kClassicDocument = "% \\documentstyle{article}";
+// A package is an option of the older style, which refuses \usepackage.
+constexpr std::string_view kClassicDocumentStart = "% \\documentstyle[";
+constexpr std::string_view kClassicDocumentEnd = "]{article}";
 // A document class keeps accented letters, which the older style's
 // compatibility mode drops.
 constexpr std::string_view kUnixDocument = "% \\documentclass{article}";
+constexpr std::string_view kPackageStart = "% \\usepackage{";
+constexpr std::string_view kPackageEnd = "}";
 
 class ClassicConventions : public Conventions {
  public:
@@ -22,7 +27,13 @@ class ClassicConventions : public Conventions {
   std::size_t device_read_size() const override { return 1; }
   std::string_view line_end() const override { return "\r\n"; }
   std::optional<char> dropped_output_byte() const override { return '\xFF'; }
-  std::string_view document_line() const override { return kClassicDocument; }
+  std::string document_line(std::string_view package) const override {
+    if (package.empty()) return std::string(kClassicDocument);
+    return std::string(kClassicDocumentStart)
+        .append(package)
+        .append(kClassicDocumentEnd);
+  }
+  std::string package_line(std::string_view) const override { return {}; }
   bool reports_on_error_stream() const override { return false; }
   bool keeps_transcript() const override { return true; }
   bool reads_redirected_input_as_table() const override { return false; }
@@ -42,10 +53,48 @@ class UnixConventions : public Conventions {
   std::optional<char> dropped_output_byte() const override {
     return std::nullopt;
   }
-  std::string_view document_line() const override { return kUnixDocument; }
+  std::string document_line(std::string_view) const override {
+    return std::string(kUnixDocument);
+  }
+  std::string package_line(std::string_view package) const override {
+    if (package.empty()) return {};
+    return std::string(kPackageStart).append(package).append(kPackageEnd);
+  }
   bool reports_on_error_stream() const override { return true; }
   bool keeps_transcript() const override { return false; }
   bool reads_redirected_input_as_table() const override { return true; }
+};
+
+// Another's conventions, with any line end ending a table file's line.
+class AnyLineEnds : public Conventions {
+ public:
+  explicit AnyLineEnds(const Conventions& base) : base_(base) {}
+  const CharacterSet& characters() const override { return base_.characters(); }
+  InputLineEnds input_line_ends() const override { return InputLineEnds::any; }
+  std::size_t disk_read_size() const override { return base_.disk_read_size(); }
+  std::size_t device_read_size() const override {
+    return base_.device_read_size();
+  }
+  std::string_view line_end() const override { return base_.line_end(); }
+  std::optional<char> dropped_output_byte() const override {
+    return base_.dropped_output_byte();
+  }
+  std::string document_line(std::string_view package) const override {
+    return base_.document_line(package);
+  }
+  std::string package_line(std::string_view package) const override {
+    return base_.package_line(package);
+  }
+  bool reports_on_error_stream() const override {
+    return base_.reports_on_error_stream();
+  }
+  bool keeps_transcript() const override { return base_.keeps_transcript(); }
+  bool reads_redirected_input_as_table() const override {
+    return base_.reads_redirected_input_as_table();
+  }
+
+ private:
+  const Conventions& base_;
 };
 
 const Conventions* chosen_conventions = &classic_conventions();
@@ -60,6 +109,13 @@ const Conventions& classic_conventions() {
 const Conventions& unix_conventions() {
   static const UnixConventions unix_filter;
   return unix_filter;
+}
+
+const Conventions& with_any_line_ends(const Conventions& base) {
+  if (base.input_line_ends() == InputLineEnds::any) return base;
+  // Only the classic conventions end lines at returns alone.
+  static const AnyLineEnds classic_any(classic_conventions());
+  return classic_any;
 }
 
 const Conventions& conventions() { return *chosen_conventions; }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "services/character_set.h"
@@ -36,8 +37,11 @@ class Conventions {
   virtual std::string_view line_end() const = 0;
   // A byte that standard output never carries, if any.
   virtual std::optional<char> dropped_output_byte() const = 0;
-  // The commented line that names the document class in the header.
-  virtual std::string_view document_line() const = 0;
+  // The commented line that names the document class in the header, with
+  // the package the table needs, if any; and a line of its own that loads
+  // the package, where the class line cannot.
+  virtual std::string document_line(std::string_view package) const = 0;
+  virtual std::string package_line(std::string_view package) const = 0;
   // Whether the failure reports, "*Break*" and the key prompt go to
   // standard error, in the run's character set, instead of standard output.
   virtual bool reports_on_error_stream() const = 0;
@@ -51,6 +55,10 @@ class Conventions {
 
 const Conventions& classic_conventions();
 const Conventions& unix_conventions();
+
+// The same conventions, but a table file's lines end at any of the usual
+// line ends: comma-separated values come from systems of both kinds.
+const Conventions& with_any_line_ends(const Conventions& base);
 
 // The run's conventions: the classic ones until others are chosen.
 const Conventions& conventions();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/conversion_state.h"
 #include "services/text.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"

@@ -71,11 +71,19 @@ class StoreRowTest : public ::testing::Test {
     auto by_operations = std::make_unique<ConversionState>();
     at_once->rules_enabled = rules ? 1 : 0;
     by_operations->rules_enabled = rules ? 1 : 0;
+    // Both see the cells for /align:auto alike.
+    at_once->alignment = ColumnAlignment::by_cells();
+    by_operations->alignment = ColumnAlignment::by_cells();
     BuiltRow built;
     for (const std::string& line : lines) {
       SCOPED_TRACE("line [" + line + "]");
       EXPECT_EQ(store(*at_once, line, &built),
                 store(*by_operations, line, nullptr));
+    }
+    for (std::size_t column = 0; column < 8; ++column) {
+      EXPECT_EQ(at_once->alignment.letter(column),
+                by_operations->alignment.letter(column))
+          << "column " << column;
     }
   }
 
@@ -99,6 +107,7 @@ TEST_F(StoreRowTest, AtOnceGivesWhatTheOperationsGive) {
         "b\x81\x40",
         "a \x81\x40"}},
       {"minus and empty cells", {"-3 - ~ ~x --", "x-y -a ~-"}},
+      {"numbers", {"a b c d", "1 -2 3.5 x", "-0,5 - ~ \"-4\"", "7 8 9 10 11"}},
       {"quotes",
        {"\"a b\" c", "\"\" x", "\"open cell", "a\"b c\"d", "\"a\"b c",
         "\" lone"}},
@@ -222,7 +231,8 @@ std::ostream& operator<<(std::ostream& out, const Run& r) {
              << r.room_used << ", " << r.output.size() << " bytes out";
 }
 
-Run run_table(const std::string& bytes, bool rules, std::size_t most_per_read) {
+Run run_table(const std::string& bytes, std::vector<std::string> arguments,
+              std::size_t most_per_read) {
   testing::FakePlatform platform;
   platform.terminal_fake.present = false;
   testing::MemoryFiles files;
@@ -230,8 +240,6 @@ Run run_table(const std::string& bytes, bool rules, std::size_t most_per_read) {
   files.most_per_read = most_per_read;
   files.add_file("/tables/t.txt", bytes);
   platform.other_files = &files;
-  std::vector<std::string> arguments;
-  if (!rules) arguments.push_back("/noline");
   arguments.push_back("t.txt");
   const testing::WholeRun run = testing::run_whole(arguments);
   return {run.status,
@@ -293,7 +301,193 @@ TEST(ReadingPhaseTest, LinesTakenWholeFromTheBufferMakeTheSameRun) {
   for (const auto& [name, bytes] : tables) {
     for (const bool rules : {true, false}) {
       SCOPED_TRACE(name + (rules ? "" : ", /noline"));
-      EXPECT_EQ(run_table(bytes, rules, SIZE_MAX), run_table(bytes, rules, 1));
+      const std::vector<std::string> options =
+          rules ? std::vector<std::string>{}
+                : std::vector<std::string>{"/noline"};
+      EXPECT_EQ(run_table(bytes, options, SIZE_MAX),
+                run_table(bytes, options, 1));
+    }
+  }
+}
+
+// The same holds for the options that change how rows are read and made:
+// comma-separated rows, whose quoted cells may take more than one line,
+// and escaped cells, which are always built at once.
+TEST(ReadingPhaseTest, TheTableOptionsMakeTheSameRunByteByByte) {
+  std::vector<std::pair<std::string, std::string>> tables = {
+      {"a spreadsheet export",
+       "Name,City,Note\r\nTaro,\"Sendai, Miyagi\",x\r\n"
+       "Hanako,-3,\"say \"\"hi\"\"\r\nthere\"\r\n"},
+      {"a quote open to the end", "a,b\n\"open,x\nc,d\ne,f\n"},
+      {"specials", "R&D 50% a_b #1\r\n\\ {x} $5 ^ ~ < > |\r\n"},
+      {"comments and empty lines", "% x\r\na,b\r\n\r\n%,\"\r\nc\r\n"},
+      {"tabs", "a\tb\t\"c\td\"\r\ne\t\tf\r\n"},
+      {"Shift-JIS", "\x95\x5C,\x83\x7C|\"\x94\x5C\"\r\n"},
+      {"1,540 rows", repeated("a,b\r\n", 1540)},
+      {"1,545 rows", repeated("a,b\r\n", 1545)},
+      {"2,002 rows", repeated("-,-\r\n", 2002)},
+      {"specials to the store's end", repeated("%&#,_$\r\n", 900)},
+  };
+  std::mt19937 random(20);
+  const std::string alphabet = "ab ,;-~\"\"\t\r\n\r\n%&\\\x81\x40";
+  for (int t = 0; t < 40; ++t) {
+    std::string bytes;
+    const std::size_t size = random() % 2000;
+    while (bytes.size() < size) bytes += alphabet[random() % alphabet.size()];
+    tables.emplace_back("generated " + std::to_string(t), bytes);
+  }
+  const std::vector<std::vector<std::string>> option_sets = {
+      {"/csv"},          {"/csv:;", "/noline"}, {"/csv:tab"},
+      {"/escape"},       {"/csv", "/escape"},   {"/align:auto", "/booktabs"},
+      {"/utf8", "/csv"},
+  };
+  for (const auto& [name, bytes] : tables) {
+    for (const std::vector<std::string>& options : option_sets) {
+      SCOPED_TRACE(name + ", " + options.front());
+      EXPECT_EQ(run_table(bytes, options, SIZE_MAX),
+                run_table(bytes, options, 1));
+    }
+  }
+}
+
+// What a run of a table writes without a terminal: its document's rows,
+// and under /utf8 the notices on standard error, in English.
+struct Read {
+  int status = 0;
+  std::vector<std::string> rows;
+  std::string notices;
+  friend bool operator==(const Read&, const Read&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Read& r) {
+  out << "status " << r.status << ", rows";
+  for (const std::string& row : r.rows) out << " [" << row << "]";
+  return out << ", notices [" << r.notices << "]";
+}
+
+Read read_csv(const std::string& bytes, bool from_console) {
+  testing::FakePlatform platform;
+  platform.terminal_fake.present = false;
+  platform.process_fake.environment = {{"LANG", "C"}};
+  platform.process_fake.shows_japanese = false;
+  testing::MemoryFiles files;
+  files.directory = "/tables";
+  files.add_file("/tables/t.csv", bytes);
+  platform.other_files = &files;
+  // Typed lines come to the line editor in the default mode only; there
+  // the notices are for the terminal alone.
+  std::vector<std::string> arguments = {"/noline", "/csv"};
+  if (from_console) {
+    platform.streams_fake.input = bytes;
+  } else {
+    arguments.push_back("/utf8");
+    arguments.push_back("t.csv");
+  }
+  const testing::WholeRun run = testing::run_whole(arguments);
+  Read read;
+  read.status = run.status;
+  for (int row = 0; row < run.state->row_count.value(); ++row) {
+    read.rows.emplace_back(run.state->rows.bytes(row));
+  }
+  read.notices = platform.streams_fake.error_output;
+  return read;
+}
+
+TEST(ReadingPhaseTest, AQuotedCellTakesTheLinesItRunsOver) {
+  const std::string unclosed =
+      "kolmaker: A quote was still open at the end of the table,\n"
+      "so it was closed at the end of its line: ";
+  const std::string filled = "kolmaker: Filled up with ??? cells: ";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool from_console;
+    std::vector<std::string> rows;
+    std::string notices;
+  };
+  const std::vector<Case> cases = {
+      {"two lines joined with a blank",
+       "a,\"b\r\nc\",d\r\ne,f,g\r\n",
+       false,
+       {" a & b c & d \\\\", " e & f & g \\\\"},
+       ""},
+      {"three lines, one of them empty, and a comment mark inside",
+       "\"x\n\n%y\",z\nw\n",
+       false,
+       {" x  %y & z \\\\", " w & ??? \\\\"},
+       filled + "line 4\n" +
+           "kolmaker: A %, & or # that no backslash escapes, which LaTeX "
+           "takes as a comment,\na column or a parameter (see /escape): "
+           "line 1\n"},
+      {"a row that starts after a joined one is named by its own line",
+       "\"a\nb\",c\nd\n",
+       false,
+       {" a b & c \\\\", " d & ??? \\\\"},
+       filled + "line 3\n"},
+      {"a quote open to the end closes with its line",
+       "a,b\n\"open,x\nc,d\ne,f\n",
+       false,
+       {" a & b \\\\", " open,x & ??? \\\\", " c & d \\\\", " e & f \\\\"},
+       unclosed + "line 2\n" + filled + "line 2\n"},
+      {"a line read again opens a quote of its own",
+       "\"a\n5\" ,\"x\ny\n",
+       false,
+       {" a \\\\", " 5\" & x \\\\", " y & ??? \\\\"},
+       unclosed + "lines 1, 2\n" + filled + "line 3\n"},
+      {"a comment read again",
+       "a,\"b\n%c\nd,e\n",
+       false,
+       {" a & b \\\\", " d & e \\\\"},
+       unclosed + "line 1\n"},
+      {"typed: a quoted cell over two lines",
+       "a,\"b\rc\"\rd,e\r\r",
+       true,
+       {" a & b c \\\\", " d & e \\\\"},
+       ""},
+      {"typed: the empty line ends the table inside a quote",
+       "a,\"b\rc,d\r\r",
+       true,
+       {" a & b \\\\", " c & d \\\\"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_csv(c.bytes, c.from_console), (Read{0, c.rows, c.notices}));
+  }
+}
+
+// A comma-separated row takes the room its row and its last cell take, and
+// a slot of the row table, as any row does; it needs no room for the
+// working copies a row built operation by operation holds on the way, so
+// near the store's end one more row may fit.
+TEST(ReadingPhaseTest, CommaSeparatedRowsMeetTheSameLimits) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> options;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"1,541 rows fill the store", repeated("a,b\r\n", 1541), {"/csv"}, 0},
+      {"1,542 do not fit", repeated("a,b\r\n", 1542), {"/csv"}, 14},
+      {"as escaped rows", repeated("a b\r\n", 1542), {"/escape"}, 14},
+      {"2,001 rows fill the row table",
+       repeated("-,-\r\n", 2001),
+       {"/csv", "/noline"},
+       0},
+      {"2,002 do not fit", repeated("-,-\r\n", 2002), {"/csv", "/noline"}, 9},
+      {"as blank-separated rows", repeated("- -\r\n", 2002), {"/noline"}, 9},
+      {"one quoted cell larger than the store",
+       "\"" + repeated("abcdefghij\r\n", 5000) + "\"\r\n",
+       {"/csv"},
+       14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = run_table(c.bytes, c.options, SIZE_MAX);
+    EXPECT_EQ(run.status, c.status);
+    if (c.status != 0) {
+      EXPECT_EQ(run.output.find("\\begin{tabular}"), std::string::npos);
     }
   }
 }

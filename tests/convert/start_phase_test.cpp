@@ -94,10 +94,11 @@ TEST_F(StartPhaseTest, TheHelpScreenLineByLine) {
   std::vector<std::string> expected = testing::kHelpScreen;
   expected.push_back("");
 
-  EXPECT_EQ(shown_rows(15), expected);
-  EXPECT_EQ(display().cursor_row(), 15);
+  const int rows = static_cast<int>(expected.size());
+  EXPECT_EQ(shown_rows(rows), expected);
+  EXPECT_EQ(display().cursor_row(), rows);
   // Line 4 is cyan; everything else is white.
-  for (int r = 1; r <= 14; ++r) {
+  for (int r = 1; r < rows; ++r) {
     SCOPED_TRACE(r);
     EXPECT_EQ(display().cell(r, 2).colour, r == 3 ? 3 : 7);
   }
@@ -483,6 +484,266 @@ TEST(StartPhaseUnixOptionsTest, TheScreensInEnglish) {
     start_status(*state, c.arguments);
     EXPECT_EQ(rows_from_top(c.shown.size()), c.shown);
     state.reset();
+  }
+}
+
+// The table options choose, once, the objects the other phases work with.
+TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const CellSyntax* syntax;
+    bool escaped;
+    const TableFrame* frame;
+    int rules;
+    // The letters of three columns, none of them seen.
+    std::string letters;
+    std::string file;
+  };
+  const CellSyntax* blanks = &blank_separated();
+  const std::vector<Case> cases = {
+      {"no option", {"t.txt"}, blanks, false, &kNoFrame, 1, "ccc", "T.TXT"},
+      {"/csv",
+       {"/csv", "t.txt"},
+       &csv_separated(','),
+       false,
+       &kNoFrame,
+       1,
+       "ccc",
+       "T.TXT"},
+      {"/csv:,",
+       {"/csv:,", "t.txt"},
+       &csv_separated(','),
+       false,
+       &kNoFrame,
+       1,
+       "ccc",
+       "T.TXT"},
+      {"/CSV:;",
+       {"/CSV:;", "t.txt"},
+       &csv_separated(';'),
+       false,
+       &kNoFrame,
+       1,
+       "ccc",
+       "T.TXT"},
+      {"/csv:|",
+       {"/csv:|", "t.txt"},
+       &csv_separated('|'),
+       false,
+       &kNoFrame,
+       1,
+       "ccc",
+       "T.TXT"},
+      {"/csv:tab",
+       {"/csv:tab", "t.txt"},
+       &csv_separated('\t'),
+       false,
+       &kNoFrame,
+       1,
+       "ccc",
+       "T.TXT"},
+      {"/Csv:Tab",
+       {"/Csv:Tab", "t.txt"},
+       &csv_separated('\t'),
+       false,
+       &kNoFrame,
+       1,
+       "ccc",
+       "T.TXT"},
+      {"the last /csv counts",
+       {"/csv:;", "/csv", "t.txt"},
+       &csv_separated(','),
+       false,
+       &kNoFrame,
+       1,
+       "ccc",
+       "T.TXT"},
+      {"/escape",
+       {"/escape", "t.txt"},
+       blanks,
+       true,
+       &kNoFrame,
+       1,
+       "ccc",
+       "T.TXT"},
+      {"/booktabs",
+       {"/booktabs", "t.txt"},
+       blanks,
+       false,
+       &kBooktabsFrame,
+       0,
+       "ccc",
+       "T.TXT"},
+      {"/booktabs and /noline",
+       {"/noline", "/booktabs", "t.txt"},
+       blanks,
+       false,
+       &kBooktabsOuterFrame,
+       0,
+       "ccc",
+       "T.TXT"},
+      {"/booktabs/noline",
+       {"/booktabs/noline", "t.txt"},
+       blanks,
+       false,
+       &kBooktabsOuterFrame,
+       0,
+       "ccc",
+       "T.TXT"},
+      {"/align:LRR",
+       {"/align:LRR", "t.txt"},
+       blanks,
+       false,
+       &kNoFrame,
+       1,
+       "lrr",
+       "T.TXT"},
+      {"/align:rl repeats its last letter",
+       {"/align:rl", "t.txt"},
+       blanks,
+       false,
+       &kNoFrame,
+       1,
+       "rll",
+       "T.TXT"},
+      {"/align:auto",
+       {"/align:auto", "t.txt"},
+       blanks,
+       false,
+       &kNoFrame,
+       1,
+       "lll",
+       "T.TXT"},
+      {"every option, run together",
+       {"/escape/csv:;/align:rc/booktabs/noline", "t.txt"},
+       &csv_separated(';'),
+       true,
+       &kBooktabsOuterFrame,
+       0,
+       "rcc",
+       "T.TXT"},
+      {"every option, apart and mixed",
+       {"/BOOKTABS", "/Align:c", "/noline", "/ESCAPE", "/csv:tab", "t.txt"},
+       &csv_separated('\t'),
+       true,
+       &kBooktabsOuterFrame,
+       0,
+       "ccc",
+       "T.TXT"},
+      {"options and a console table",
+       {"/csv", "/escape"},
+       &csv_separated(','),
+       true,
+       &kNoFrame,
+       1,
+       "ccc",
+       ""},
+      {"a name that starts like /csv",
+       {"/csvdata.txt"},
+       blanks,
+       false,
+       &kNoFrame,
+       1,
+       "ccc",
+       "/CSVDATA.TXT"},
+      {"a name that starts like /escape",
+       {"/escapes.txt"},
+       blanks,
+       false,
+       &kNoFrame,
+       1,
+       "ccc",
+       "/ESCAPES.TXT"},
+      {"a folder that starts like /booktabs",
+       {"/booktabs/t.txt"},
+       blanks,
+       false,
+       &kNoFrame,
+       1,
+       "ccc",
+       "/BOOKTABS/T.TXT"},
+      {"an option after the name is part of it",
+       {"t.txt", "/csv"},
+       blanks,
+       false,
+       &kNoFrame,
+       1,
+       "ccc",
+       "T.TXT /CSV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform os;
+    os.terminal_fake.present = false;
+    auto state = std::make_unique<ConversionState>();
+    const int status = start_status(*state, c.arguments);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(state->syntax, c.syntax);
+    EXPECT_EQ(state->escaping,
+              c.escaped ? &escaped_cells() : &unescaped_cells());
+    EXPECT_EQ(state->frame, c.frame);
+    EXPECT_EQ(state->rules_enabled, c.rules);
+    std::string letters;
+    for (std::size_t i = 0; i < 3; ++i) letters += state->alignment.letter(i);
+    EXPECT_EQ(letters, c.letters);
+    EXPECT_EQ(state->line_text.bytes(), c.file);
+    // Comma-separated values come with any line end.
+    EXPECT_EQ(conventions().input_line_ends(),
+              c.syntax == blanks ? InputLineEnds::returns : InputLineEnds::any);
+    EXPECT_EQ(os.streams_fake.output, "");
+    state.reset();
+    reset_conventions();
+  }
+}
+
+TEST(StartPhaseTableOptionsTest, AValueTheOptionDoesNotTakeIsAUsageFault) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const std::string bad_csv =
+      "kolmaker: The separator of /csv is one of , ; | tab: ";
+  const std::string bad_align =
+      "kolmaker: The value of /align is the letters l, c and r, or auto: ";
+  const std::vector<Case> cases = {
+      {"a letter /align does not know",
+       {"/align:lxz", "t.txt"},
+       bad_align + "/align:lxz\n"},
+      {"no letters", {"/align:", "t.txt"}, bad_align + "/align:\n"},
+      {"no value", {"/ALIGN", "t.txt"}, bad_align + "/ALIGN\n"},
+      {"no value before another option",
+       {"/align/noline", "t.txt"},
+       bad_align + "/align\n"},
+      {"letters and a name run together",
+       {"/align:lr/t.txt"},
+       bad_align + "/align:lr/t.txt\n"},
+      {"a digit", {"/align:l2"}, bad_align + "/align:l2\n"},
+      {"after good options",
+       {"/noline", "/csv", "/Align:Left"},
+       bad_align + "/Align:Left\n"},
+      {"letters for a separator", {"/csv:ab", "t.txt"}, bad_csv + "/csv:ab\n"},
+      {"no separator", {"/csv:", "t.txt"}, bad_csv + "/csv:\n"},
+      {"two separators", {"/csv:;;"}, bad_csv + "/csv:;;\n"},
+      {"the quote", {"/csv:\""}, bad_csv + "/csv:\"\n"},
+      {"a blank cannot part cells", {"/csv:space"}, bad_csv + "/csv:space\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform os;
+    os.terminal_fake.present = false;
+    os.process_fake.environment = {{"LANG", "C"}};
+    os.process_fake.shows_japanese = false;
+    os.terminal_fake.glyphs = [](std::string_view character) {
+      return platform::Glyph{std::string(character), 1};
+    };
+    auto state = std::make_unique<ConversionState>();
+    EXPECT_EQ(start_status(*state, c.arguments), 64);
+    EXPECT_EQ(os.streams_fake.error_output, c.errors);
+    EXPECT_EQ(os.streams_fake.output, "");
+    state.reset();
+    reset_conventions();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "services/conventions.h"
 #include "services/run_display.h"
 #include "support/expected_notices.h"
 #include "support/fake_platform.h"
@@ -93,7 +94,11 @@ Shown converted(const std::string& table, const Setting& setting = {}) {
     std::string text = display().row_text(row);
     text.erase(text.find_last_not_of(' ') + 1);
     if (text.empty()) break;
-    shown.rows.push_back(setting.options.empty() ? testing::utf8(text) : text);
+    // The display holds the run's own characters.
+    shown.rows.push_back(conventions().characters().codeset() ==
+                                 platform::TextCodeset::utf8
+                             ? text
+                             : testing::utf8(text));
     shown.colours.push_back(display().cell(row, 1).colour);
   }
   shown.output = os.streams_fake.output;
@@ -232,6 +237,48 @@ TEST(NoticesTest, WhereTheyGoInEachMode) {
     EXPECT_EQ(shown.errors, c.errors);
     EXPECT_EQ(shown.output.find("Filled"), std::string::npos);
     EXPECT_EQ(shown.output.find("kolmaker: "), std::string::npos);
+  }
+}
+
+TEST(NoticesTest, TheTableOptionsChangeWhatIsNoticed) {
+  const NoticeTexts& ja = kJapaneseNotices;
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string table;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {"escaped specials are no fault",
+       {"/escape"},
+       "Apples 50%\r\nR&D #1\r\n",
+       {}},
+      {"escaped specials of comma-separated rows",
+       {"/csv", "/escape"},
+       "Apples,50%\nR&D,#1\n",
+       {}},
+      {"unescaped specials of comma-separated rows",
+       {"/csv"},
+       "Apples,50%\nR&D,x\n",
+       on_display(notice_text(ja, ja.unescaped_specials, "1, 2"))},
+      {"comma-separated rows end at line feeds", {"/csv"}, "a,b\nc,d\n", {}},
+      {"a quote left open, named by its line",
+       {"/csv"},
+       "a,b\r\n\"c,d\r\ne,f\r\n",
+       joined({on_display(notice_text(ja, ja.unclosed_quote, "2")),
+               on_display(notice_text(ja, ja.filled, "2"))})},
+      {"a quoted cell over lines is one row, named by its first line",
+       {"/csv"},
+       "a,b\r\n\"c\r\nd\"\r\ne,f,g\r\n",
+       joined({on_display(notice_text(ja, ja.too_many_cells, "4")),
+               on_display(notice_text(ja, ja.filled, "2"))})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shown shown = converted(c.table, {c.options, {}});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.rows, c.shown);
+    EXPECT_TRUE(shown.output.starts_with("% Output by")) << shown.output;
   }
 }
 

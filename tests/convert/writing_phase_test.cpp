@@ -8,6 +8,7 @@
 
 #include "convert/reading_phase.h"
 #include "services/channels.h"
+#include "services/conventions.h"
 #include "services/run.h"
 #include "services/run_display.h"
 #include "support/expected_document.h"
@@ -26,17 +27,28 @@ struct Written {
   std::string display;  // the display's bottom row
 };
 
+// How a table is drawn besides its rules: its frame and its columns'
+// alignment, as the options choose them.
+struct Look {
+  const TableFrame* frame = &kNoFrame;
+  ColumnAlignment alignment;
+  bool unix_conventions = false;
+};
+
 // Stores the lines as rows, then writes the document.
 Written write_table(const std::vector<std::string>& lines, int rules = 1,
-                    int mode = kFileMode) {
+                    int mode = kFileMode, Look look = {}) {
   testing::FakePlatform os;
   start_run();
+  if (look.unix_conventions) use_conventions(unix_conventions());
   open_output(1, "SCRN:");
   open_output(2, "CONS:");
   auto state = std::make_unique<ConversionState>();
   state->version_text = Text("<2 Mar 1995>");
   state->rules_enabled = rules;
   state->input_mode = mode;
+  state->frame = look.frame;
+  state->alignment = std::move(look.alignment);
   BuiltRow built;
   for (const std::string& line : lines) {
     state->line_text = Text(line);
@@ -50,7 +62,9 @@ Written write_table(const std::vector<std::string>& lines, int rules = 1,
   // Every channel is closed at the end.
   EXPECT_EQ(channel_table().find(1), nullptr);
   EXPECT_EQ(channel_table().find(2), nullptr);
-  return {os.streams_fake.output, display().row_text(25)};
+  Written written{os.streams_fake.output, display().row_text(25)};
+  reset_conventions();
+  return written;
 }
 
 TEST(WritingPhaseTest, SmallTables) {
@@ -118,6 +132,115 @@ TEST(WritingPhaseTest, TheByteFFIsNeverWritten) {
                          "b c"})
                 .output.find(" ab & c \\\\"),
             std::string::npos);
+}
+
+TEST(WritingPhaseTest, TheColumnLettersFollowTheAlignment) {
+  struct Case {
+    const char* name;
+    int rules;
+    ColumnAlignment alignment;
+    std::string columns;
+  };
+  const std::vector<Case> cases = {
+      {"given, with rules", 1, ColumnAlignment::given("lrr"),
+       "\\begin{tabular}{|l|r|r|} \\hline % \\hline"},
+      {"given, without rules", 0, ColumnAlignment::given("lrr"),
+       "\\begin{tabular}{lrr}"},
+      {"fewer letters than columns", 1, ColumnAlignment::given("r"),
+       "\\begin{tabular}{|r|r|r|} \\hline % \\hline"},
+      {"chosen by the cells", 0, ColumnAlignment::by_cells(),
+       "\\begin{tabular}{lrl}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rows =
+        c.rules == 1
+            ? " Name & Age & Town \\\\ \\hline % \\cline{1-3}\r\n"
+              " Taro & -20.5 & Sendai \\\\ \\hline % \\cline{1-3}\r\n"
+            : " Name & Age & Town \\\\\r\n Taro & $-$20.5 & Sendai \r\n";
+    const std::vector<std::string> lines = {
+        "Name Age Town",
+        c.rules == 1 ? "Taro \"-20.5\" Sendai" : "Taro -20.5 Sendai"};
+    EXPECT_EQ(
+        write_table(lines, c.rules, kFileMode, {&kNoFrame, c.alignment}).output,
+        document(c.columns, rows));
+  }
+}
+
+TEST(WritingPhaseTest, TheBooktabsRules) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    const TableFrame* frame;
+    bool unix_conventions;
+    std::string document;
+  };
+  const std::vector<Case> cases = {
+      {"three rules",
+       {"Name Age", "Taro 20", "Hanako -3"},
+       &kBooktabsFrame,
+       false,
+       "% Output by kolumnmaker <2 Mar 1995>\r\n"
+       "% \\documentstyle[booktabs]{article}\r\n"
+       "% \\begin{document}\r\n"
+       "\\begin{center}\r\n"
+       "\\begin{tabular}{cc}\r\n"
+       "\\toprule\r\n"
+       " Name & Age \\\\\r\n"
+       "\\midrule\r\n"
+       " Taro & 20 \\\\\r\n"
+       " Hanako & $-$3 \\\\\r\n"
+       "\\bottomrule\r\n"
+       "\\end{tabular}\r\n"
+       "\\end{center}\r\n"
+       "% \\end{document}\r\n"},
+      {"the outer rules only, under /utf8",
+       {"a b", "c"},
+       &kBooktabsOuterFrame,
+       true,
+       "% Output by kolumnmaker <2 Mar 1995>\n"
+       "% \\documentclass{article}\n"
+       "% \\usepackage{booktabs}\n"
+       "% \\begin{document}\n"
+       "\\begin{center}\n"
+       "\\begin{tabular}{cc}\n"
+       "\\toprule\n"
+       " a & b \\\\\n"
+       " c & ??? \\\\\n"
+       "\\bottomrule\n"
+       "\\end{tabular}\n"
+       "\\end{center}\n"
+       "% \\end{document}\n"},
+      {"one row has no rule under its first",
+       {"a b"},
+       &kBooktabsFrame,
+       true,
+       "% Output by kolumnmaker <2 Mar 1995>\n"
+       "% \\documentclass{article}\n"
+       "% \\usepackage{booktabs}\n"
+       "% \\begin{document}\n"
+       "\\begin{center}\n"
+       "\\begin{tabular}{cc}\n\\toprule\n a & b \\\\\n\\bottomrule\n" +
+           std::string(testing::kUtf8DocumentTail)},
+      {"a last row written as a comment keeps the bottom rule",
+       {"a b", "c d e"},
+       &kBooktabsFrame,
+       false,
+       "% Output by kolumnmaker <2 Mar 1995>\r\n"
+       "% \\documentstyle[booktabs]{article}\r\n"
+       "% \\begin{document}\r\n"
+       "\\begin{center}\r\n"
+       "\\begin{tabular}{cc}\r\n\\toprule\r\n a & b \\\\\r\n\\midrule\r\n"
+       "% <<< Too many columns >>> %  c & d & e \\\\\r\n\\bottomrule\r\n" +
+           std::string(testing::kDocumentTail)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(write_table(c.lines, 0, kFileMode,
+                          {c.frame, ColumnAlignment(), c.unix_conventions})
+                  .output,
+              c.document);
+  }
 }
 
 }  // namespace

@@ -99,11 +99,13 @@ std::string converted(const TempFolder& folder,
   return result.output;
 }
 
-// How the program writes a document in a mode: the end of its lines, and
-// the commented line that names the class of the whole document.
+// How the program writes a document in a mode: the end of its lines, the
+// commented line that names the class of the whole document, and the one
+// that loads a package the table needs, if there is one.
 struct DocumentLines {
   std::string line_end;
   std::string class_line;
+  std::string package_line = "";
 };
 
 // Shift-JIS with CR LF, the class named in the old style.
@@ -112,13 +114,16 @@ const DocumentLines kShiftJisDocument = {"\r\n", "% \\documentstyle{article}"};
 // the old style's compatibility mode drops the accented letters.
 const DocumentLines kUtf8Document = {"\n", "% \\documentclass{article}"};
 
-// The fragment with the "% " taken off the three lines that make it a
-// document of its own.
+// The fragment with the "% " taken off the lines (three, or four with a
+// package) that make it a document of its own.
 std::string uncommented(const std::string& fragment,
                         const DocumentLines& mode) {
-  const std::vector<std::string> document_lines = {
+  std::vector<std::string> document_lines = {
       mode.class_line + mode.line_end, "% \\begin{document}" + mode.line_end,
       "% \\end{document}" + mode.line_end};
+  if (!mode.package_line.empty()) {
+    document_lines.push_back(mode.package_line + mode.line_end);
+  }
   std::string out;
   int taken = 0;
   std::size_t start = 0;
@@ -136,8 +141,9 @@ std::string uncommented(const std::string& fragment,
     out += line;
     start = end;
   }
-  EXPECT_EQ(taken, 3) << "the lines of a whole document are not there:\n"
-                      << fragment;
+  EXPECT_EQ(taken, static_cast<int>(document_lines.size()))
+      << "the lines of a whole document are not there:\n"
+      << fragment;
   return out;
 }
 
@@ -818,6 +824,432 @@ INSTANTIATE_TEST_SUITE_P(
       return std::get<0>(row.param).name + "_" +
              form_name(std::get<1>(row.param));
     });
+
+// --- The options for tables from elsewhere ---
+
+// A table converted with options, and what it is to read as once typeset.
+struct OptionTable {
+  std::string name;
+  std::vector<std::string> options;
+  DocumentLines mode;
+  std::string table;  // its lines ended by "\n", as the mode then ends them
+  Rows rows;
+};
+
+void PrintTo(const OptionTable& t, std::ostream* os) { *os << t.name; }
+
+// The fragment the program writes for the table with the options, the
+// table's lines ended as the mode ends its own.
+std::string converted_with(const TempFolder& folder, const OptionTable& t) {
+  folder.write("table.txt", with_line_ends(t.table, t.mode.line_end));
+  std::vector<std::string> arguments = t.options;
+  arguments.push_back("table.txt");
+  const RunResult result = run_kolmaker(arguments, "", nullptr, folder.path());
+  EXPECT_EQ(result.status, 0) << result.output << result.errors;
+  EXPECT_NE(result.output.find("\\end{tabular}" + t.mode.line_end),
+            std::string::npos)
+      << result.output;
+  return result.output;
+}
+
+// Typesets the table with pdflatex and reads its rows back with pdftotext,
+// in text order word by word and in layout order cell by cell.
+void expect_rows_read_back(const std::string& pdftotext,
+                           const TempFolder& folder, const Rows& rows) {
+  const Rows expected = with_page_number(rows);
+  const auto words =
+      words_by_line(composed(pdf_text(pdftotext, "-raw", folder)));
+  EXPECT_EQ(words.size(), expected.size())
+      << "lines on the page: the table's rows and the page number";
+  EXPECT_EQ(words, words_by_row(expected)) << "the words of each row";
+  EXPECT_EQ(cells_by_line(composed(pdf_text(pdftotext, "-layout", folder))),
+            cells_without_blanks(expected))
+      << "the cells of each row";
+}
+
+// Cells full of the characters LaTeX takes as commands. A tilde at the
+// start of a cell is the program's mark of an empty cell, so there it is
+// quoted.
+const std::string kSpecialsTable =
+    "R&D 50% a_b #1\n"
+    "\\ {x} $5 ^\n"
+    "\"~\" < > |\n"
+    "a~b x^y \\\\ \"& %\"\n";
+// As pdftotext reads them: the default fonts set the caret and the tilde
+// as accents over nothing, read as U+02C6 and U+02DC, and the underscore
+// as a rule, read as a gap between words.
+const Rows kSpecialsRows = {{"R&D", "50%", "a b", "#1"},
+                            {"\\", "{x}", "$5", "ˆ"},
+                            {"˜", "<", ">", "|"},
+                            {"a˜b", "xˆy", "\\\\", "& %"}};
+
+const std::vector<OptionTable> kEscapedTables = {
+    {"Escape", {"/escape"}, kShiftJisDocument, kSpecialsTable, kSpecialsRows},
+    {"EscapeNoRules",
+     {"/escape", "/noline"},
+     kShiftJisDocument,
+     kSpecialsTable,
+     kSpecialsRows},
+    {"EscapeUtf8",
+     {"/utf8", "/escape"},
+     kUtf8Document,
+     kSpecialsTable,
+     kSpecialsRows},
+};
+
+// A spreadsheet's export: a quoted comma, "" for a quote (which the
+// default fonts set as a closing quotation mark), an empty field, a quoted
+// cell over two lines, a negative number and a quoted minus, a hyphen.
+const std::vector<OptionTable> kCsvTables = {
+    {"Csv",
+     {"/csv"},
+     kShiftJisDocument,
+     "Name,City,Amount,Note\n"
+     "Taro,\"Sendai, Miyagi\",-12.5,\"say \"\"hi\"\"\"\n"
+     "Hanako,,3,\"two\nlines\"\n"
+     "Jiro, \"New York\" ,\"-5\",x\n",
+     {{"Name", "City", "Amount", "Note"},
+      {"Taro", "Sendai, Miyagi", "−12.5", "say ”hi”"},
+      {"Hanako", "3", "two lines"},
+      {"Jiro", "New York", "-5", "x"}}},
+    {"CsvSemicolonUtf8",
+     {"/utf8", "/csv:;"},
+     kUtf8Document,
+     "Name;Stadt;Zahl;Note\n"
+     "René;\"São Paulo; SP\";-0,5;\"say \"\"hi\"\"\"\n"
+     "Jürgen;;3;\"two\nlines\"\n",
+     {{"Name", "Stadt", "Zahl", "Note"},
+      {"René", "São Paulo; SP", "−0,5", "say ”hi”"},
+      {"Jürgen", "3", "two lines"}}},
+};
+
+class OptionsLatexTest
+    : public ::testing::TestWithParam<std::tuple<OptionTable, Form>> {};
+
+TEST_P(OptionsLatexTest, EveryCellPrintsAsTyped) {
+  const auto& [table, form] = GetParam();
+  std::string missing;
+  const std::string pdflatex = tool("pdflatex", "texlive-latex-base", missing);
+  const std::string pdftotext = tool("pdftotext", "poppler-utils", missing);
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  TempFolder folder;
+  write_document(folder, form, converted_with(folder, table),
+                 "\\documentclass{article}\n", table.mode);
+  typeset(pdflatex, {}, folder);
+  if (HasFailure()) return;
+  expect_rows_read_back(pdftotext, folder, table.rows);
+}
+
+std::string option_table_name(
+    const ::testing::TestParamInfo<std::tuple<OptionTable, Form>>& row) {
+  return std::get<0>(row.param).name + "_" + form_name(std::get<1>(row.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Escaped, OptionsLatexTest,
+    ::testing::Combine(::testing::ValuesIn(kEscapedTables),
+                       ::testing::Values(Form::kInput, Form::kWholeDocument)),
+    option_table_name);
+INSTANTIATE_TEST_SUITE_P(
+    Csv, OptionsLatexTest,
+    ::testing::Combine(::testing::ValuesIn(kCsvTables),
+                       ::testing::Values(Form::kInput, Form::kWholeDocument)),
+    option_table_name);
+
+// --- Columns aligned: where pdftotext puts each word ---
+
+// A word on the page and the edges of its box, in points.
+struct PlacedWord {
+  std::string text;
+  double left = 0;
+  double right = 0;
+  double bottom = 0;
+};
+
+// The words of the page (pdftotext -bbox), line by line from the top, each
+// line from the left; the words of a line end at one height. A text column
+// of -layout is too coarse for this: it places a word by its start and
+// counts its characters after it, so the right edge of "−12" drifts a
+// column from that of "12345" where TeX set both to end at one point.
+std::vector<std::vector<PlacedWord>> placed_lines(const std::string& html) {
+  static const std::regex word(
+      R"re(<word xMin="([-\d.]+)" yMin="[-\d.]+" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+  std::vector<PlacedWord> words;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), word);
+       it != std::sregex_iterator(); ++it) {
+    words.push_back({(*it)[4], std::stod((*it)[1]), std::stod((*it)[2]),
+                     std::stod((*it)[3])});
+  }
+  std::stable_sort(words.begin(), words.end(),
+                   [](const PlacedWord& a, const PlacedWord& b) {
+                     return a.bottom < b.bottom;
+                   });
+  std::vector<std::vector<PlacedWord>> lines;
+  for (const PlacedWord& w : words) {
+    // Rows stand 12pt apart; the words of one share their box's bottom.
+    if (lines.empty() || w.bottom - lines.back().front().bottom > 2) {
+      lines.emplace_back();
+    }
+    lines.back().push_back(w);
+  }
+  for (auto& line : lines) {
+    std::sort(line.begin(), line.end(),
+              [](const PlacedWord& a, const PlacedWord& b) {
+                return a.left < b.left;
+              });
+  }
+  return lines;
+}
+
+// How far apart two edges TeX set at one place may be read.
+constexpr double kSameEdge = 0.1;
+
+// Numbers of every width, a decimal point, a decimal comma and minus signs
+// in two columns, names of every width in the first, one word each.
+const std::string kNumbersTable =
+    "Item Price Qty\n"
+    "apple 1 12345\n"
+    "watermelon 12345 7\n"
+    "fig 3.5 -12\n"
+    "kiwi -0,5 .5\n";
+const Rows kNumbersRows = {{"Item", "Price", "Qty"},
+                           {"apple", "1", "12345"},
+                           {"watermelon", "12345", "7"},
+                           {"fig", "3.5", "−12"},
+                           {"kiwi", "−0,5", ".5"}};
+// The letters both /align:lrr and /align:auto give its columns.
+constexpr char kNumbersLetters[] = "lrr";
+
+class AlignedLatexTest : public ::testing::TestWithParam<OptionTable> {};
+
+TEST_P(AlignedLatexTest, ColumnsLineUpOnTheirSide) {
+  const OptionTable& table = GetParam();
+  std::string missing;
+  const std::string pdflatex = tool("pdflatex", "texlive-latex-base", missing);
+  const std::string pdftotext = tool("pdftotext", "poppler-utils", missing);
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  TempFolder folder;
+  write_document(folder, Form::kInput, converted_with(folder, table),
+                 "\\documentclass{article}\n", table.mode);
+  typeset(pdflatex, {}, folder);
+  if (HasFailure()) return;
+
+  const auto lines = placed_lines(pdf_text(pdftotext, "-bbox", folder));
+  std::vector<std::vector<std::string>> words;
+  for (const auto& line : lines) {
+    words.emplace_back();
+    for (const PlacedWord& w : line) words.back().push_back(w.text);
+  }
+  ASSERT_EQ(words, words_by_row(with_page_number(table.rows)));
+  for (std::size_t column = 0; column < std::size(kNumbersLetters) - 1;
+       ++column) {
+    const char letter = kNumbersLetters[column];
+    SCOPED_TRACE(std::string("column ") + std::to_string(column + 1) + ", " +
+                 letter);
+    const auto edge = [&](const PlacedWord& w) {
+      return letter == 'l' ? w.left : w.right;
+    };
+    for (std::size_t row = 1; row < table.rows.size(); ++row) {
+      EXPECT_NEAR(edge(lines[row][column]), edge(lines[0][column]), kSameEdge)
+          << lines[row][column].text << " against " << lines[0][column].text;
+    }
+  }
+}
+
+const std::vector<OptionTable> kAlignedTables = {
+    {"Letters", {"/align:lrr"}, kShiftJisDocument, kNumbersTable, kNumbersRows},
+    {"ByCells",
+     {"/align:auto"},
+     kShiftJisDocument,
+     kNumbersTable,
+     kNumbersRows},
+    {"ByCellsNoRules",
+     {"/align:auto", "/noline"},
+     kShiftJisDocument,
+     kNumbersTable,
+     kNumbersRows},
+    {"LettersUtf8",
+     {"/utf8", "/align:lrr"},
+     kUtf8Document,
+     kNumbersTable,
+     kNumbersRows},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, AlignedLatexTest,
+                         ::testing::ValuesIn(kAlignedTables),
+                         [](const ::testing::TestParamInfo<OptionTable>& row) {
+                           return row.param.name;
+                         });
+
+// --- The rules of booktabs ---
+
+// The whole document names the package in the mode's way: the old style
+// takes it as an option of the class, a LaTeX2e class on a line of its own.
+const DocumentLines kShiftJisBooktabsDocument = {
+    "\r\n", "% \\documentstyle[booktabs]{article}"};
+const DocumentLines kUtf8BooktabsDocument = {"\n", "% \\documentclass{article}",
+                                             "% \\usepackage{booktabs}"};
+
+// The rules drawn across the table: the DVI's rules, the table's alone on
+// a page with a plain page number.
+int rules_drawn(const std::string& dvitype, const TempFolder& folder) {
+  const CommandResult listing =
+      run_command(dvitype, {"-output-level=4", "doc.dvi"}, folder.path(),
+                  tex_environment(folder));
+  EXPECT_EQ(listing.status, 0) << listing.output;
+  static const std::regex rule(R"(^\d+: (setrule|putrule) )");
+  int rules = 0;
+  for (const std::string& line : lines_of(listing.output)) {
+    if (std::regex_search(line, rule)) ++rules;
+  }
+  return rules;
+}
+
+struct BooktabsTable {
+  OptionTable table;
+  // Over the first row, under it, under the last; none between columns.
+  int rules;
+};
+
+void PrintTo(const BooktabsTable& t, std::ostream* os) { *os << t.table.name; }
+
+// A short row and, last, a row of too many cells, which is a comment.
+const std::string kBooktabsTable =
+    "Name Age \"Home town\"\nTaro 20 Sendai\nHanako -3\n1 2 3 4\n";
+
+const std::vector<BooktabsTable> kBooktabsTables = {
+    {{"Booktabs",
+      {"/booktabs"},
+      kShiftJisBooktabsDocument,
+      kBooktabsTable,
+      kSampleRows},
+     3},
+    {{"BooktabsNoRules",
+      {"/booktabs", "/noline"},
+      kShiftJisBooktabsDocument,
+      kBooktabsTable,
+      kSampleRows},
+     2},
+    {{"BooktabsUtf8",
+      {"/utf8", "/booktabs"},
+      kUtf8BooktabsDocument,
+      kBooktabsTable,
+      kSampleRows},
+     3},
+    {{"BooktabsAlignedUtf8",
+      {"/utf8", "/booktabs", "/align:auto"},
+      kUtf8BooktabsDocument,
+      kBooktabsTable,
+      kSampleRows},
+     3},
+};
+
+class BooktabsLatexTest
+    : public ::testing::TestWithParam<std::tuple<BooktabsTable, Form>> {};
+
+TEST_P(BooktabsLatexTest, TheTableHasTheRulesOfThePackage) {
+  const auto& [booktabs, form] = GetParam();
+  const OptionTable& table = booktabs.table;
+  std::string missing;
+  const std::string pdflatex = tool("pdflatex", "texlive-latex-base", missing);
+  const std::string pdftotext = tool("pdftotext", "poppler-utils", missing);
+  const std::string dvitype = tool("dvitype", "texlive-binaries", missing);
+  const std::string kpsewhich = tool("kpsewhich", "texlive-binaries", missing);
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  TempFolder folder;
+  if (run_command(kpsewhich, {"booktabs.sty"}, folder.path(),
+                  tex_environment(folder))
+          .status != 0) {
+    GTEST_SKIP() << "booktabs.sty is not installed (Debian: "
+                    "texlive-latex-recommended)";
+  }
+  write_document(folder, form, converted_with(folder, table),
+                 "\\documentclass{article}\n\\usepackage{booktabs}\n",
+                 table.mode);
+  typeset(pdflatex, {}, folder);
+  if (HasFailure()) return;
+  expect_rows_read_back(pdftotext, folder, table.rows);
+  typeset(pdflatex, {"-output-format=dvi"}, folder);
+  if (HasFailure()) return;
+  EXPECT_EQ(rules_drawn(dvitype, folder), booktabs.rules);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, BooktabsLatexTest,
+    ::testing::Combine(::testing::ValuesIn(kBooktabsTables),
+                       ::testing::Values(Form::kInput, Form::kWholeDocument)),
+    [](const ::testing::TestParamInfo<BooktabsLatexTest::ParamType>& row) {
+      return std::get<0>(row.param).table.name + "_" +
+             form_name(std::get<1>(row.param));
+    });
+
+// --- Escaped Shift-JIS cells in platex ---
+
+// How jarticle's fonts set the specials /escape writes: from the symbols,
+// the math italic, the roman and the text companion fonts.
+const std::vector<std::pair<std::string, std::string>> kEscapedGlyphs = {
+    {"\\", "cmsy10 110"}, {"{", "cmsy10 102"}, {"}", "cmsy10 103"},
+    {"|", "cmsy10 106"},  {"<", "cmmi10 60"},  {">", "cmmi10 62"},
+    {"^", "cmr10 94"},    {"~", "cmr10 126"},  {"&", "cmr10 38"},
+    {"%", "cmr10 37"},    {"#", "cmr10 35"},   {"$", "tcrm1000 36"}};
+
+std::string escaped_japanese_glyph(const std::string& character) {
+  for (const auto& [special, glyph] : kEscapedGlyphs) {
+    if (special == character) return glyph;
+  }
+  return japanese_glyph(character);
+}
+
+// pTeX puts a little space between a Japanese character and a symbol after
+// it, which reads as a blank: the blanks are not what is compared here.
+GlyphRows without_blank_glyphs(GlyphRows rows) {
+  for (auto& row : rows) {
+    for (Cell& cell : row) std::erase(cell, " ");
+  }
+  return rows;
+}
+
+// Characters whose second byte is a backslash (表 ソ 能 予 十) or another
+// special ({ of ボ, } of マ, ^ of タ, ~ of ミ), next to the specials
+// themselves.
+const std::string kJapaneseSpecialsTable =
+    "表\\ ソ& 能%\n"
+    "#ボ {マ} タ^\n"
+    "ミ~ <十> |予|\n"
+    "\"表 ソ\" $能 \\\\\n";
+const Rows kJapaneseSpecialsRows = {{"表\\", "ソ&", "能%"},
+                                    {"#ボ", "{マ}", "タ^"},
+                                    {"ミ~", "<十>", "|予|"},
+                                    {"表 ソ", "$能", "\\\\"}};
+
+class EscapedJapaneseLatexTest : public ::testing::TestWithParam<Form> {};
+
+TEST_P(EscapedJapaneseLatexTest, EveryCharacterPrintsAsTyped) {
+  std::string missing;
+  const std::string platex = tool("platex", "texlive-lang-japanese", missing);
+  const std::string pdvitype = tool("pdvitype", "texlive-binaries", missing);
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  TempFolder folder;
+  const OptionTable table{
+      "", {"/escape"}, kShiftJisDocument, sjis(kJapaneseSpecialsTable), {}};
+  write_document(folder, GetParam(), converted_with(folder, table),
+                 "\\documentclass{jarticle}\n");
+  typeset(platex, {"-kanji=sjis"}, folder);
+  if (HasFailure()) return;
+
+  const GlyphRows set = without_blank_glyphs(dvi_rows(pdvitype, folder));
+  const GlyphRows expected = without_blank_glyphs(glyph_rows(
+      with_page_number(kJapaneseSpecialsRows), escaped_japanese_glyph));
+  EXPECT_EQ(set.size(), expected.size())
+      << "baselines on the page: the table's rows and the page number";
+  EXPECT_EQ(set, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, EscapedJapaneseLatexTest,
+                         ::testing::Values(Form::kInput, Form::kWholeDocument),
+                         [](const ::testing::TestParamInfo<Form>& row) {
+                           return form_name(row.param);
+                         });
 
 }  // namespace
 }  // namespace kolmaker

@@ -1,9 +1,11 @@
 // Fuzzes the whole conversion of a table file: its bytes are read from a file
-// in memory, with rules and without, by default and under /utf8, and the
-// document goes to an in-memory standard output. A failure is an outcome like
-// any other; what may never happen is a document written from part of the
-// input, or with a row too many or too few.
+// in memory, with rules and without, by default and under /utf8, and once
+// more with a mix of the table options chosen from the bytes; the document
+// goes to an in-memory standard output. A failure is an outcome like any
+// other; what may never happen is a document written from part of the input,
+// or with a row too many or too few.
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,14 +71,10 @@ std::vector<std::string> lines_of(std::string_view bytes) {
   return lines;
 }
 
-// The same under /utf8: a line feed, a carriage return and line feed, or a
-// carriage return alone ends a line, and a byte order mark at the very start
-// of the file is no part of it.
-std::vector<std::string> utf8_lines_of(std::string_view bytes) {
+// The lines as a line feed, a carriage return and line feed, or a carriage
+// return alone end them, after the same 0x1A and NULs as above.
+std::vector<std::string> lines_by_any_end(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find(kEndOfText));
-  if (bytes.starts_with(kByteOrderMark)) {
-    bytes.remove_prefix(kByteOrderMark.size());
-  }
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < bytes.size()) {
@@ -98,13 +96,26 @@ std::vector<std::string> utf8_lines_of(std::string_view bytes) {
   return lines;
 }
 
+// The lines under /utf8: any of the three line ends ends a line, and a byte
+// order mark at the very start of the file is no part of it.
+std::vector<std::string> utf8_lines_of(std::string_view bytes) {
+  if (bytes.starts_with(kByteOrderMark)) {
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
+  return lines_by_any_end(bytes);
+}
+
 // How the program writes and reads under one of its conventions, as far as
 // the promises here tell them apart.
 struct Mode {
   // The option that chooses it; empty for the default.
   std::string_view option;
   std::vector<std::string> (*lines)(std::string_view bytes);
+  // The lines of a CSV file: any line end ends one, by default too.
+  std::vector<std::string> (*csv_lines)(std::string_view bytes);
   std::string_view head;
+  // The head of a document for the rules of the booktabs package.
+  std::string_view booktabs_head;
   std::string_view tail;
   std::string_view line_end;
   // Standard output carries the document and nothing else: a run that
@@ -115,13 +126,26 @@ struct Mode {
 
 const Mode kDefaultMode{.option = {},
                         .lines = lines_of,
+                        .csv_lines = lines_by_any_end,
                         .head = testing::kDocumentHead,
+                        .booktabs_head =
+                            "% Output by kolumnmaker <2 Mar 1995>\r\n"
+                            "% \\documentstyle[booktabs]{article}\r\n"
+                            "% \\begin{document}\r\n"
+                            "\\begin{center}\r\n",
                         .tail = testing::kDocumentTail,
                         .line_end = "\r\n",
                         .output_is_document_only = false};
 const Mode kUtf8Mode{.option = "/utf8",
                      .lines = utf8_lines_of,
+                     .csv_lines = utf8_lines_of,
                      .head = testing::kUtf8DocumentHead,
+                     .booktabs_head =
+                         "% Output by kolumnmaker <2 Mar 1995>\n"
+                         "% \\documentclass{article}\n"
+                         "% \\usepackage{booktabs}\n"
+                         "% \\begin{document}\n"
+                         "\\begin{center}\n",
                      .tail = testing::kUtf8DocumentTail,
                      .line_end = "\n",
                      .output_is_document_only = true};
@@ -130,20 +154,121 @@ bool starts_with(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
 
+// How the columns are aligned: all centred unless /align: says otherwise.
+enum class Alignment { centred, by_numbers, by_letters };
+
+// The letters /align: is given when a run aligns by letters: with more
+// columns than letters, the last one repeats.
+constexpr std::string_view kAlignLetters = "lcr";
+
+// The table options of a run, beside /utf8 and /noline, and what they
+// promise of its document.
+struct TableOptions {
+  std::vector<std::string> arguments;
+  bool csv = false;
+  // What parts the cells: a blank in the table's own syntax.
+  char separator = ' ';
+  bool escape = false;
+  Alignment alignment = Alignment::centred;
+  bool booktabs = false;
+};
+
+const TableOptions kNoOptions;
+
+// The ways of parting cells, the alignments and, for each, how it is typed.
+constexpr std::string_view kSyntaxOptions[] = {"", "/csv", "/csv:tab", "/csv:;",
+                                               "/csv:|"};
+constexpr char kSeparators[] = {' ', ',', '\t', ';', '|'};
+constexpr std::string_view kAlignmentOptions[] = {"", "/align:auto",
+                                                  "/align:lcr"};
+constexpr std::size_t kSyntaxes = std::size(kSyntaxOptions);
+constexpr std::size_t kAlignments = std::size(kAlignmentOptions);
+// Every mix of a syntax, /escape or not, an alignment and /booktabs or not;
+// the mix numbered 0 is no option at all, which the plain runs already make.
+constexpr std::size_t kMixes = kSyntaxes * 2 * kAlignments * 2;
+
+// The mix of table options a table is also converted with, and with rules or
+// without: the sum of its bytes chooses, so any change to a table may give
+// it another mix, and the runs of a table stay few. The options are typed in
+// capitals for some tables, and written together as one word for some, as
+// "/csv:tab/escape": a value ends at the "/" of the next option.
+struct OptionRun {
+  TableOptions options;
+  bool rules = true;
+};
+
+OptionRun option_run_for(std::string_view input) {
+  std::size_t sum = 0;
+  for (const char b : input) sum += static_cast<unsigned char>(b);
+  std::size_t mix = 1 + sum % (kMixes - 1);
+  std::size_t rest = sum / (kMixes - 1);
+  OptionRun run;
+  TableOptions& options = run.options;
+  std::vector<std::string_view> typed;
+  const std::size_t syntax = mix % kSyntaxes;
+  mix /= kSyntaxes;
+  options.csv = syntax != 0;
+  options.separator = kSeparators[syntax];
+  typed.push_back(kSyntaxOptions[syntax]);
+  options.escape = mix % 2 == 1;
+  mix /= 2;
+  if (options.escape) typed.push_back("/escape");
+  const std::size_t alignment = mix % kAlignments;
+  mix /= kAlignments;
+  options.alignment = static_cast<Alignment>(alignment);
+  typed.push_back(kAlignmentOptions[alignment]);
+  options.booktabs = mix % 2 == 1;
+  if (options.booktabs) typed.push_back("/booktabs");
+  run.rules = rest % 2 == 0;
+  rest /= 2;
+  const bool capitals = rest % 2 == 1;
+  rest /= 2;
+  const bool one_word = rest % 2 == 1;
+  for (const std::string_view option : typed) {
+    if (option.empty()) continue;
+    std::string word(option);
+    if (capitals) {
+      for (char& c : word) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      }
+    }
+    if (one_word && !options.arguments.empty()) {
+      options.arguments.back() += word;
+    } else {
+      options.arguments.push_back(word);
+    }
+  }
+  return run;
+}
+
 // What the table's lines say of any document made from it, worked out once
-// for all the runs of one table.
+// for all the runs of one table in one mode.
 struct TableLines {
+  // Read in the table's own syntax: one row for each line that is not a
+  // comment.
   int rows = 0;
   // A row holds a line end of its own, so the document's lines are not one
   // per row.
   bool line_ends_inside = false;
+  // Read as CSV: a quoted cell may join lines, so there are at most as many
+  // rows as lines that are not comments, and exactly as many when no quote
+  // stands anywhere in the table. No cell holds a line end.
+  int most_csv_rows = 0;
+  bool quoted = false;
 };
 
-// What the notices on standard error start with, and the one about rows
-// written as comments, in the program's own language.
+// What the notices on standard error start with, and some of them, in the
+// program's own language.
 constexpr std::string_view kNoticeStart = "kolmaker: ";
 constexpr std::string_view kTooManyNotice = "セルが多すぎるので";
+constexpr std::string_view kUnescapedNotice = "エスケープされていない";
+constexpr std::string_view kUnclosedQuoteNotice = "引用符が表の終わりまで";
 constexpr std::string_view kTooManyMark = "% <<< Too many columns >>> % ";
+
+// The rules of the booktabs package, each on a line of its own.
+constexpr std::string_view kTopRule = "\\toprule";
+constexpr std::string_view kMidRule = "\\midrule";
+constexpr std::string_view kBottomRule = "\\bottomrule";
 
 TableLines table_lines(std::string_view input, const Mode& mode) {
   TableLines table;
@@ -154,13 +279,150 @@ TableLines table_lines(std::string_view input, const Mode& mode) {
       table.line_ends_inside = true;
     }
   }
+  for (const std::string& line : mode.csv_lines(input)) {
+    if (!starts_with(line, "%")) ++table.most_csv_rows;
+  }
+  // A quote is one byte in both character sets: no second byte of a
+  // double-byte character is a quote.
+  table.quoted = input.find('"') != std::string_view::npos;
   return table;
 }
 
-void check_document(std::string_view input, const Mode& mode,
+// What /align:auto makes of each column of a table whose cells say it
+// plainly: a number is digits after an optional "-", with at most one "." or
+// ","; a cell with a letter, a "-" past its start or two of "." and "," is
+// none. Only a table of such cells is judged, of letters, digits, "." "," and
+// "-" parted by one separator (and no empty cell but in CSV), no empty line
+// but comments, and a first row as wide as the table: its letters are then one
+// for each column, 0 where a cell leaves the column open (as "-" or "12." do),
+// and none at all for any other table.
+std::string auto_letters(const std::vector<std::string>& lines,
+                         const TableOptions& options) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : lines) {
+    if (starts_with(line, "%")) continue;
+    if (line.empty()) return {};
+    std::vector<std::string> cells(1);
+    for (const char c : line) {
+      if (c == options.separator) {
+        cells.emplace_back();
+      } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' ||
+                 c == ',' || c == '-') {
+        cells.back() += c;
+      } else {
+        return {};
+      }
+    }
+    for (const std::string& cell : cells) {
+      if (cell.empty() && !options.csv) return {};
+    }
+    rows.push_back(std::move(cells));
+  }
+  if (rows.empty()) return {};
+  // The columns are fixed by the first row of two cells or more.
+  std::size_t columns = 1;
+  for (const auto& row : rows) {
+    if (row.size() > 1) {
+      columns = row.size();
+      break;
+    }
+  }
+  if (rows.front().size() != columns) return {};
+  std::string letters;
+  for (std::size_t column = 0; column < columns; ++column) {
+    bool numbers = false;
+    bool words = false;
+    bool open = false;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      // A row written as a comment, a cell filled in or an empty one: no say.
+      if (rows[r].size() > columns || column >= rows[r].size()) continue;
+      const std::string& cell = rows[r][column];
+      if (cell.empty()) continue;
+      const std::size_t digits = static_cast<std::size_t>(std::count_if(
+          cell.begin(), cell.end(),
+          [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }));
+      const std::size_t points = static_cast<std::size_t>(
+          std::count_if(cell.begin(), cell.end(),
+                        [](char c) { return c == '.' || c == ','; }));
+      const bool minus = cell.front() == '-';
+      if (digits + points + (minus ? 1 : 0) < cell.size() || points > 1 ||
+          cell.find('-', 1) != std::string::npos) {
+        words = true;
+      } else if (digits > 0 && !cell.ends_with('.') && !cell.ends_with(',')) {
+        numbers = true;
+      } else {
+        open = true;
+      }
+    }
+    letters += words ? 'l' : open ? '\0' : numbers ? 'r' : 'l';
+  }
+  return letters;
+}
+
+// One run of a table: the mode, the table options and the rules.
+struct RunChoice {
+  const Mode& mode;
+  const TableOptions& options;
+  bool rules;
+
+  std::string_view head() const {
+    return options.booktabs ? mode.booktabs_head : mode.head;
+  }
+};
+
+// The line that opens the tabular: a letter for each column, between rules
+// unless /noline or /booktabs leaves them out, c for each unless /align:
+// says otherwise; under /align:auto, the letters worked out from the cells
+// where they could be.
+void check_column_line(const RunChoice& choice, std::string_view line,
+                       std::string_view expected_letters) {
+  constexpr std::string_view kStart = "\\begin{tabular}{";
+  const bool framed = choice.rules && !choice.options.booktabs;
+  const std::string_view end = framed ? "|} \\hline % \\hline" : "}";
+  require(starts_with(line, kStart) &&
+              line.size() > kStart.size() + end.size() && line.ends_with(end),
+          "the column line is not a tabular's start");
+  std::string_view letters =
+      line.substr(kStart.size(), line.size() - kStart.size() - end.size());
+  std::size_t column = 0;
+  while (!letters.empty()) {
+    if (framed) {
+      require(letters.front() == '|', "a column without its rule");
+      letters.remove_prefix(1);
+      require(!letters.empty(), "a rule without its column");
+    }
+    const char letter = letters.front();
+    letters.remove_prefix(1);
+    switch (choice.options.alignment) {
+      case Alignment::centred:
+        require(letter == 'c', "a column not centred without /align:");
+        break;
+      case Alignment::by_numbers:
+        require(letter == 'l' || letter == 'r',
+                "a column neither left nor right under /align:auto");
+        require(column >= expected_letters.size() ||
+                    expected_letters[column] == 0 ||
+                    letter == expected_letters[column],
+                "a column aligned against its numbers under /align:auto");
+        break;
+      case Alignment::by_letters:
+        require(
+            letter == kAlignLetters[std::min(column, kAlignLetters.size() - 1)],
+            "a column not aligned as /align: said");
+        break;
+    }
+    ++column;
+  }
+  require(expected_letters.empty() || column == expected_letters.size(),
+          "not a column for each cell of the first row");
+}
+
+void check_document(std::string_view input, const RunChoice& choice,
                     const TableLines& table, const WholeRun& run,
                     const MemoryFiles::Reading& reading,
                     const testing::FakeStreams& streams) {
+  const Mode& mode = choice.mode;
+  const TableOptions& options = choice.options;
   const std::string& output = streams.output;
   if (mode.output_is_document_only) {
     require(run.status == 0 || output.empty(),
@@ -183,8 +445,16 @@ void check_document(std::string_view input, const Mode& mode,
       require(too_many_written == too_many_told,
               "rows written as comments, and the notice of them, differ");
     }
+    const std::string& error = streams.error_output;
+    require(
+        !options.escape || error.find(kUnescapedNotice) == std::string::npos,
+        "a notice of unescaped specials under /escape");
+    require((options.csv && table.quoted) ||
+                error.find(kUnclosedQuoteNotice) == std::string::npos,
+            "a notice of an open quote where no quote can be");
   }
-  const bool written = starts_with(output, mode.head);
+  const std::string_view head = choice.head();
+  const bool written = starts_with(output, head);
   if (!written) {
     // A failure or nothing to read: no part of a document.
     require(output.find("\\begin{tabular}") == std::string::npos,
@@ -201,22 +471,54 @@ void check_document(std::string_view input, const Mode& mode,
       end == std::string_view::npos ? reading.ended : reading.delivered > end,
       "a document written before the whole file was read");
 
-  require(run.state->row_count.value() == table.rows,
-          "not one row per line that is not a comment");
-  require(output.size() >= mode.tail.size() && output.ends_with(mode.tail),
-          "a document without its end");
-  if (table.line_ends_inside) return;
-  // Between the column line and the end of the tabular, one written line per
-  // row: the data holds no line end of its own here.
-  const std::size_t step = mode.line_end.size();
-  const std::size_t body = output.find(mode.line_end, mode.head.size()) + step;
-  const std::size_t tail = output.size() - mode.tail.size();
-  int written_rows = 0;
-  for (std::size_t at = body; at < tail;
-       at = output.find(mode.line_end, at) + step) {
-    ++written_rows;
+  const int rows = run.state->row_count.value();
+  if (options.csv) {
+    require(rows <= table.most_csv_rows,
+            "more rows than lines that are not comments, read as CSV");
+    require(table.quoted || rows == table.most_csv_rows,
+            "not one row per line that is not a comment, read as CSV with "
+            "no quote");
+  } else {
+    require(rows == table.rows, "not one row per line that is not a comment");
   }
-  require(written_rows == table.rows,
+  require(output.size() >= head.size() + mode.tail.size() &&
+              output.ends_with(mode.tail),
+          "a document without its end");
+  const std::size_t step = mode.line_end.size();
+  const std::size_t column_end = output.find(mode.line_end, head.size());
+  require(column_end != std::string::npos, "a document without its columns");
+  const std::string letters =
+      options.alignment == Alignment::by_numbers
+          ? auto_letters(
+                options.csv ? mode.csv_lines(input) : mode.lines(input),
+                options)
+          : std::string();
+  check_column_line(
+      choice,
+      std::string_view(output).substr(head.size(), column_end - head.size()),
+      letters);
+  if (!options.csv && table.line_ends_inside) return;
+  // Between the column line and the end of the tabular, one written line per
+  // row, and the booktabs rules on lines of their own: the data holds no
+  // line end of its own here.
+  const std::size_t tail = output.size() - mode.tail.size();
+  std::vector<std::string_view> lines;
+  for (std::size_t at = column_end + step; at < tail;) {
+    const std::size_t line_end = output.find(mode.line_end, at);
+    lines.push_back(std::string_view(output).substr(at, line_end - at));
+    at = line_end + step;
+  }
+  std::size_t rule_lines = 0;
+  if (options.booktabs) {
+    require(lines.size() >= 2 && lines.front() == kTopRule &&
+                lines.back() == kBottomRule,
+            "a booktabs table without its top and bottom rules");
+    const bool mid_rule = choice.rules && rows > 1;
+    require(!mid_rule || (lines.size() > 2 && lines[2] == kMidRule),
+            "no rule under the first row of a booktabs table with rules");
+    rule_lines = mid_rule ? 3 : 2;
+  }
+  require(lines.size() == static_cast<std::size_t>(rows) + rule_lines,
           "the document's rows are not the table's");
 }
 
@@ -231,20 +533,27 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
+bool is_ascii(std::string_view input) {
+  return std::all_of(input.begin(), input.end(), [](char b) {
+    return static_cast<unsigned char>(b) < 0x80;
+  });
+}
+
 // A table of plain ASCII whose lines end in the same places by both
-// conventions: /utf8 makes the same run of it as the default does.
+// conventions: /utf8 makes the same run of it as the default does. Read as
+// CSV, any line end ends a line by both.
 bool reads_alike(std::string_view input) {
-  for (const char b : input) {
-    if (static_cast<unsigned char>(b) >= 0x80) return false;
-  }
-  return lines_of(input) == utf8_lines_of(input);
+  return is_ascii(input) && lines_of(input) == utf8_lines_of(input);
 }
 
 // The default mode's document as /utf8 writes it: the lines of the table
 // hold no line end of their own, so every CR LF is the end of a written line.
-std::string as_utf8_document(std::string_view document) {
-  std::string converted(kUtf8Mode.head);
-  document.remove_prefix(kDefaultMode.head.size());
+std::string as_utf8_document(std::string_view document,
+                             const TableOptions& options) {
+  const RunChoice by_default{kDefaultMode, options, true};
+  const RunChoice utf8{kUtf8Mode, options, true};
+  std::string converted(utf8.head());
+  document.remove_prefix(by_default.head().size());
   for (std::size_t at = 0; at < document.size();) {
     const std::size_t end =
         std::min(document.find(kDefaultMode.line_end, at), document.size());
@@ -264,20 +573,25 @@ class TableRuns {
       : input_(input),
         default_lines_(table_lines(input, kDefaultMode)),
         utf8_lines_(table_lines(input, kUtf8Mode)),
-        reads_alike_(reads_alike(input)) {
+        reads_alike_(reads_alike(input)),
+        ascii_(is_ascii(input)) {
     files_.directory = kFolder;
     files_.add_file(kTablePath, std::string(input));
   }
 
-  Outcome convert_once(const Mode& mode, const TableLines& lines, bool rules,
+  Outcome convert_once(const RunChoice& choice, const TableLines& lines,
                        std::size_t most_per_read) {
     testing::FakePlatform platform;
     platform.terminal_fake.present = false;
     files_.most_per_read = most_per_read;
     platform.other_files = &files_;
     std::vector<std::string> arguments;
-    if (!mode.option.empty()) arguments.emplace_back(mode.option);
-    if (!rules) arguments.push_back("/noline");
+    if (!choice.mode.option.empty()) {
+      arguments.emplace_back(choice.mode.option);
+    }
+    arguments.insert(arguments.end(), choice.options.arguments.begin(),
+                     choice.options.arguments.end());
+    if (!choice.rules) arguments.push_back("/noline");
     arguments.push_back(kTableName);
     const std::size_t opened_before = files_.opened().size();
     const WholeRun run = run_whole(arguments);
@@ -286,35 +600,38 @@ class TableRuns {
     const MemoryFiles::Reading& reading = files_.opened().size() > opened_before
                                               ? files_.reading(kTablePath)
                                               : unread;
-    check_document(input_, mode, lines, run, reading, platform.streams_fake);
+    check_document(input_, choice, lines, run, reading, platform.streams_fake);
     return {run.status, platform.streams_fake.output,
             platform.streams_fake.error_output, run.state->row_count.value(),
             text_store().used()};
   }
 
-  Outcome convert(const Mode& mode, const TableLines& lines, bool rules) {
-    const Outcome whole = convert_once(mode, lines, rules, SIZE_MAX);
+  Outcome convert(const RunChoice& choice, const TableLines& lines) {
+    const Outcome whole = convert_once(choice, lines, SIZE_MAX);
     if (input_.size() > kReadByteByByteUpTo) return whole;
     // Read a byte at a time, no line ever lies whole in the buffer: every
     // line goes through the reading loop and every row through the row
     // building, and the run must come out the same.
-    const Outcome trickled = convert_once(mode, lines, rules, 1);
+    const Outcome trickled = convert_once(choice, lines, 1);
     require(whole == trickled,
             "lines taken whole from the buffer made another run than lines "
             "read byte by byte");
     return whole;
   }
 
-  // The table by default and under /utf8, with rules or without.
-  void convert_in_both_modes(bool rules) {
-    const Outcome by_default = convert(kDefaultMode, default_lines_, rules);
-    const Outcome utf8 = convert(kUtf8Mode, utf8_lines_, rules);
-    if (!reads_alike_) return;
+  // The table by default and under /utf8, with rules or without, and with
+  // the table options given.
+  void convert_in_both_modes(bool rules,
+                             const TableOptions& options = kNoOptions) {
+    const Outcome by_default =
+        convert({kDefaultMode, options, rules}, default_lines_);
+    const Outcome utf8 = convert({kUtf8Mode, options, rules}, utf8_lines_);
+    if (!(options.csv ? ascii_ : reads_alike_)) return;
     require(utf8.status == by_default.status && utf8.rows == by_default.rows &&
                 utf8.room_used == by_default.room_used,
             "a table of plain ASCII made another run under /utf8");
     if (by_default.status != 0 || by_default.output.empty()) return;
-    require(utf8.output == as_utf8_document(by_default.output),
+    require(utf8.output == as_utf8_document(by_default.output, options),
             "a table of plain ASCII made another document under /utf8");
   }
 
@@ -323,6 +640,7 @@ class TableRuns {
   TableLines default_lines_;
   TableLines utf8_lines_;
   bool reads_alike_;
+  bool ascii_;
   MemoryFiles files_;
 };
 
@@ -331,9 +649,12 @@ class TableRuns {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  kolmaker::fuzzing::TableRuns runs(
-      std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  kolmaker::fuzzing::TableRuns runs(input);
   runs.convert_in_both_modes(true);
   runs.convert_in_both_modes(false);
+  const kolmaker::fuzzing::OptionRun mixed =
+      kolmaker::fuzzing::option_run_for(input);
+  runs.convert_in_both_modes(mixed.rules, mixed.options);
   return 0;
 }

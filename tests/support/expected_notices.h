@@ -12,6 +12,7 @@ struct NoticeTexts {
   std::string too_many_cells;
   std::string filled;
   std::string unescaped_specials;
+  std::string unclosed_quote;
   // The lines named: "{line}", or "{lines}" and "{more}".
   std::string one_line;
   std::string some_lines;
@@ -25,7 +26,9 @@ inline const NoticeTexts kJapaneseNotices = {
     "セルが足りないので，??? で埋めました: {lines}",
     "エスケープされていない %, &, # があります (LaTeX "
     "ではコメント，列の区切り，\n"
-    "引数になります): {lines}",
+    "引数になります。/escape 参照): {lines}",
+    "引用符が表の終わりまで閉じていないので，\n"
+    "その行の終わりで閉じました: {lines}",
     "{line} 行目",
     "{lines} 行目",
     "{lines} 行目ほか {more} 行",
@@ -37,7 +40,9 @@ inline const NoticeTexts kEnglishNotices = {
     "Too many cells, so written as LaTeX comments: {lines}",
     "Filled up with ??? cells: {lines}",
     "A %, & or # that no backslash escapes, which LaTeX takes as a comment,\n"
-    "a column or a parameter: {lines}",
+    "a column or a parameter (see /escape): {lines}",
+    "A quote was still open at the end of the table,\n"
+    "so it was closed at the end of its line: {lines}",
     "line {line}",
     "lines {lines}",
     "lines {lines} and {more} more",

@@ -25,6 +25,13 @@ inline const std::vector<std::string> kHelpScreen = {
     "                /noline : もし罫線が必要無ければ",
     "                ? or /help : この画面を出すには",
     "                /utf8 : UTF-8 と Unix の改行で読み書きするには",
+    "                /csv : CSV を読むには ('/csv:;' '/csv:|' /csv:tab でも)",
+    "                /escape : セルの特殊文字を入力どおりに出すには",
+    "                /align:lcr : 列を左・中・右に揃えるには (auto "
+    "で数の列を右に)",
+    "                /booktabs : booktabs パッケージの罫線にするには",
+    "                -h or --help : この画面を出すには",
+    "                --version : 版番号を出すには",
 };
 
 // Shown when no file is named, before the table is typed.
@@ -53,6 +60,13 @@ inline const std::vector<std::string> kEnglishHelpScreen = {
     "                /noline : for a table without rules",
     "                ? or /help : to show this screen",
     "                /utf8 : to read and write UTF-8 with Unix line ends",
+    "                /csv : to read CSV (also '/csv:;' '/csv:|' /csv:tab)",
+    "                /escape : to print the specials in cells as typed",
+    "                /align:lcr : columns left, centred, right (auto: numbers "
+    "right)",
+    "                /booktabs : for the rules of the booktabs package",
+    "                -h or --help : to show this screen",
+    "                --version : to show the version",
 };
 
 inline const std::vector<std::string> kEnglishConsoleNotice = {

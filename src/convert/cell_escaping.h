@@ -1,0 +1,41 @@
+// How a cell's own bytes are written: as they are, so that a user may type
+// LaTeX into cells, or escaped, so that LaTeX prints them as they were typed.
+// The program's own LaTeX around them (the minus, the empty cell, fillers,
+// row ends and rules) is never escaped. One is chosen at the start.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "convert/cell_tokenizer.h"
+#include "services/character_set.h"
+
+namespace kolmaker::convert {
+
+// What LaTeX needs to print the character as typed; empty for one it prints
+// as it is.
+std::string_view escape_for(char c);
+
+// The text escaped, character by character: a byte that is part of a
+// character of several bytes, such as the 0x5C second byte of a Shift-JIS
+// character, is never escaped.
+std::string escaped(std::string_view text, const CharacterSet& set);
+
+class CellEscaping {
+ public:
+  virtual ~CellEscaping() = default;
+
+  // Rewrites the bytes of each cell, not its front; the bytes rewritten lie
+  // in `room`, which is made afresh and must live as long as the cells.
+  virtual void apply(std::span<CellSplitter::Cell> cells,
+                     const CharacterSet& set, std::string& room) const = 0;
+  // Whether the cells' bytes are written as they are: a row can then be
+  // built by operations, and a LaTeX special in it is the user's own.
+  virtual bool keeps_bytes() const = 0;
+};
+
+const CellEscaping& unescaped_cells();
+const CellEscaping& escaped_cells();
+
+}  // namespace kolmaker::convert

@@ -1,0 +1,83 @@
+#include "convert/cell_syntax.h"
+
+#include <algorithm>
+#include <array>
+
+#include "convert/csv_tokenizer.h"
+#include "services/text.h"
+
+namespace kolmaker::convert {
+namespace {
+
+constexpr char kTab = '\t';
+
+// The line with every tab made one blank, in its copy when it has any.
+std::string_view untabbed(std::string_view line, std::string& copy) {
+  if (line.find(kTab) == std::string_view::npos) return line;
+  copy.assign(line);
+  std::replace(copy.begin(), copy.end(), kTab, ' ');
+  return copy;
+}
+
+class BlankSeparated : public CellSyntax {
+ public:
+  void split(std::string_view line, const CharacterSet& set,
+             std::vector<CellSplitter::Cell>& cells,
+             CellBytes& bytes) const override {
+    if (split_plain_line(line, cells)) return;
+    std::string_view cleaned = untabbed(line, bytes.untabbed);
+    cleaned.remove_prefix(leading_blanks(cleaned, set));
+    cleaned = cleaned.substr(0, without_trailing_blanks(cleaned, set));
+    CellSplitter splitter(cleaned, set);
+    CellSplitter::Cell cell;
+    while (splitter.take(cell)) cells.push_back(cell);
+    cells.push_back(cell);
+  }
+  // A quote the line leaves open is part of its cell.
+  bool quote_open_at_end(std::string_view, const CharacterSet&,
+                         bool) const override {
+    return false;
+  }
+  bool quotes_run_over_lines() const override { return false; }
+  bool has_operations() const override { return true; }
+};
+
+class CsvSeparated : public CellSyntax {
+ public:
+  explicit CsvSeparated(char separator) : separator_(separator) {}
+
+  void split(std::string_view line, const CharacterSet& set,
+             std::vector<CellSplitter::Cell>& cells,
+             CellBytes& bytes) const override {
+    // Tabs are blanks unless they part the cells.
+    const std::string_view cleaned =
+        separator_ == kTab ? line : untabbed(line, bytes.untabbed);
+    split_csv_row(cleaned, separator_, set, cells, bytes.unquoted);
+  }
+  bool quote_open_at_end(std::string_view text, const CharacterSet& set,
+                         bool open_at_start) const override {
+    return convert::quote_open_at_end(text, separator_, set, open_at_start);
+  }
+  bool quotes_run_over_lines() const override { return true; }
+  bool has_operations() const override { return false; }
+
+ private:
+  char separator_;
+};
+
+}  // namespace
+
+const CellSyntax& blank_separated() {
+  static const BlankSeparated syntax;
+  return syntax;
+}
+
+const CellSyntax& csv_separated(char separator) {
+  static const std::array<CsvSeparated, kCsvSeparators.size()> syntaxes = {
+      CsvSeparated(kCsvSeparators[0]), CsvSeparated(kCsvSeparators[1]),
+      CsvSeparated(kCsvSeparators[2]), CsvSeparated(kCsvSeparators[3])};
+  const std::size_t at = kCsvSeparators.find(separator);
+  return syntaxes[at < syntaxes.size() ? at : 0];
+}
+
+}  // namespace kolmaker::convert

@@ -1,0 +1,73 @@
+// The letter each column is set with in the tabular's column line: c for
+// every column, the letters the user gave, or letters chosen by the cells,
+// r for a column of numbers and l for any other. One is chosen at the start
+// and sees the cells of each row as it is stored.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/cell_tokenizer.h"
+
+namespace kolmaker::convert {
+
+// Whether a cell's text is a number: a minus (as typed or as the "$-$" a
+// leading "-" becomes), digits, and at most one decimal point or comma.
+bool looks_like_number(std::string_view text);
+
+class ColumnAlignment {
+ public:
+  static constexpr char kCentred = 'c';
+  // The letters a user may give, which the column line takes as they are.
+  static constexpr std::string_view kLetters = "lcr";
+
+  // Every column centred.
+  ColumnAlignment() = default;
+  // The columns in the letters' order, the last letter for any beyond them.
+  static ColumnAlignment given(std::string letters);
+  // A column whose cells below the first row are numbers is set right, any
+  // other left.
+  static ColumnAlignment by_cells();
+
+  // A cell of the row being stored, in its column counted from 0: the text
+  // that stands for its first byte, if any, and its other bytes.
+  void cell(std::size_t column, std::string_view front, std::string_view rest) {
+    if (by_cells_) note_cell(column, front, rest);
+  }
+  // The row's cells are all there. They count only for a row below the
+  // first that is not written as a comment.
+  void row_done(bool counts) {
+    if (by_cells_) note_row(counts);
+  }
+  // A whole row's cells at once, as row building sees them.
+  void row(std::span<const CellSplitter::Cell> cells, bool counts) {
+    if (!by_cells_) return;
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+      note_cell(column, cells[column].front, cells[column].rest);
+    }
+    note_row(counts);
+  }
+
+  char letter(std::size_t column) const;
+
+ private:
+  // What the cells of a column below the first row were: a cell that is
+  // empty, or a lone minus, as a missing value is often marked, is neither.
+  struct Seen {
+    bool number = false;
+    bool other = false;
+  };
+  void note_cell(std::size_t column, std::string_view front,
+                 std::string_view rest);
+  void note_row(bool counts);
+
+  std::string letters_{kCentred};
+  bool by_cells_ = false;
+  std::vector<Seen> columns_;
+  std::vector<Seen> row_;
+};
+
+}  // namespace kolmaker::convert

@@ -1,0 +1,130 @@
+#include "convert/csv_tokenizer.h"
+
+#include <algorithm>
+
+#include "services/text.h"
+
+namespace kolmaker::convert {
+namespace {
+
+constexpr char kQuote = '"';
+
+// Whether the character at i is the single byte c: a Shift-JIS character
+// whose second byte is that byte is no such character.
+bool single_byte_at(std::string_view s, std::size_t i, char c,
+                    const CharacterSet& set) {
+  return s[i] == c && set.length_at(s, i) == 1;
+}
+
+// Where the separator that ends a cell starting at `from` stands, or the
+// end of the text.
+std::size_t separator_after(std::string_view s, std::size_t from,
+                            char separator, const CharacterSet& set) {
+  std::size_t i = std::min(from, s.size());
+  while (i < s.size() && !single_byte_at(s, i, separator, set)) {
+    i += set.length_at(s, i);
+  }
+  return i;
+}
+
+// The bytes without the blanks at their start and end.
+std::string_view trimmed(std::string_view s, const CharacterSet& set) {
+  s = s.substr(0, without_trailing_blanks(s, set));
+  return s.substr(leading_blanks(s, set));
+}
+
+// The quoted cell that starts after the opening quote at `from`, its ""
+// made one quote, appended to out; where its closing quote stands, or the
+// end of the text when it has none.
+std::size_t take_quoted(std::string_view s, std::size_t from,
+                        const CharacterSet& set, std::string& out) {
+  std::size_t i = from;
+  while (i < s.size()) {
+    const std::size_t length = set.length_at(s, i);
+    if (length == 1 && s[i] == kQuote) {
+      if (i + 1 < s.size() && s[i + 1] == kQuote) {
+        out += kQuote;
+        i += 2;
+        continue;
+      }
+      return i;
+    }
+    out.append(s.substr(i, length));
+    i += length;
+  }
+  return i;
+}
+
+}  // namespace
+
+bool quote_open_at_end(std::string_view text, char separator,
+                       const CharacterSet& set, bool open_at_start) {
+  std::size_t i = 0;
+  bool quoted = open_at_start;
+  while (i <= text.size()) {
+    if (!quoted) {
+      // The start of a cell: only a quote after its blanks opens one.
+      i += leading_blanks(text.substr(i), set);
+      if (i >= text.size()) return false;
+      if (!single_byte_at(text, i, kQuote, set)) {
+        i = separator_after(text, i, separator, set) + 1;
+        continue;
+      }
+      ++i;
+    }
+    // Inside a quoted cell: a lone quote closes it, "" is one quote.
+    for (;;) {
+      if (i >= text.size()) return true;
+      const std::size_t length = set.length_at(text, i);
+      if (length == 1 && text[i] == kQuote) {
+        if (i + 1 < text.size() && text[i + 1] == kQuote) {
+          i += 2;
+          continue;
+        }
+        break;
+      }
+      i += length;
+    }
+    quoted = false;
+    i = separator_after(text, i + 1, separator, set) + 1;
+  }
+  return false;
+}
+
+void split_csv_row(std::string_view row, char separator,
+                   const CharacterSet& set,
+                   std::vector<CellSplitter::Cell>& cells,
+                   std::string& unquoted) {
+  unquoted.clear();
+  unquoted.reserve(row.size());
+  std::size_t i = 0;
+  for (;;) {
+    i += leading_blanks(row.substr(i), set);
+    CellSplitter::Cell cell;
+    std::size_t end = 0;
+    if (i < row.size() && single_byte_at(row, i, kQuote, set)) {
+      const std::size_t start = unquoted.size();
+      const std::size_t closing = take_quoted(row, i + 1, set, unquoted);
+      end = separator_after(row, closing + 1, separator, set);
+      if (closing + 1 < end) {
+        unquoted.append(
+            trimmed(row.substr(closing + 1, end - closing - 1), set));
+      }
+      cell.rest = std::string_view(unquoted).substr(start);
+    } else {
+      end = separator_after(row, i, separator, set);
+      const std::string_view bytes = trimmed(row.substr(i, end - i), set);
+      if (!bytes.empty() && (bytes.front() == '-' || bytes.front() == '~')) {
+        cell.front = bytes.front() == '-' ? "$-$" : " ";
+        cell.rest = bytes.substr(1);
+      } else {
+        cell.rest = bytes;
+      }
+    }
+    cells.push_back(cell);
+    if (end >= row.size()) return;
+    i = end + 1;
+  }
+}
+
+}  // namespace kolmaker::convert

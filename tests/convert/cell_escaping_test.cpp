@@ -1,0 +1,88 @@
+#include "convert/cell_escaping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/character_set.h"
+
+namespace kolmaker::convert {
+namespace {
+
+struct Case {
+  const char* name;
+  std::string text;
+  std::string escaped;
+};
+
+TEST(CellEscapingTest, EachSpecialPrintsAsTyped) {
+  const std::vector<Case> cases = {
+      {"backslash", "\\", "\\textbackslash{}"},
+      {"braces", "{x}", "\\{x\\}"},
+      {"percent", "50%", "50\\%"},
+      {"ampersand", "R&D", "R\\&D"},
+      {"hash", "#1", "\\#1"},
+      {"underscore", "a_b", "a\\_b"},
+      {"dollar", "$5", "\\$5"},
+      {"circumflex", "x^2", "x\\^{}2"},
+      {"tilde", "~", "\\~{}"},
+      {"less than", "<", "\\textless{}"},
+      {"greater than", ">", "\\textgreater{}"},
+      {"bar", "|", "\\textbar{}"},
+      {"nothing special", "Name 1.5 -x \"q\" (a) [b] @!?",
+       "Name 1.5 -x \"q\" (a) [b] @!?"},
+      {"only specials", "\\{}%&#_$^~<>|",
+       "\\textbackslash{}\\{\\}\\%\\&\\#\\_\\$\\^{}\\~{}\\textless{}"
+       "\\textgreater{}\\textbar{}"},
+      {"an escape typed is escaped again", "\\%", "\\textbackslash{}\\%"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(escaped(c.text, shift_jis()), c.escaped);
+    EXPECT_EQ(escaped(c.text, utf8()), c.escaped);
+  }
+}
+
+// 表, ソ and 能 end in 0x5C, and ポ in 0x7C, in Shift-JIS: those bytes are
+// parts of characters, not backslashes or bars.
+TEST(CellEscapingTest, BytesOfALongerCharacterAreNeverEscaped) {
+  const std::vector<Case> cases = {
+      {"second bytes 0x5C", "\x95\x5C\x83\x5C\x94\x5C",
+       "\x95\x5C\x83\x5C\x94\x5C"},
+      {"a second byte 0x7C", "\x83\x7C", "\x83\x7C"},
+      {"second bytes 0x7B to 0x7E and 0x5E, 0x5F",
+       "\x83\x7B\x83\x7D\x83\x7E\x83\x5E\x83\x5F",
+       "\x83\x7B\x83\x7D\x83\x7E\x83\x5E\x83\x5F"},
+      {"a backslash after one is escaped", "\x95\x5C\\",
+       "\x95\x5C\\textbackslash{}"},
+      {"a lone lead byte is a character of its own", "\x95", "\x95"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(escaped(c.text, shift_jis()), c.escaped);
+  }
+  EXPECT_EQ(escaped("\xE8\xA1\xA8\\_", utf8()),
+            "\xE8\xA1\xA8\\textbackslash{}\\_");
+}
+
+TEST(CellEscapingTest, TheFrontOfACellIsTheProgramsOwn) {
+  std::vector<CellSplitter::Cell> cells = {
+      {"$-$", "5%"}, {" ", "~"}, {"", "a&b"}, {"", ""}};
+  std::string room;
+  escaped_cells().apply(cells, shift_jis(), room);
+  std::vector<std::string> written;
+  for (const CellSplitter::Cell& cell : cells) {
+    written.push_back(std::string(cell.front) + std::string(cell.rest));
+  }
+  EXPECT_EQ(written,
+            (std::vector<std::string>{"$-$5\\%", " \\~{}", "a\\&b", ""}));
+
+  std::vector<CellSplitter::Cell> kept = {{"$-$", "5%"}};
+  unescaped_cells().apply(kept, shift_jis(), room);
+  EXPECT_EQ(kept.front().rest, "5%");
+}
+
+}  // namespace
+}  // namespace kolmaker::convert
