@@ -33,23 +33,23 @@ std::string_view trimmed(std::string_view s, const CharacterSet& set) {
   return s.substr(leading_blanks(s, set));
 }
 
-// The quoted cell that starts after the opening quote at `from`, its ""
-// made one quote, appended to out; where its closing quote stands, or the
-// end of the text when it has none.
+// Where the closing quote of the quoted cell that starts after the opening
+// quote at `from` stands, or the end of the text when it has none; the
+// cell's bytes, its "" made one quote, are appended to out when it is given.
 std::size_t take_quoted(std::string_view s, std::size_t from,
-                        const CharacterSet& set, std::string& out) {
+                        const CharacterSet& set, std::string* out) {
   std::size_t i = from;
   while (i < s.size()) {
     const std::size_t length = set.length_at(s, i);
     if (length == 1 && s[i] == kQuote) {
       if (i + 1 < s.size() && s[i + 1] == kQuote) {
-        out += kQuote;
+        if (out != nullptr) *out += kQuote;
         i += 2;
         continue;
       }
       return i;
     }
-    out.append(s.substr(i, length));
+    if (out != nullptr) out->append(s.substr(i, length));
     i += length;
   }
   return i;
@@ -59,36 +59,27 @@ std::size_t take_quoted(std::string_view s, std::size_t from,
 
 bool quote_open_at_end(std::string_view text, char separator,
                        const CharacterSet& set, bool open_at_start) {
+  // Inside a quoted cell, `i` stands where the cell's bytes go on.
   std::size_t i = 0;
   bool quoted = open_at_start;
-  while (i <= text.size()) {
+  for (;;) {
     if (!quoted) {
       // The start of a cell: only a quote after its blanks opens one.
       i += leading_blanks(text.substr(i), set);
       if (i >= text.size()) return false;
       if (!single_byte_at(text, i, kQuote, set)) {
         i = separator_after(text, i, separator, set) + 1;
+        if (i > text.size()) return false;
         continue;
       }
       ++i;
     }
-    // Inside a quoted cell: a lone quote closes it, "" is one quote.
-    for (;;) {
-      if (i >= text.size()) return true;
-      const std::size_t length = set.length_at(text, i);
-      if (length == 1 && text[i] == kQuote) {
-        if (i + 1 < text.size() && text[i + 1] == kQuote) {
-          i += 2;
-          continue;
-        }
-        break;
-      }
-      i += length;
-    }
+    const std::size_t closing = take_quoted(text, i, set, nullptr);
+    if (closing >= text.size()) return true;
     quoted = false;
-    i = separator_after(text, i + 1, separator, set) + 1;
+    i = separator_after(text, closing + 1, separator, set) + 1;
+    if (i > text.size()) return false;
   }
-  return false;
 }
 
 void split_csv_row(std::string_view row, char separator,
@@ -104,7 +95,7 @@ void split_csv_row(std::string_view row, char separator,
     std::size_t end = 0;
     if (i < row.size() && single_byte_at(row, i, kQuote, set)) {
       const std::size_t start = unquoted.size();
-      const std::size_t closing = take_quoted(row, i + 1, set, unquoted);
+      const std::size_t closing = take_quoted(row, i + 1, set, &unquoted);
       end = separator_after(row, closing + 1, separator, set);
       if (closing + 1 < end) {
         unquoted.append(

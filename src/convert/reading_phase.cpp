@@ -29,21 +29,28 @@ void read_console_line(ConversionState& state) {
   if (state.line_text.empty()) state.input_ended = 1;
 }
 
-// The line just read is stored as a row unless it is a comment. Only a "%"
-// as the line's very first byte makes a comment.
+// Only a "%" as the line's very first byte makes a comment. The line's
+// first byte is made to be compared.
+bool is_comment(std::string_view line) {
+  hold_room_briefly(
+      TextStore::room_for_text(std::min<std::size_t>(1, line.size())));
+  return line.substr(0, 1) == "%";
+}
+
+// The row line in line_text is stored, and noted for what the rules do to
+// it.
+void store_noted_row(ConversionState& state, BuiltRow& built) {
+  state.notices.row_line(state.line_text.bytes(), state.characters());
+  store_row(state, built);
+  state.notices.row_stored(state.row_separators.value(),
+                           state.reference_separators.value());
+}
+
+// The line just read is stored as a row unless it is a comment.
 void test_and_store(ConversionState& state, BuiltRow& built) {
   statement(Phase::reading, kTestStatement);
   if (state.input_ended != 0) return;
-  // The line's first byte is made to be compared.
-  const std::string_view line = state.line_text.bytes();
-  hold_room_briefly(
-      TextStore::room_for_text(std::min<std::size_t>(1, line.size())));
-  if (line.substr(0, 1) != "%") {
-    state.notices.row_line(line, state.characters());
-    store_row(state, built);
-    state.notices.row_stored(state.row_separators.value(),
-                             state.reference_separators.value());
-  }
+  if (!is_comment(state.line_text.bytes())) store_noted_row(state, built);
 }
 
 // More room than the operations of store_row can ever hold at once for a
@@ -262,15 +269,9 @@ void read_rows_over_lines(ConversionState& state, BuiltRow& built,
     }
     if (!lines.next_row_line()) return;
     statement(Phase::reading, kTestStatement);
-    const std::string_view line = state.line_text.bytes();
-    hold_room_briefly(
-        TextStore::room_for_text(std::min<std::size_t>(1, line.size())));
-    if (line.substr(0, 1) == "%") continue;
+    if (is_comment(state.line_text.bytes())) continue;
     lines.join_quoted_lines();
-    state.notices.row_line(state.line_text.bytes(), state.characters());
-    store_row(state, built);
-    state.notices.row_stored(state.row_separators.value(),
-                             state.reference_separators.value());
+    store_noted_row(state, built);
   }
 }
 

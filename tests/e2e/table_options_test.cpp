@@ -370,9 +370,8 @@ TEST(TableOptionsTest, AQuoteStillOpenIsClosedAtTheEndOfItsLine) {
   std::string missing;
   for (const LocaleRow& locale : locale_rows) {
     SCOPED_TRACE(locale.name);
-    const std::string charmap = locales.charmap(locale.settings);
-    if (charmap != locale.charmap) {
-      missing += std::string("\n  ") + locale.name + ": codeset " + charmap;
+    if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
+                               missing)) {
       continue;
     }
     const RunResult filter =
@@ -520,9 +519,8 @@ TEST(TableOptionsTest, TheNoticeOfSpecialsNamesEscape) {
   std::string missing;
   for (const LocaleRow& locale : locale_rows) {
     SCOPED_TRACE(locale.name);
-    const std::string charmap = locales.charmap(locale.settings);
-    if (charmap != locale.charmap) {
-      missing += std::string("\n  ") + locale.name + ": codeset " + charmap;
+    if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
+                               missing)) {
       continue;
     }
     const RunResult plain =
@@ -935,10 +933,8 @@ TEST(TableOptionsTest, ABadValueIsToldOnStandardErrorWithTheUsageStatus) {
   std::string missing;
   for (const LocaleRow& locale : locale_rows) {
     SCOPED_TRACE(locale.name);
-    const std::string charmap = locales.charmap(locale.settings);
-    if (charmap != locale.charmap) {
-      missing += std::string("\n  ") + locale.name + ": codeset " + charmap +
-                 " where " + locale.charmap + " is needed";
+    if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
+                               missing)) {
       continue;
     }
     for (const WordRow& word : word_rows) {
@@ -956,7 +952,7 @@ TEST(TableOptionsTest, ABadValueIsToldOnStandardErrorWithTheUsageStatus) {
       EXPECT_EQ(classic.status, kUsageStatus);
       EXPECT_EQ(classic.signal, 0);
       EXPECT_EQ(classic.output, "");
-      EXPECT_EQ(classic.errors, in_codeset(text, charmap));
+      EXPECT_EQ(classic.errors, in_codeset(text, locale.charmap));
       // Under /utf8 in UTF-8.
       std::vector<std::string> arguments = {"/utf8"};
       arguments.insert(arguments.end(), word.arguments.begin(),

@@ -136,10 +136,8 @@ TEST(UnixOptionsTest, AnUnknownOptionIsToldOnStandardErrorWithTheUsageStatus) {
   std::string missing;
   for (const LocaleRow& locale : locale_rows) {
     SCOPED_TRACE(locale.name);
-    const std::string charmap = locales.charmap(locale.settings);
-    if (charmap != locale.charmap) {
-      missing += std::string("\n  ") + locale.name + ": codeset " + charmap +
-                 " where " + locale.charmap + " is needed";
+    if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
+                               missing)) {
       continue;
     }
     for (const WordRow& word : word_rows) {
@@ -151,7 +149,7 @@ TEST(UnixOptionsTest, AnUnknownOptionIsToldOnStandardErrorWithTheUsageStatus) {
       EXPECT_EQ(classic.status, kUsageStatus);
       EXPECT_EQ(classic.signal, 0);
       EXPECT_EQ(classic.output, "");
-      EXPECT_EQ(classic.errors, in_codeset(text, charmap));
+      EXPECT_EQ(classic.errors, in_codeset(text, locale.charmap));
       // Under /utf8, as its reports are: in UTF-8.
       std::vector<std::string> arguments = {"/utf8"};
       arguments.insert(arguments.end(), word.arguments.begin(),
@@ -258,9 +256,7 @@ TEST(UnixOptionsTest, AFilterTellsOfAShortRowInTheUsersLanguage) {
   std::string missing;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string charmap = locales.charmap(c.settings);
-    if (charmap != c.charmap) {
-      missing += std::string("\n  ") + c.name + ": codeset " + charmap;
+    if (!locales.gives_codeset(c.settings, c.charmap, c.name, missing)) {
       continue;
     }
     const RunResult result = run_in(folder.path(), {"/utf8", "t.txt"},

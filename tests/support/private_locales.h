@@ -97,6 +97,19 @@ class PrivateLocales {
     return words;
   }
 
+  // Whether the settings give the codeset wanted; where not, the locale
+  // named and the codeset it gave are added to `missing`, for the skip
+  // that lists the locales that cannot be made here.
+  bool gives_codeset(const std::vector<std::string>& settings,
+                     const std::string& wanted, const std::string& name,
+                     std::string& missing) const {
+    const std::string given = charmap(settings);
+    if (given == wanted) return true;
+    missing += "\n  " + name + ": codeset " + given + " where " + wanted +
+               " is needed";
+    return false;
+  }
+
   // The codeset the C library gives the settings' character type, as
   // "locale charmap" names it; the C locale's ASCII where the locale is
   // not there.

@@ -138,13 +138,11 @@ class TerminalLanguageTest : public ::testing::Test {
     std::string missing;
     for (const LocaleRow& row : kLocaleRows) {
       SCOPED_TRACE(row.name);
-      const std::string charmap = locales_->charmap(row.settings);
-      if (charmap != row.charmap) {
-        missing += std::string("\n  ") + row.name + ": codeset " + charmap +
-                   " where " + row.charmap + " is needed";
+      if (!locales_->gives_codeset(row.settings, row.charmap, row.name,
+                                   missing)) {
         continue;
       }
-      check(row, charmap);
+      check(row, row.charmap);
     }
     if (!missing.empty()) {
       GTEST_SKIP() << "these locales cannot be made here:" << missing;
