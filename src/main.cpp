@@ -15,9 +15,12 @@ int main(int argc, char** argv) {
   using namespace kolmaker;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0),
                                            argv + argc);
+  // The state outlives every end of the run: its rows are handed to
+  // standard output from where they are stored, even by a failure's report.
+  std::unique_ptr<convert::ConversionState> state;
   try {
     start_run();
-    auto state = std::make_unique<convert::ConversionState>();
+    state = std::make_unique<convert::ConversionState>();
     convert::start_phase(*state, arguments);
     convert::reading_phase(*state);
     convert::writing_phase(*state);

@@ -24,7 +24,6 @@ class BlankSeparated : public CellSyntax {
   void split(std::string_view line, const CharacterSet& set,
              std::vector<CellSplitter::Cell>& cells,
              CellBytes& bytes) const override {
-    if (split_plain_line(line, cells)) return;
     std::string_view cleaned = untabbed(line, bytes.untabbed);
     cleaned.remove_prefix(leading_blanks(cleaned, set));
     cleaned = cleaned.substr(0, without_trailing_blanks(cleaned, set));
@@ -33,6 +32,11 @@ class BlankSeparated : public CellSyntax {
     while (splitter.take(cell)) cells.push_back(cell);
     cells.push_back(cell);
   }
+  std::size_t split_plain(std::string_view line,
+                          CellSplitter::Cell* cells) const override {
+    return split_plain_line(line, cells);
+  }
+  char plain_separator() const override { return ' '; }
   // A quote the line leaves open is part of its cell.
   bool quote_open_at_end(std::string_view, const CharacterSet&,
                          bool) const override {
@@ -53,6 +57,16 @@ class CsvSeparated : public CellSyntax {
     const std::string_view cleaned =
         separator_ == kTab ? line : untabbed(line, bytes.untabbed);
     split_csv_row(cleaned, separator_, set, cells, bytes.unquoted);
+  }
+  // A tab that parts the cells is no plain byte: such lines go the whole
+  // way.
+  std::size_t split_plain(std::string_view line,
+                          CellSplitter::Cell* cells) const override {
+    return separator_ == kTab ? 0
+                              : split_plain_csv_line(line, separator_, cells);
+  }
+  char plain_separator() const override {
+    return separator_ == kTab ? '\0' : separator_;
   }
   bool quote_open_at_end(std::string_view text, const CharacterSet& set,
                          bool open_at_start) const override {

@@ -95,34 +95,63 @@ bool CellSplitter::take(Cell& cell) {
   return !rest_.empty();
 }
 
-bool split_plain_line(std::string_view line,
-                      std::vector<CellSplitter::Cell>& cells) {
-  for (const char c : line) {
-    if (c < ' ' || c > '~' || c == kQuote) return false;
+namespace {
+
+// A byte of printable ASCII that is no quote.
+bool is_plain(char c) { return c >= ' ' && c <= '~' && c != kQuote; }
+
+// The cell of a run of plain bytes: a leading "-" or "~" stands for what
+// the splitter makes of it.
+CellSplitter::Cell plain_cell(const char* start, const char* end) {
+  CellSplitter::Cell cell;
+  const std::string_view bytes(start, static_cast<std::size_t>(end - start));
+  if (!bytes.empty() && (bytes.front() == '-' || bytes.front() == '~')) {
+    cell.front = bytes.front() == '-' ? "$-$" : " ";
+    cell.rest = bytes.substr(1);
+  } else {
+    cell.rest = bytes;
   }
-  const std::size_t first = cells.size();
-  std::size_t at = 0;
-  while (at < line.size()) {
-    if (line[at] == ' ') {
-      ++at;
-      continue;
+  return cell;
+}
+
+}  // namespace
+
+std::size_t split_plain_line(std::string_view line, CellSplitter::Cell* cells) {
+  std::size_t count = 0;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (;;) {
+    while (p != end && *p == ' ') ++p;
+    if (p == end) break;
+    const char* const start = p;
+    for (; p != end && *p != ' '; ++p) {
+      if (!is_plain(*p)) return 0;
     }
-    std::size_t end = at;
-    while (end < line.size() && line[end] != ' ') ++end;
-    CellSplitter::Cell cell;
-    const std::string_view bytes = line.substr(at, end - at);
-    if (bytes.front() == '-' || bytes.front() == '~') {
-      cell.front = bytes.front() == '-' ? "$-$" : " ";
-      cell.rest = bytes.substr(1);
-    } else {
-      cell.rest = bytes;
-    }
-    cells.push_back(cell);
-    at = end;
+    cells[count++] = plain_cell(start, p);
   }
   // A line of blanks alone is one empty cell.
-  if (cells.size() == first) cells.push_back({});
-  return true;
+  if (count == 0) cells[count++] = {};
+  return count;
+}
+
+std::size_t split_plain_csv_line(std::string_view line, char separator,
+                                 CellSplitter::Cell* cells) {
+  std::size_t count = 0;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (;;) {
+    const char* start = p;
+    for (; p != end && *p != separator; ++p) {
+      if (!is_plain(*p)) return 0;
+    }
+    // The blanks around a value are no part of it.
+    const char* stop = p;
+    while (start != stop && *start == ' ') ++start;
+    while (stop != start && stop[-1] == ' ') --stop;
+    cells[count++] = plain_cell(start, stop);
+    if (p == end) return count;
+    ++p;
+  }
 }
 
 }  // namespace kolmaker::convert

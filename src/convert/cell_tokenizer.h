@@ -46,11 +46,18 @@ class CellSplitter {
   const CharacterSet& set_;
 };
 
+// The most cells a line of that length can be split into.
+constexpr std::size_t most_cells(std::size_t length) { return length + 1; }
+
 // The cells of a row line of printable ASCII with no quote, the most
 // common kind of line: the runs of bytes between its blanks, split in one
-// pass, as the splitter takes them from the line cleaned. False, with the
-// list as it was, for any other line.
-bool split_plain_line(std::string_view line,
-                      std::vector<CellSplitter::Cell>& cells);
+// pass, as the splitter takes them from the line cleaned. They are written
+// to cells, which has room for most_cells(line.size()); the count, or 0 for
+// any other line.
+std::size_t split_plain_line(std::string_view line, CellSplitter::Cell* cells);
+// The same for a line of values parted by the separator, a byte of
+// printable ASCII, as split_csv_row takes them from such a line.
+std::size_t split_plain_csv_line(std::string_view line, char separator,
+                                 CellSplitter::Cell* cells);
 
 }  // namespace kolmaker::convert

@@ -52,6 +52,8 @@ class ColumnAlignment {
   }
 
   char letter(std::size_t column) const;
+  // Whether the cells of the rows are to be seen at all.
+  bool sees_cells() const { return by_cells_; }
 
  private:
   // What the cells of a column below the first row were: a cell that is

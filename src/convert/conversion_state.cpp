@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "services/failure.h"
 #include "services/text_store.h"
@@ -12,12 +13,20 @@ namespace {
 // Slots are made some at a time, as rows come one after another.
 constexpr std::size_t kSomeSlots = 64;
 
+// Every row kept holds more room than its length, so the whole store's room
+// is more than all of them can need: the piece is made once, and a row that
+// would not fit could not have its room either. Each slot's line end comes
+// on top.
+constexpr std::size_t kPieceSize =
+    static_cast<std::size_t>(TextStore::kCapacity) + RowTable::kSlots * 2;
+
 }  // namespace
 
 void RowTable::fail_for_index() { throw RunTimeError(Failure::bad_index); }
 
 RowTable::~RowTable() {
-  static_assert(TextStore::kCapacity <= 0xFFFF && Text::kMaxLength < kNotKept);
+  static_assert(TextStore::kCapacity + kSlots * kLongestLineEnd <= 0xFFFF &&
+                Text::kMaxLength < kNotKept);
   for (const Kept& row : kept_) {
     if (row.kept()) {
       text_store().give_back(TextStore::room_for_text(row.length));
@@ -39,18 +48,13 @@ Text& RowTable::operator[](Int16 index) {
 
 char* RowTable::place(Int16 index, std::size_t length) {
   const std::size_t slot = checked_slot(index);
-  // Every row kept holds more room than its length, so the whole store's
-  // room is more than all of them can need: the piece is made once, and a
-  // row that would not fit could not have its room either.
-  constexpr auto kPieceSize = static_cast<std::size_t>(TextStore::kCapacity);
-  if (!piece_) piece_ = std::make_unique_for_overwrite<char[]>(kPieceSize);
+  char* const out = piece() + piece_used_;
   if (length > static_cast<std::size_t>(Text::kMaxLength) ||
-      length > kPieceSize - piece_used_) {
-    throw RunTimeError(Failure::no_room);
+      length + line_end_size_ > kPieceSize - piece_used_) [[unlikely]] {
+    fail_for_room();
   }
-  if (slot >= kept_.size()) {
-    kept_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots),
-                 Kept{0, kNotKept});
+  if (slot >= kept_.size()) [[unlikely]] {
+    make_slots(slot);
   }
   // A slot is placed once, and never one a row built by operations holds.
   assert(!kept_[slot].kept());
@@ -58,9 +62,75 @@ char* RowTable::place(Int16 index, std::size_t length) {
   text_store().take(TextStore::room_for_text(length));
   kept_[slot] = {static_cast<std::uint16_t>(piece_used_),
                  static_cast<std::uint16_t>(length)};
-  char* out = piece_.get() + piece_used_;
-  piece_used_ += length;
+  // Rows are placed in their order: the run from the first row goes on
+  // while no slot is left to the operations.
+  if (slot == leading_run_ &&
+      (slot == 0 ||
+       kept_[slot - 1].offset + kept_[slot - 1].length + line_end_size_ ==
+           piece_used_)) {
+    ++leading_run_;
+  }
+  // Both bytes, whatever the line end's length: the piece has room for
+  // them, and the next row is written over a byte not used.
+  std::memcpy(out + length, line_end_, kLongestLineEnd);
+  piece_used_ += length + line_end_size_;
   return out;
+}
+
+void RowTable::fail_for_room() { throw RunTimeError(Failure::no_room); }
+
+void RowTable::make_slots(std::size_t slot) {
+  // Made before it grows, so that it is never moved; its pages are touched
+  // only as rows reach them.
+  if (kept_.capacity() < static_cast<std::size_t>(kSlots)) {
+    kept_.reserve(kSlots);
+  }
+  kept_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots),
+               Kept{0, kNotKept});
+}
+
+char* RowTable::piece() {
+  static_assert(kPieceSize == TextStore::kCapacity + kSlots * kLongestLineEnd);
+  if (!piece_) piece_ = std::make_unique_for_overwrite<char[]>(kPieceSize);
+  return piece_.get();
+}
+
+std::span<char> RowTable::next_place() {
+  const std::size_t left = kPieceSize - piece_used_ - line_end_size_;
+  return {piece() + piece_used_,
+          std::min(left, static_cast<std::size_t>(Text::kMaxLength))};
+}
+
+void RowTable::end_rows_with(std::string_view line_end) {
+  // Only rows placed later carry it.
+  assert(line_end.size() <= kLongestLineEnd && piece_used_ == 0);
+  line_end_size_ = std::min(line_end.size(), kLongestLineEnd);
+  std::copy_n(line_end.begin(), line_end_size_, line_end_);
+}
+
+Int16 RowTable::kept_run_end(Int16 first, Int16 end) const {
+  const std::size_t from = checked_slot(first);
+  const auto to = std::min(
+      static_cast<std::size_t>(std::max<int>(end.value(), 0)), kept_.size());
+  if (from >= to || !kept_[from].kept()) return first;
+  // Most tables are kept whole from their first row on.
+  if (from < leading_run_) return Int16::from_size(std::min(to, leading_run_));
+  std::size_t next = kept_[from].offset;
+  std::size_t slot = from;
+  for (; slot < to && kept_[slot].kept() && kept_[slot].offset == next;
+       ++slot) {
+    next += kept_[slot].length + line_end_size_;
+  }
+  return Int16::from_size(slot);
+}
+
+std::string_view RowTable::kept_lines(Int16 first, Int16 end) const {
+  const std::size_t from = checked_slot(first);
+  const std::size_t last = checked_slot(end - 1);
+  assert(kept_run_end(first, end) == end);
+  const std::size_t start = kept_[from].offset;
+  return {piece_.get() + start,
+          kept_[last].offset + kept_[last].length + line_end_size_ - start};
 }
 
 }  // namespace kolmaker::convert

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +47,25 @@ class RowTable {
   }
   // Place for a row of that length in a slot not yet used, into which the
   // caller writes it at once: its room is taken first (no_room when the
-  // store has none, with nothing changed).
+  // store has none, with nothing changed). The line end follows it in the
+  // piece, as it is written, and takes no room.
   char* place(Int16 index, std::size_t length);
+
+  // Where the next row kept lies, with the bytes it may take there: a row
+  // written there before it is placed is placed where it stands.
+  std::span<char> next_place();
+
+  // The line end written after each row kept in the piece: the document's,
+  // so that rows kept one after another go out as they lie. None until
+  // told.
+  void end_rows_with(std::string_view line_end);
+  std::string_view line_end() const { return {line_end_, line_end_size_}; }
+  // The end of the run of rows from first (not past end) that are kept in
+  // the piece one right after another; first itself when that row is not
+  // kept there.
+  Int16 kept_run_end(Int16 first, Int16 end) const;
+  // The rows of such a run, each with its line end, as they lie.
+  std::string_view kept_lines(Int16 first, Int16 end) const;
 
  private:
   // Where a row kept in the shared piece lies: the piece is no larger than
@@ -65,12 +83,24 @@ class RowTable {
     return static_cast<std::size_t>(index.value());
   }
   [[noreturn]] static void fail_for_index();
+  [[noreturn]] static void fail_for_room();
+  // Slots for rows kept, up to that one and some after it.
+  void make_slots(std::size_t slot);
+  // The piece, made when first needed.
+  char* piece();
 
   std::vector<Text> texts_;
   std::vector<Kept> kept_;
-  // The rows kept whole, one after another.
+  // The longest line end a document has: CR LF.
+  static constexpr std::size_t kLongestLineEnd = 2;
+
+  // The rows kept whole, one after another, each with its line end.
   std::unique_ptr<char[]> piece_;
   std::size_t piece_used_ = 0;
+  // How many slots from the first are kept in the piece one after another.
+  std::size_t leading_run_ = 0;
+  char line_end_[kLongestLineEnd] = {};
+  std::size_t line_end_size_ = 0;
 };
 
 inline constexpr int kConsoleMode = 0;

@@ -59,6 +59,8 @@ std::size_t take_quoted(std::string_view s, std::size_t from,
 
 bool quote_open_at_end(std::string_view text, char separator,
                        const CharacterSet& set, bool open_at_start) {
+  // Most lines hold no quote byte at all, so no quote either way.
+  if (text.find(kQuote) == std::string_view::npos) return open_at_start;
   // Inside a quoted cell, `i` stands where the cell's bytes go on.
   std::size_t i = 0;
   bool quoted = open_at_start;

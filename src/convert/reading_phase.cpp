@@ -1,6 +1,7 @@
 #include "convert/reading_phase.h"
 
 #include <algorithm>
+#include <cassert>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "convert/cell_tokenizer.h"
 #include "convert/row_building.h"
 #include "convert/statement.h"
+#include "services/break_keys.h"
 #include "services/channels.h"
 #include "services/console_input.h"
 #include "services/conventions.h"
@@ -62,29 +64,86 @@ int ample_room(std::size_t line_length, std::size_t row_length) {
          3 * TextStore::room_for_text(row_length) + 64;
 }
 
-// Plans the row of the line on plain bytes: its cells, as the syntax cuts
-// them and the escaping writes them, and the row they make.
-void plan_built_row(ConversionState& state, std::string_view read,
-                    BuiltRow& built) {
-  std::vector<CellSplitter::Cell>& cells = built.cells;
-  cells.clear();
+// The plan of a row from the line's cells, as the syntax cuts them and the
+// escaping writes them.
+void plan_from_cells(ConversionState& state, std::string_view read,
+                     BuiltRow& built) {
   const CharacterSet& set = state.characters();
-  state.syntax->split(read, set, cells, built.bytes);
+  const std::size_t plain =
+      read.size() < BuiltRow::kPlainLine
+          ? state.syntax->split_plain(read, built.plain_cells.data())
+          : 0;
+  if (plain > 0) {
+    built.cells = std::span(built.plain_cells).first(plain);
+  } else {
+    built.split_cells.clear();
+    state.syntax->split(read, set, built.split_cells, built.bytes);
+    built.cells = built.split_cells;
+  }
+  std::span<CellSplitter::Cell> cells = built.cells;
   state.escaping->apply(cells, set, built.escaped);
   built.reference = state.reference_separators.value();
   built.plan = plan_row(state.rows.bytes(state.row_count), cells,
                         built.reference, state.rules_enabled == 1, built.end);
+  built.length = built.plan.length;
 }
+
+// Plans the row of the line on plain bytes. A plain line, the bulk of most
+// tables, has its row written straight where it is to be kept, in one pass
+// over the line, unless its cells are escaped or seen by the alignment; any
+// other line is planned from its cells.
+inline void plan_built_row(ConversionState& state, std::string_view read,
+                           BuiltRow& built) {
+  // A row is built in a slot no row has used: nothing stands before its
+  // cells.
+  assert(state.rows.bytes(state.row_count).empty());
+  built.reference = state.reference_separators.value();
+  built.written = built.plain_separator != '\0' &&
+                  write_plain_row(read, built.plain_separator, built.reference,
+                                  state.rules_enabled == 1, built.end,
+                                  state.rows.next_place(), built.plain);
+  if (built.written) {
+    built.length = built.plain.length;
+  } else {
+    plan_from_cells(state, read, built);
+  }
+}
+
+}  // namespace
+
+char plain_separator_of(const ConversionState& state) {
+  return state.escaping->keeps_bytes() && !state.alignment.sees_cells()
+             ? state.syntax->plain_separator()
+             : '\0';
+}
+
+namespace {
 
 // Builds the row of the line on plain bytes, with the very result the
 // operations give one by one; false, with the state unchanged, when the store
-// may not have the room for every operation of it, besides the room given.
-bool build_row(ConversionState& state, std::string_view read, int spare,
-               BuiltRow& built) {
+// may not have the room for every operation of it, besides the room given
+// (which may be less than none).
+inline bool build_row(ConversionState& state, std::string_view read, int spare,
+                      BuiltRow& built) {
   if (state.row_count >= RowTable::kSlots) return false;
   plan_built_row(state, read, built);
-  return ample_room(read.size(), built.plan.length) + spare <=
+  return ample_room(read.size(), built.length) + spare <=
          text_store().free_room();
+}
+
+// Places the row built in its slot, and lets the alignment see its cells:
+// all of storing it but its last cell, its line and the count.
+inline void place_built_row(ConversionState& state, const BuiltRow& built) {
+  char* const row = state.rows.place(state.row_count, built.length);
+  state.reference_separators = built.reference;
+  if (built.written) {
+    // Written where it was placed.
+    state.row_separators = built.plain.separators;
+    return;
+  }
+  state.row_separators = static_cast<int>(built.cells.size()) - 1;
+  write_row(built.plan, row);
+  state.alignment.row(built.cells, state.row_count > 0 && !built.plan.too_many);
 }
 
 // Stores the row built. Only the room of the row and of its last cell can
@@ -93,25 +152,19 @@ bool build_row(ConversionState& state, std::string_view read, int spare,
 // last cell and the alignment's look at the cells come before the line
 // goes, as their bytes may be the line's.
 void store_built_row(ConversionState& state, const BuiltRow& built) {
-  char* const row = state.rows.place(state.row_count, built.plan.length);
-  state.row_separators = static_cast<int>(built.cells.size()) - 1;
-  state.reference_separators = built.reference;
-  write_row(built.plan, row);
-  const CellSplitter::Cell& last = built.cells.back();
+  place_built_row(state, built);
+  const CellSplitter::Cell& last = built.last_cell();
   assign_text(state.cell_text, last.front, last.rest);
-  state.alignment.row(built.cells, state.row_count > 0 && !built.plan.too_many);
   state.line_text.release();
   state.row_count += 1;
 }
 
-// A row line that lies whole in the file's buffer is read and stored at
-// once, with the statements of reading, testing and storing it made in
-// their order; the line is then never copied. False, with nothing read,
-// for any other line: a comment, which stays in the line text, a line the
-// buffer does not hold, or one near the store's limit.
-bool read_and_store_at_once(ConversionState& state, BuiltRow& built) {
-  std::string_view line;
-  if (!buffered_line(kInputChannel, line)) return false;
+// Plans the row of a line that lies whole in the file's buffer; false, with
+// nothing changed, for a comment, which stays in the buffer, and for a line
+// near the store's limit. held: the room the store is to be taken as holding
+// besides what it holds.
+inline bool plan_buffered_row(ConversionState& state, std::string_view line,
+                              BuiltRow& built, int held = 0) {
   if (!line.empty() && line.front() == '%') return false;
   // Room for the line as read, and for its first byte when it is compared,
   // on top of what storing it needs: more than the reading loop would need,
@@ -119,16 +172,97 @@ bool read_and_store_at_once(ConversionState& state, BuiltRow& built) {
   const int spare =
       TextStore::room_for_text(line.size()) +
       TextStore::room_for_text(std::min<std::size_t>(1, line.size()));
-  if (!build_row(state, line, spare, built)) return false;
-  statement(Phase::reading, kTestStatement);
-  statement(Phase::reading, kStoreStatement);
-  pass_buffered_line(kInputChannel, line);
+  return build_row(state, line, spare + held, built);
+}
+
+// Takes the line planned from the buffer, as the reading loop would have
+// read and tested it, and notes its row.
+inline void take_buffered_line(ConversionState& state, InputFile& file,
+                               std::string_view line, const BuiltRow& built) {
+  file.pass_buffered_line(line);
   state.notices.whole_line_read();
-  state.notices.row_line(line, state.characters());
-  store_built_row(state, built);
+  // A row written the plain way has seen its line's bytes already.
+  state.notices.row_line(
+      line, state.characters(),
+      built.written ? built.plain.special_byte : holds_special_byte(line));
+}
+
+void note_stored_row(ConversionState& state) {
   state.notices.row_stored(state.row_separators.value(),
                            state.reference_separators.value());
+}
+
+// A row line that lies whole in the file's buffer is read and stored at
+// once, with the statements of reading, testing and storing it made in
+// their order; the line is then never copied. False, with nothing read,
+// for any other line: a comment, which stays in the line text, a line the
+// buffer does not hold, or one near the store's limit.
+bool read_and_store_at_once(ConversionState& state, InputFile& file,
+                            BuiltRow& built) {
+  std::string_view line;
+  if (!file.buffered_line(line) || !plan_buffered_row(state, line, built)) {
+    return false;
+  }
+  statement(Phase::reading, kTestStatement);
+  statement(Phase::reading, kStoreStatement);
+  take_buffered_line(state, file, line, built);
+  store_built_row(state, built);
+  note_stored_row(state);
   return true;
+}
+
+// A quoted cell that the line leaves open takes the next line too.
+bool quote_runs_over(const ConversionState& state, std::string_view line) {
+  return state.syntax->quotes_run_over_lines() &&
+         state.syntax->quote_open_at_end(line, state.characters(), false);
+}
+
+// The rows that follow one read at once, most of a table, are taken in one
+// loop while their lines lie whole in the buffer: each as that row was, but
+// without the statements and the channel's lookup, as nothing can fail
+// where the room is known to be there and the buffer holds the line. The
+// break and pause keys still have their turn before each row, and a failure
+// after the loop is named by the storing statement, as after that row.
+//
+// Only the last row's last cell is kept in cell_text, once the loop is
+// over; meanwhile each row's room is judged as if the cell before were
+// kept. The cell text is given back before the last cell takes its room:
+// the store holds no more then than after that row, which had room.
+void store_buffered_rows(ConversionState& state, InputFile& file,
+                         BuiltRow& built) {
+  const int kept_cell_room =
+      TextStore::room_for_text(state.cell_text.bytes().size());
+  CellSplitter::Cell last_cell;
+  // The last cell of a row planned from its cells may lie in the row's
+  // working copies, which the next row's plan writes over: it is kept here.
+  std::string last_bytes;
+  int last_cell_room = kept_cell_room;
+  bool stored = false;
+  std::string_view line;
+  // A plain line holds no quote, so none of it can run over.
+  while (
+      file.buffered_line(line) &&
+      plan_buffered_row(state, line, built, last_cell_room - kept_cell_room) &&
+      (built.written || !quote_runs_over(state, line))) {
+    check_statement();
+    take_buffered_line(state, file, line, built);
+    place_built_row(state, built);
+    state.line_text.release();
+    state.row_count += 1;
+    note_stored_row(state);
+    last_cell = built.last_cell();
+    if (!built.written) {
+      last_bytes.assign(last_cell.front).append(last_cell.rest);
+      last_cell = {{}, last_bytes};
+    }
+    last_cell_room = TextStore::room_for_text(last_cell.front.size() +
+                                              last_cell.rest.size());
+    stored = true;
+  }
+  if (stored) {
+    state.cell_text.release();
+    assign_text(state.cell_text, last_cell.front, last_cell.rest);
+  }
 }
 
 // The lines of a table whose quoted cells may run over line ends, from the
@@ -254,16 +388,17 @@ class TableLines {
 // A table whose quoted cells may run over line ends is read a row at a
 // time, the lines of a row joined as its cells need them.
 void read_rows_over_lines(ConversionState& state, BuiltRow& built,
-                          bool from_file) {
-  TableLines lines(state, from_file);
+                          InputFile* file) {
+  TableLines lines(state, file != nullptr);
   for (;;) {
     // A line whose quote runs over its end is read through the loop.
     std::string_view buffered;
-    if (lines.may_be_buffered() && buffered_line(kInputChannel, buffered) &&
-        !state.syntax->quote_open_at_end(buffered, state.characters(), false)) {
+    if (lines.may_be_buffered() && file->buffered_line(buffered) &&
+        !quote_runs_over(state, buffered)) {
       statement(Phase::reading, 0x0011);
-      if (read_and_store_at_once(state, built)) {
+      if (read_and_store_at_once(state, *file, built)) {
         lines.buffered_line_taken();
+        store_buffered_rows(state, *file, built);
         continue;
       }
     }
@@ -339,14 +474,17 @@ void reading_phase(ConversionState& state) {
   }
   statement(Phase::reading, 0x0002);
   state.row_count = 0;
+  state.rows.end_rows_with(conventions().line_end());
   state.reference_separators = 0;
   state.input_ended = 0;
   state.notices.watch_line_feeds(conventions().input_line_ends() ==
                                  InputLineEnds::returns);
   state.notices.watch_specials(state.escaping->keeps_bytes());
   BuiltRow built;
+  built.plain_separator = plain_separator_of(state);
+  InputFile* const file = from_file ? input_file(kInputChannel) : nullptr;
   if (state.syntax->quotes_run_over_lines()) {
-    read_rows_over_lines(state, built, from_file);
+    read_rows_over_lines(state, built, file);
     if (from_file) {
       statement(Phase::reading, 0x0003);
       close_channel(kInputChannel);
@@ -356,7 +494,9 @@ void reading_phase(ConversionState& state) {
   do {
     if (from_file) {
       statement(Phase::reading, 0x0011);
-      if (!read_and_store_at_once(state, built)) {
+      if (read_and_store_at_once(state, *file, built)) {
+        store_buffered_rows(state, *file, built);
+      } else {
         read_line(kInputChannel, state.line_text);
         state.notices.line_read(state.line_text.bytes());
         test_and_store(state, built);

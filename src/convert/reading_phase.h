@@ -2,7 +2,9 @@
 // cleans each row line and stores it as a finished row.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,13 +36,36 @@ struct BuiltRow {
   BuiltRow(const BuiltRow&) = delete;
   BuiltRow& operator=(const BuiltRow&) = delete;
 
-  std::vector<CellSplitter::Cell> cells;
+  // Lines shorter than this are split the plain way when they are plain,
+  // into a list of their own; a longer one is split the whole way.
+  static constexpr std::size_t kPlainLine = 64;
+
+  // The row's cells, in one of the two lists below.
+  std::span<CellSplitter::Cell> cells;
+  std::array<CellSplitter::Cell, most_cells(kPlainLine - 1)> plain_cells;
+  std::vector<CellSplitter::Cell> split_cells;
   CellBytes bytes;
   std::string escaped;
   RowEnd end;
+  // The byte that parts the cells of a plain line, whose row is then
+  // written the plain way; none where every row is planned from its cells.
+  char plain_separator = '\0';
+  // The row of a plain line, written where it is to be kept; or the plan of
+  // any other.
+  bool written = false;
+  PlainRow plain;
   RowPlan plan;
+  std::size_t length = 0;
   int reference = 0;
+
+  const CellSplitter::Cell& last_cell() const {
+    return written ? plain.last : cells.back();
+  }
 };
+
+// Where the rows of plain lines are written the plain way, the byte that
+// parts their cells (see BuiltRow::plain_separator).
+char plain_separator_of(const ConversionState& state);
 
 // Splits one line read, already known to be a table row, into cells and
 // stores the row.

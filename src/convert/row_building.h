@@ -24,9 +24,14 @@ void finish_row(ConversionState& state);
 // anew only when the count changes.
 class RowEnd {
  public:
-  std::string_view text(bool rules, int columns);
+  std::string_view text(bool rules, int columns) {
+    if (columns_ != columns || rules_ != rules) make(rules, columns);
+    return text_;
+  }
 
  private:
+  void make(bool rules, int columns);
+
   std::string text_;
   int columns_ = -1;
   bool rules_ = false;
@@ -50,5 +55,26 @@ RowPlan plan_row(std::string_view start,
                  int& reference_separators, bool rules, RowEnd& end);
 // Writes the row planned to out, which has room for its length.
 void write_row(const RowPlan& plan, char* out);
+
+// The row of a line of printable ASCII with no quote, the most common kind,
+// written straight to out in one pass over the line, byte for byte as
+// plan_row and write_row write it from the line's cells. The cells are
+// parted as the syntax parts them: by runs of blanks when the separator is
+// a blank, else by each separator, with the blanks around a value dropped.
+// Gives false, with out of no use, for any other line, for a row that does
+// not fit in out, and for a row of more cells than the table's columns,
+// whose mark only the whole plan puts before it; the column count is fixed
+// as plan_row fixes it only when the row is written.
+struct PlainRow {
+  std::size_t length = 0;
+  int separators = 0;
+  // The last cell, whose bytes lie in the line.
+  CellSplitter::Cell last;
+  // Whether the line holds a byte of a LaTeX special at all.
+  bool special_byte = false;
+};
+bool write_plain_row(std::string_view line, char separator,
+                     int& reference_separators, bool rules, RowEnd& end,
+                     std::span<char> out, PlainRow& row);
 
 }  // namespace kolmaker::convert

@@ -112,6 +112,7 @@ std::string TableNotices::named_lines(std::size_t kind) const {
 }
 
 void TableNotices::tell() const {
+  if (!user_sees(WithoutTerminal::unseen)) return;
   for (std::size_t kind = 0; kind < kKinds; ++kind) {
     if (lines_[kind].count == 0) continue;
     tell_user(user_text(kNotices[kind], {{"lines", named_lines(kind)}}),

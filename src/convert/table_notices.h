@@ -59,7 +59,12 @@ class TableNotices {
   void quote_left_open() { lines_[kUnclosedQuote].add(row_line_number_); }
   // A line that is to be a row, before it is stored.
   void row_line(std::string_view line, const CharacterSet& set) {
-    special_in_row_ = specials_as_typed_ && holds_special_byte(line) &&
+    row_line(line, set, holds_special_byte(line));
+  }
+  // The same for a line already seen to hold a special's byte or none.
+  void row_line(std::string_view line, const CharacterSet& set,
+                bool special_byte) {
+    special_in_row_ = specials_as_typed_ && special_byte &&
                       holds_unescaped_special(line, set);
   }
   // The row just stored, by the column counts row building left.

@@ -30,6 +30,22 @@ void print_rule(std::string_view rule) {
   if (!rule.empty()) print_line(kConsoleChannel, rule);
 }
 
+// The rows from first to end, not past it, each on its line: those kept one
+// after another with the document's line ends go out as they lie.
+void print_rows(const RowTable& rows, Int16 first, Int16 end) {
+  const bool kept_as_lines = rows.line_end() == conventions().line_end();
+  for (Int16 row = first; row < end;) {
+    const Int16 run_end = kept_as_lines ? rows.kept_run_end(row, end) : row;
+    if (run_end > row) {
+      print_lines(kConsoleChannel, rows.kept_lines(row, run_end));
+      row = run_end;
+    } else {
+      print_line(kConsoleChannel, rows.bytes(row));
+      row += 1;
+    }
+  }
+}
+
 }  // namespace
 
 void writing_phase(ConversionState& state) {
@@ -78,10 +94,13 @@ void writing_phase(ConversionState& state) {
   }
   print_rule(frame.top_rule);
   const Int16 last = state.row_count - 1;
-  for (Int16 row = 0; row < last; ++row) {
+  // The rows before the last are one statement: a break is taken before
+  // them, and a failed write is named by this place whichever row it met.
+  if (last > 0) {
     statement(Phase::writing, 0x000A);
-    print_line(kConsoleChannel, state.rows.bytes(row));
-    if (row == 0) print_rule(frame.rule_under_first_row);
+    print_rows(state.rows, 0, 1);
+    print_rule(frame.rule_under_first_row);
+    print_rows(state.rows, 1, last);
   }
   statement(Phase::writing, 0x000B);
   if (state.rules_enabled == 1 || frame.keeps_last_row_end) {

@@ -21,8 +21,9 @@ class DescriptorSource : public ByteSource {
   DescriptorSource(int fd, DeviceKind kind) : fd_(fd), kind_(kind) {
     // A terminal or serial line is read raw: every byte as it comes, RETURN
     // as a carriage return, nothing echoed back; the keys that send signals
-    // still work.
-    if (isatty(fd_) && tcgetattr(fd_, &found_) == 0) {
+    // still work. A disk file is none.
+    if (kind_ == DeviceKind::character && isatty(fd_) &&
+        tcgetattr(fd_, &found_) == 0) {
       const struct termios raw =
           key_settings(found_, /*with_signals=*/true, /*minimum_bytes=*/1);
       keep_device_settings(fd_, &found_);

@@ -22,6 +22,8 @@ namespace {
 constexpr auto kTakeAfter = std::chrono::milliseconds(100);
 // How often a program that is not in the terminal's foreground looks again.
 constexpr int kForegroundCheckMilliseconds = 100;
+// How soon a read of the program's that a wake did not reach is woken again.
+constexpr int kWakeAgainMilliseconds = 10;
 // The watcher's stack: its deepest call, a read of the keyboard handed to
 // the watch, needs a few kilobytes; the rest is room for the checked builds.
 constexpr std::size_t kWatcherStackBytes = 256 * 1024;
@@ -46,11 +48,46 @@ void close_pipe(int (&ends)[2]) {
   }
 }
 
+// The waits that an interrupt cuts short, as call_unless_interrupted takes
+// them.
+long poll_call(void* watched) {
+  return poll(static_cast<pollfd*>(watched), 1, -1);
+}
+
+struct ReadCall {
+  int fd;
+  char* buffer;
+  std::size_t size;
+};
+
+long read_call(void* call) {
+  const auto& read = *static_cast<const ReadCall*>(call);
+  return ::read(read.fd, read.buffer, read.size);
+}
+
+ssize_t read_again_if_interrupted(int fd, char* buffer, std::size_t size) {
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 }  // namespace
 
 KeyboardWatcher::KeyboardWatcher(int keyboard, KeyWatch& watch,
                                  TakeKeyboard take)
     : keyboard_(keyboard), watch_(watch), take_(std::move(take)) {
+  // An interrupt from outside is the STOP key, unless whoever started the
+  // program wanted it ignored, as a shell does for a job it starts in the
+  // background of a script: such a job leaves the keyboard alone. Without
+  // a keyboard the handler itself marks it and tells the watch.
+  threadless_ = keyboard_ < 0;
+  if (threadless_) {
+    takes_by_itself_ = watch_interrupts(-1, 0, &watch_);
+    active = this;
+    return;
+  }
   if (!open_pipe(control_) || !open_pipe(news_)) {
     // Nothing can be watched: there is no keyboard, and no wait for one.
     close_pipe(control_);
@@ -59,17 +96,10 @@ KeyboardWatcher::KeyboardWatcher(int keyboard, KeyWatch& watch,
     stopped_ = true;
     return;
   }
-  // An interrupt from outside is the STOP key, unless whoever started the
-  // program wanted it ignored, as a shell does for a job it starts in the
-  // background of a script: such a job leaves the keyboard alone. Without
-  // a keyboard the handler itself tells the watch.
-  threadless_ = keyboard_ < 0;
-  takes_by_itself_ = watch_interrupts(control_[1], kInterrupt,
-                                      threadless_ ? &watch_ : nullptr);
-  if (threadless_) {
-    active = this;
-    return;
-  }
+  takes_by_itself_ = watch_interrupts(control_[1], kInterrupt, nullptr);
+  // The program's reads that wait are woken by a signal sent to its thread.
+  program_ = pthread_self();
+  catch_wake_signal();
   // The locale is set here, on the program's thread, before the watcher's
   // thread starts; only the converter waits for the first key.
   codeset_ = Encoder::locale_codeset();
@@ -136,11 +166,15 @@ void KeyboardWatcher::stop(std::string& keys) {
   stopped_ = true;
   if (active == this) active = nullptr;
   unwatch_interrupts();
-  tell_continues(-1, kGivenBack);
-  write_note(control_[1], kQuit);
-  if (thread_started_) {
-    pthread_join(thread_, nullptr);
-    thread_started_ = false;
+  if (!threadless_) {
+    tell_continues(-1, kGivenBack);
+    write_note(control_[1], kQuit);
+    if (thread_started_) {
+      pthread_join(thread_, nullptr);
+      thread_started_ = false;
+    }
+    // No thread is left to send it.
+    release_wake_signal();
   }
   keys += keys_;
   keys_.clear();
@@ -207,6 +241,11 @@ void KeyboardWatcher::run() {
         }
       }
     }
+    // A read of the program's that the news did not cut short is cut
+    // short again a moment later.
+    if (wake_program() && (timeout < 0 || timeout > kWakeAgainMilliseconds)) {
+      timeout = kWakeAgainMilliseconds;
+    }
     pollfd watched[2] = {{control_[0], POLLIN, 0}, {keyboard_, POLLIN, 0}};
     const int ready = poll(watched, reading ? 2 : 1, timeout);
     if (ready < 0 && errno != EINTR) {
@@ -259,17 +298,27 @@ void KeyboardWatcher::read_keyboard() {
   tell_news();
 }
 
-void KeyboardWatcher::tell_news() { write_note(news_[1], 'n'); }
+void KeyboardWatcher::tell_news() {
+  news_told_.fetch_add(1);
+  write_note(news_[1], 'n');
+}
+
+bool KeyboardWatcher::wake_program() {
+  // The program marks itself reading before it looks at the news, and the
+  // news are counted before this look: either it sees them before it reads,
+  // or it is seen reading here.
+  if (!program_reading_.load() || news_told_.load() == news_acted_.load()) {
+    return false;
+  }
+  // Sent again until the program has acted: a signal that came between its
+  // look and its read found nothing to cut short.
+  pthread_kill(program_, wake_signal());
+  return true;
+}
 
 void KeyboardWatcher::collect_interrupts() {
   if (!threadless_ || stopped_) return;
-  char notes[16];
-  ssize_t n;
-  while ((n = ::read(control_[0], notes, sizeof notes)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) {
-      if (notes[i] == kInterrupt) watch_.stop_pressed();
-    }
-  }
+  if (take_interrupt()) watch_.stop_pressed();
 }
 
 void KeyboardWatcher::clear_news() {
@@ -322,20 +371,62 @@ void KeyboardWatcher::discard() {
 }
 
 void KeyboardWatcher::wait_for_data(int fd) {
-  // Without a thread, the interrupt's note itself wakes the wait.
-  const int wake = threadless_ ? control_[0] : news_[0];
-  if (wake < 0) return;
+  if (threadless_) {
+    // Without a thread, the interrupt itself cuts the wait short.
+    for (;;) {
+      collect_interrupts();
+      watch_.waiting();
+      pollfd watched{fd, POLLIN, 0};
+      long ready = 0;
+      if (!call_unless_interrupted(&poll_call, &watched, ready)) continue;
+      if (ready < 0 && errno != EINTR) return;
+      if (ready > 0) return;
+    }
+  }
+  if (news_[0] < 0) return;
   for (;;) {
     clear_news();
-    collect_interrupts();
     watch_.waiting();
-    pollfd watched[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    pollfd watched[2] = {{fd, POLLIN, 0}, {news_[0], POLLIN, 0}};
     const int ready = poll(watched, 2, -1);
     if (ready < 0 && errno != EINTR) return;
     // The keys typed before the data came are acted on first.
     if (ready > 0 && watched[1].revents != 0) continue;
     // A descriptor that cannot be polled is read as it is.
     if (ready > 0 && watched[0].revents != 0) return;
+  }
+}
+
+ssize_t KeyboardWatcher::read_watched(int fd, char* buffer, std::size_t size) {
+  if (threadless_) {
+    for (;;) {
+      collect_interrupts();
+      watch_.waiting();
+      ReadCall read{fd, buffer, size};
+      long got = 0;
+      if (!call_unless_interrupted(&read_call, &read, got)) continue;
+      if (got < 0 && errno == EINTR) continue;
+      return static_cast<ssize_t>(got);
+    }
+  }
+  if (stopped_) return read_again_if_interrupted(fd, buffer, size);
+  for (;;) {
+    // What was told so far is acted on first; what is told from now on cuts
+    // the read short.
+    const unsigned told = news_told_.load();
+    news_acted_.store(told);
+    watch_.waiting();
+    program_reading_.store(true);
+    if (news_told_.load() != told) {
+      program_reading_.store(false);
+      continue;
+    }
+    const ssize_t n = ::read(fd, buffer, size);
+    const int error = errno;
+    program_reading_.store(false);
+    if (n < 0 && error == EINTR) continue;
+    errno = error;
+    return n;
   }
 }
 
@@ -347,6 +438,11 @@ void wait_for_data(int fd) {
   pollfd watched{fd, POLLIN, 0};
   while (poll(&watched, 1, -1) < 0 && errno == EINTR) {
   }
+}
+
+ssize_t read_watched(int fd, char* buffer, std::size_t size) {
+  if (active != nullptr) return active->read_watched(fd, buffer, size);
+  return read_again_if_interrupted(fd, buffer, size);
 }
 
 }  // namespace kolmaker::platform

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <pthread.h>
+#include <sys/types.h>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -52,6 +55,10 @@ class KeyboardWatcher {
   // Waits until fd can be read, the watch acting on what it was told
   // meanwhile.
   void wait_for_data(int fd);
+  // One read of fd, which may wait as long as the data takes, the watch
+  // acting on what it was told before it and meanwhile; what read gives,
+  // errno with it, never EINTR.
+  ssize_t read_watched(int fd, char* buffer, std::size_t size);
   // Without a keyboard: hands the interrupts that arrived to the watch, on
   // the program's thread.
   void collect_interrupts();
@@ -70,6 +77,9 @@ class KeyboardWatcher {
   void tell_news();
   // Empties the pipe that wakes the program's thread.
   void clear_news();
+  // Cuts short the program's read that waits, until it has acted on what
+  // the watch was told; true while it has not.
+  bool wake_program();
 
   const int keyboard_;
   KeyWatch& watch_;
@@ -95,9 +105,15 @@ class KeyboardWatcher {
   int news_[2] = {-1, -1};
   bool stopped_ = false;
   // Without a keyboard only the interrupt signal is watched, and the
-  // program's own thread takes it from the control pipe: starting a thread
-  // would cost more than the whole of a short conversion.
+  // program's own thread takes it from the handler's mark: starting a
+  // thread would cost more than the whole of a short conversion.
   bool threadless_ = false;
+  // A read of the program's waits without the news pipe: the news told,
+  // the news the program has acted on, and whether it stands in the read.
+  pthread_t program_{};
+  std::atomic<unsigned> news_told_{0};
+  std::atomic<unsigned> news_acted_{0};
+  std::atomic<bool> program_reading_{false};
   pthread_t thread_{};
   bool thread_started_ = false;
   int thread_error_ = 0;
@@ -106,5 +122,10 @@ class KeyboardWatcher {
 // Waits until the descriptor can be read, acting on the keyboard's requests
 // meanwhile while the keyboard is watched.
 void wait_for_data(int fd);
+// One read of the descriptor, which may wait as long as the data takes,
+// acting on the keyboard's requests before it and meanwhile while the
+// keyboard is watched; what read gives, errno with it, never EINTR. No other
+// system call is made unless a request comes.
+ssize_t read_watched(int fd, char* buffer, std::size_t size);
 
 }  // namespace kolmaker::platform

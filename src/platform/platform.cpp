@@ -15,6 +15,7 @@ Platform& current() {
 }
 
 void exit_process(int status) {
+  current().streams().hand_back_input();
   current().process().exit(status);
   std::abort();  // no platform's exit comes back
 }

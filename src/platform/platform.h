@@ -139,18 +139,39 @@ class StandardStreams {
   // another terminal included, counts as redirected.
   virtual bool input_is_console() = 0;
   virtual bool output_is_console() = 0;
-  // The next byte of standard input, one system read each; nothing at the
-  // end of the data.
-  virtual Status read_input(std::optional<char>& byte) = 0;
+  // The bytes of standard input read and not yet taken, reading more when
+  // none are left: none only at the end of the data. A file is read ahead
+  // in blocks; a pipe or a device one byte a read, as nothing can be handed
+  // back to it, and while it keeps the program waiting the break and pause
+  // keys work.
+  virtual Status input_ahead(std::string_view& bytes) = 0;
+  // The first count of those bytes are taken.
+  virtual void take_input(std::size_t count) = 0;
+  // At every end of the run: the bytes read ahead and not taken are given
+  // back, so that nothing after the last byte taken counts as read. A
+  // signal that ends the run gives them back too.
+  virtual void hand_back_input() = 0;
   // Hands the bytes to standard output whole.
   virtual Status write_output(std::string_view bytes) = 0;
+  // Hands the pieces to standard output whole, in their order, as if they
+  // were one: a document whose rows lie where they were stored goes out
+  // without being copied together first.
+  virtual Status write_output_pieces(std::span<const std::string_view> pieces) {
+    for (const std::string_view piece : pieces) {
+      if (const Status status = write_output(piece); !status.ok()) {
+        return status;
+      }
+    }
+    return Status::done();
+  }
   virtual Status close_output() = 0;
   // Standard error, for a run that keeps standard output for its document
   // alone; the console when it is the controlling terminal.
   virtual bool error_is_console() = 0;
   virtual Status write_error(std::string_view bytes) = 0;
   // Standard input as a source of bytes read as a file's are, in reads of
-  // the size asked for; what was read through read_input is gone.
+  // the size asked for; what was taken through take_input is gone, and what
+  // was read ahead and not taken is the source's.
   virtual Status open_input(OpenedFile& file) = 0;
 };
 

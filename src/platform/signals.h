@@ -1,24 +1,39 @@
 // What each signal does to a run, and the little a handler needs to know for
 // it: the terminal settings to put back, the terminal the display colours,
-// and where the key watcher wants the interrupt and a continue told. Whatever
-// the end, a signal, a crash or the run's own, the terminal is left as it was.
+// standard input's offset, and where the key watcher wants the interrupt and
+// a continue told. Whatever the end, a signal, a crash or the run's own, the
+// terminal and standard input are left as they were.
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 #include <termios.h>
+
+#include <cstddef>
 
 #include "platform/platform.h"
 
 namespace kolmaker::platform {
 
-// At the start of a run. A reader that goes away, a file grown to its size
-// limit, and a terminal that the program uses from the background, never
-// stop or end it: a broken pipe or a file too large is a failure of the
-// write, and the keyboard is read only in the foreground. Every signal that
-// ends or stops a run, and every fault that crashes it, puts the terminal's
-// settings and colour back first; a signal the caller had ignored stays
-// ignored. A run that goes on after any stop takes the keyboard again.
+// At the start of a run. A reader that goes away and a file grown to its
+// size limit never end it: a broken pipe or a file too large is a failure
+// of the write. The handlers that put things back come with the first
+// thing to put back (see arm_restoring_handlers): until then every signal
+// does what it would do to any program, which is all they would do.
 void install_signal_handlers();
+
+// Once the program has the controlling terminal open: a terminal that the
+// program uses from the background never stops it, as the keyboard is read
+// only in the foreground.
+void ignore_terminal_stops();
+
+// Before the program first changes anything that a signal's end must put
+// back: from then on every signal that ends or stops a run, and every fault
+// that crashes it, puts the terminal's settings and colour and standard
+// input's offset back first; a signal the caller had ignored stays ignored.
+// A run that goes on after any stop takes the keyboard again. Once only;
+// any thread.
+void arm_restoring_handlers();
 
 // The signals for another thread of the program to block: all but the
 // faults, which are a thread's own and reach the handler that puts the
@@ -45,13 +60,49 @@ void keep_device_settings(int fd, const struct termios* settings);
 // The terminal the display is written to, whose colour a handler puts back.
 void note_display(int fd);
 
+// Standard input, a file read ahead of what the program takes: taken is the
+// offset just after the last byte taken, where a signal that ends the run
+// sets it back to. keep_input_offset before the first read ahead, and
+// note_input_taken as bytes are taken (a plain store, cheap for every byte);
+// forget_input_offset once the offset is where it belongs.
+void keep_input_offset(off_t taken);
+void note_input_taken(off_t taken);
+void forget_input_offset();
+
 // From now on the interrupt signal writes note to fd instead of ending the
-// run, and then tells the watch, when one is given: a run with no thread to
-// read the note. False when whoever started the program had the signal
-// ignored: it stays ignored, and the keyboard is to be left alone.
+// run, when fd is given; without one (no thread reads the note) it marks
+// itself for take_interrupt and tells the watch. False when whoever started
+// the program had the signal ignored: it stays ignored, and the keyboard is
+// to be left alone.
 bool watch_interrupts(int fd, char note, KeyWatch* watch);
 // The interrupt ends the run again.
 void unwatch_interrupts();
+// Without a thread to read the note: true, once, for the interrupts that
+// arrived since it was last asked.
+bool take_interrupt();
+
+// A system call that may wait as long as the data takes, for a run whose
+// interrupt marks itself (watch_interrupts without fd): an interrupt noted
+// before the call, or while it waits, cuts it short. An interrupt that came
+// after the look for one and before the call began would find nothing to
+// cut short, and the wait would go on for as long as the data takes: so the
+// look and the call stand in a window that the handler jumps out of. A
+// look that unblocks the signal with the wait itself (ppoll) would cost a
+// system call for every byte; the jump costs none. The interrupt is a break,
+// which ends the run, so a call left by the jump, even one that had just
+// read its byte, loses nothing that is needed. False when it was cut short
+// (result untouched); else result is what the call gave, errno with it.
+bool call_unless_interrupted(long (*call)(void* context), void* context,
+                             long& result);
+
+// The signal the key watcher's thread sends the program's thread to cut
+// short a wait for data; its handler does nothing else. Installed while the
+// thread watches. A pause does not end the run, so no read may be left by a
+// jump for it: the thread sends the signal again and again, until the
+// program has acted, in case one came between its look and its read.
+void catch_wake_signal();
+void release_wake_signal();
+int wake_signal();
 
 // Once a stopped run goes on, whether its stop put back the settings it had
 // changed or someone else's stop left them to the shell, note is written to

@@ -37,32 +37,126 @@ DeviceKind device_kind(int fd) {
   return DeviceKind::character;
 }
 
-class SystemStreams : public StandardStreams {
+// Standard input as the console's line editor reads it. A file is read
+// ahead in blocks, and its offset is kept where every end of the run sets it
+// back to, just after the last byte taken; a pipe or a device, which cannot
+// be given anything back, is read a byte at a time.
+class StandardInput {
  public:
-  bool input_is_console() override { return is_console(STDIN_FILENO); }
-  bool output_is_console() override { return is_console(STDOUT_FILENO); }
-
-  Status read_input(std::optional<char>& byte) override {
-    if (!input_is_disk_) {
-      input_is_disk_ = device_kind(STDIN_FILENO) == DeviceKind::disk;
+  Status ahead(std::string_view& bytes) {
+    if (begin_ < end_) {
+      bytes = std::string_view(buffer_ + begin_, end_ - begin_);
+      return Status::done();
     }
-    byte.reset();
+    bytes = {};
+    if (kind_ == Kind::unknown) kind_ = kind_found();
+    const Status read = kind_ == Kind::file ? read_block() : read_byte();
+    if (read.ok()) bytes = std::string_view(buffer_, end_);
+    return read;
+  }
+
+  void take(std::size_t count) {
+    begin_ += count;
+    // A plain store: a signal that ends the run now finds the offset the
+    // bytes taken so far end at.
+    if (kind_ == Kind::file)
+      note_input_taken(block_offset_ + to_offset(begin_));
+  }
+
+  void hand_back() {
+    if (kind_ != Kind::file) return;
+    const off_t taken = block_offset_ + to_offset(begin_);
+    if (begin_ < end_) lseek(STDIN_FILENO, taken, SEEK_SET);
+    forget_input_offset();
+    block_offset_ = taken;
+    begin_ = end_ = 0;
+  }
+
+ private:
+  enum class Kind { unknown, file, stream };
+
+  // Large enough that a table comes in a read or two; only what a read
+  // fills is ever touched.
+  static constexpr std::size_t kBlockSize = 16 * 1024;
+
+  static off_t to_offset(std::size_t count) {
+    return static_cast<off_t>(count);
+  }
+
+  Kind kind_found() {
+    if (device_kind(STDIN_FILENO) != DeviceKind::disk) return Kind::stream;
+    // A file whose offset cannot be had is read as it delivers.
+    block_offset_ = lseek(STDIN_FILENO, 0, SEEK_CUR);
+    return block_offset_ < 0 ? Kind::stream : Kind::file;
+  }
+
+  Status read_block() {
+    const off_t taken = block_offset_ + to_offset(end_);
+    // Before the offset passes the bytes taken, the handlers that set it
+    // back are in place.
+    keep_input_offset(taken);
+    begin_ = end_ = 0;
+    block_offset_ = taken;
     for (;;) {
-      // Only a pipe or a device can keep the program waiting; meanwhile
-      // the break and pause keys work.
-      if (!*input_is_disk_) wait_for_data(STDIN_FILENO);
-      char read_byte;
-      const ssize_t n = read(STDIN_FILENO, &read_byte, 1);
-      if (n == 1) byte = read_byte;
-      if (n >= 0) return Status::done();
-      // A pipe handed over in non-blocking mode has nothing yet.
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      // A standard input that was closed holds nothing.
-      if (errno == EBADF) return Status::done();
-      const int error = errno;
-      return Status::failed(Operation::read, device_kind(STDIN_FILENO), error);
+      const ssize_t n = read(STDIN_FILENO, buffer_, sizeof buffer_);
+      if (n >= 0) {
+        end_ = static_cast<std::size_t>(n);
+        return Status::done();
+      }
+      if (errno == EINTR) continue;
+      return failed_read();
     }
   }
+
+  Status read_byte() {
+    begin_ = end_ = 0;
+    for (;;) {
+      // Only a pipe or a device can keep the program waiting; meanwhile the
+      // break and pause keys work.
+      const ssize_t n = read_watched(STDIN_FILENO, buffer_, 1);
+      if (n >= 0) {
+        end_ = static_cast<std::size_t>(n);
+        return Status::done();
+      }
+      // A pipe handed over in non-blocking mode has nothing yet.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_for_data(STDIN_FILENO);
+        continue;
+      }
+      return failed_read();
+    }
+  }
+
+  static Status failed_read() {
+    // A standard input that was closed holds nothing.
+    if (errno == EBADF) return Status::done();
+    const int error = errno;
+    return Status::failed(Operation::read, device_kind(STDIN_FILENO), error);
+  }
+
+  Kind kind_ = Kind::unknown;
+  // The file's offset of the buffer's first byte.
+  off_t block_offset_ = 0;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  char buffer_[kBlockSize];
+};
+
+class SystemStreams : public StandardStreams {
+ public:
+  // A standard handle stays what it was for the whole run.
+  bool input_is_console() override {
+    return known(input_console_, STDIN_FILENO);
+  }
+  bool output_is_console() override {
+    return known(output_console_, STDOUT_FILENO);
+  }
+
+  Status input_ahead(std::string_view& bytes) override {
+    return input_.ahead(bytes);
+  }
+  void take_input(std::size_t count) override { input_.take(count); }
+  void hand_back_input() override { input_.hand_back(); }
 
   Status write_output(std::string_view bytes) override {
     if (const int error = write_fully(STDOUT_FILENO, bytes); error != 0) {
@@ -72,7 +166,19 @@ class SystemStreams : public StandardStreams {
     return Status::done();
   }
 
-  bool error_is_console() override { return is_console(STDERR_FILENO); }
+  Status write_output_pieces(
+      std::span<const std::string_view> pieces) override {
+    if (const int error = write_pieces_fully(STDOUT_FILENO, pieces);
+        error != 0) {
+      return Status::failed(Operation::write, device_kind(STDOUT_FILENO),
+                            error);
+    }
+    return Status::done();
+  }
+
+  bool error_is_console() override {
+    return known(error_console_, STDERR_FILENO);
+  }
 
   Status write_error(std::string_view bytes) override {
     if (const int error = write_fully(STDERR_FILENO, bytes); error != 0) {
@@ -83,6 +189,8 @@ class SystemStreams : public StandardStreams {
   }
 
   Status open_input(OpenedFile& file) override {
+    // What was read ahead and not taken is read again through the file.
+    input_.hand_back();
     return open_standard_input(file);
   }
 
@@ -95,7 +203,15 @@ class SystemStreams : public StandardStreams {
   }
 
  private:
-  std::optional<bool> input_is_disk_;
+  static bool known(std::optional<bool>& answer, int fd) {
+    if (!answer) answer = is_console(fd);
+    return *answer;
+  }
+
+  std::optional<bool> input_console_;
+  std::optional<bool> output_console_;
+  std::optional<bool> error_console_;
+  StandardInput input_;
 };
 
 // A standard handle that the caller closed is held by the null device, open

@@ -67,6 +67,7 @@ bool SystemTerminal::available() {
   if (!opened_) {
     opened_ = true;
     fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd_ >= 0) ignore_terminal_stops();
     struct termios settings {};
     stop_background_output_ = fd_ >= 0 && tcgetattr(fd_, &settings) == 0 &&
                               (settings.c_lflag & TOSTOP) != 0;

@@ -1,10 +1,13 @@
 #include "services/channels.h"
 
+#include <cstring>
+
 #include "services/conventions.h"
 #include "services/failure.h"
 #include "services/language.h"
 #include "services/run_display.h"
 #include "services/standard_output.h"
+#include "services/user_notice.h"
 
 namespace kolmaker {
 namespace {
@@ -47,10 +50,16 @@ void Channel::print(std::string_view, bool) {
   throw RunTimeError(Failure::bad_file_mode);
 }
 
+void Channel::print_lines(std::string_view) {
+  throw RunTimeError(Failure::bad_file_mode);
+}
+
 ScreenChannel::ScreenChannel()
     : Channel(Direction::output, kOutputRecordRoom) {}
 
 void ScreenChannel::print(std::string_view text, bool line_end) {
+  // Without a terminal no one sees the display: the text is not even made.
+  if (!user_sees(WithoutTerminal::unseen)) return;
   // Only the program's own texts are shown through this channel; they are
   // kept in Shift-JIS and shown in the user's language and the run's
   // character set.
@@ -79,6 +88,23 @@ void ConsoleChannel::print(std::string_view text, bool line_end) {
     if (c != *dropped) bytes += c;
   }
   standard_output().collect(bytes, line_end_bytes);
+}
+
+void ConsoleChannel::print_lines(std::string_view lines) {
+  // The line ends hold no dropped byte: taking the dropped bytes out of the
+  // whole is taking them out of each line.
+  const std::optional<char> dropped = conventions().dropped_output_byte();
+  if (!dropped ||
+      std::memchr(lines.data(), *dropped, lines.size()) == nullptr) {
+    standard_output().collect_stored(lines);
+    return;
+  }
+  std::string bytes;
+  bytes.reserve(lines.size());
+  for (char c : lines) {
+    if (c != *dropped) bytes += c;
+  }
+  standard_output().collect(bytes);
 }
 
 Channel* ChannelTable::find(Int16 number) {
@@ -140,6 +166,10 @@ void print_part(Int16 channel, Operand text) {
 
 void print_line(Int16 channel, Operand text) {
   output_channel(channel).print(text.bytes(), true);
+}
+
+void print_lines(Int16 channel, std::string_view lines) {
+  output_channel(channel).print_lines(lines);
 }
 
 void set_colour(Int16 colour) {

@@ -40,6 +40,10 @@ class Channel {
 
   // Only output channels are printed to.
   virtual void print(std::string_view text, bool line_end);
+  // Lines that carry their line ends already, as the document's rows are
+  // stored, and stay where they are until the run ends: only standard
+  // output takes them.
+  virtual void print_lines(std::string_view lines);
 
  private:
   Direction direction_;
@@ -59,6 +63,7 @@ class ConsoleChannel : public Channel {
  public:
   ConsoleChannel();
   void print(std::string_view text, bool line_end) override;
+  void print_lines(std::string_view lines) override;
 };
 
 class ChannelTable {
@@ -89,6 +94,10 @@ void check_new_channel(Int16 channel, std::string_view device_name);
 void open_output(Int16 channel, Operand device_name);
 void print_part(Int16 channel, Operand text);
 void print_line(Int16 channel, Operand text);
+// Lines each ended with the conventions' line end, printed as print_line
+// would print them one by one. They must stay where they are until the run
+// ends: standard output hands them over from there.
+void print_lines(Int16 channel, std::string_view lines);
 void set_colour(Int16 colour);
 void close_channel(Int16 channel);
 void close_all_channels();

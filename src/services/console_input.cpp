@@ -1,5 +1,6 @@
 #include "services/console_input.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,15 +73,26 @@ class Console : public EditorListener {
     shown.show_cursor();
   }
 
-  // The accepted line on a redirected standard output, and its end.
+  // The accepted line on a redirected standard output, and its end. A line
+  // typed goes out at once, for whoever reads the copy as it is typed; a
+  // line of redirected input goes with the document, after whatever came
+  // before it.
   void accept(const std::string& line) {
     if (flags_.output_redirected && keeps_transcript_) {
       std::string copy;
-      for (char c : line) {
-        if (static_cast<unsigned char>(c) != 0xFF) copy += c;
+      const std::string* kept = &line;
+      if (line.find('\xFF') != std::string::npos) {
+        for (char c : line) {
+          if (static_cast<unsigned char>(c) != 0xFF) copy += c;
+        }
+        kept = &copy;
       }
-      copy += "\r\n";
-      standard_output().write_now(copy);
+      constexpr std::string_view kLineEnd = "\r\n";
+      if (flags_.input_redirected) {
+        standard_output().collect_line(*kept, kLineEnd);
+      } else {
+        standard_output().write_now(*kept + std::string(kLineEnd));
+      }
     }
     if (view_) view_->finish();
   }
@@ -91,20 +103,65 @@ class Console : public EditorListener {
   std::optional<LineView> view_;
 };
 
+// The editor's next step on redirected standard input, from the bytes read
+// ahead: the plain characters of a row at once, then a control byte alone.
+// Every byte is counted taken before the run can end, so that the input is
+// left just after it, as if each had been read alone.
+LineEditor::Step take_input(LineEditor& editor,
+                            platform::StandardStreams& streams) {
+  std::string_view bytes;
+  raise_if_failed(streams.input_ahead(bytes));
+  // The line read so far is dropped with the input.
+  if (bytes.empty()) throw RunTimeError(Failure::end_of_file);
+  if (const std::size_t taken = editor.take_printable(bytes); taken > 0) {
+    streams.take_input(taken);
+    return LineEditor::Step::editing;
+  }
+  streams.take_input(1);
+  return editor.take_byte(static_cast<unsigned char>(bytes.front()));
+}
+
+// The bytes of a row of redirected input that no one sees typed, the bulk
+// of a table fed to the line editor: the line feed of the line before, if
+// any, a run of printable ASCII that fits in the line, and the return that
+// accepts it. Whatever the editor does with them byte by byte, the line is
+// that run, and nothing is shown or heard on the way; nothing, for any
+// other bytes.
+std::size_t plain_line_ahead(std::string_view bytes, std::string_view& line) {
+  constexpr char kLineFeed = 0x0A;
+  constexpr char kReturn = 0x0D;
+  std::size_t at = bytes.starts_with(kLineFeed) ? 1 : 0;
+  const std::size_t start = at;
+  const std::size_t last = std::min(
+      bytes.size(), start + static_cast<std::size_t>(LineEditor::kLongestLine));
+  while (at < last && bytes[at] >= ' ' && bytes[at] <= '~') ++at;
+  if (at == bytes.size() || bytes[at] != kReturn) return 0;
+  line = bytes.substr(start, at - start);
+  return at + 1;
+}
+
 }  // namespace
 
 Text console_read_line() {
   Console console;
-  LineEditor editor(console, conventions().characters());
   platform::Platform& os = platform::current();
+  if (console_flags().input_redirected && !console.shows_input()) {
+    std::string_view bytes;
+    raise_if_failed(os.streams().input_ahead(bytes));
+    std::string_view plain;
+    if (const std::size_t taken = plain_line_ahead(bytes, plain); taken > 0) {
+      // Taken before the copy goes out, as the editor's return would be.
+      const std::string line(plain);
+      os.streams().take_input(taken);
+      console.accept(line);
+      return Text(line);
+    }
+  }
+  LineEditor editor(console, conventions().characters());
   LineEditor::Step step = LineEditor::Step::editing;
   while (step == LineEditor::Step::editing) {
     if (console_flags().input_redirected) {
-      std::optional<char> byte;
-      raise_if_failed(os.streams().read_input(byte));
-      // The line read so far is dropped with the input.
-      if (!byte) throw RunTimeError(Failure::end_of_file);
-      step = editor.take_byte(static_cast<unsigned char>(*byte));
+      step = take_input(editor, os.streams());
     } else {
       std::optional<platform::EditorKey> key;
       raise_if_failed(os.terminal().read_editor_key(key));

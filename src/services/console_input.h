@@ -1,6 +1,7 @@
 // Lines of the console: typed at the keyboard with the line editor, or read
-// from redirected standard input byte by byte, shown on the display while
-// they are edited and copied to a redirected standard output once accepted.
+// from redirected standard input as if byte by byte, shown on the display
+// while they are edited and copied to a redirected standard output once
+// accepted.
 #pragma once
 
 #include "services/text.h"

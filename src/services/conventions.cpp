@@ -14,6 +14,9 @@ constexpr std::string_view kClassicDocumentEnd = "]{article}";
 constexpr std::string_view kUnixDocument = "% \\documentclass{article}";
 constexpr std::string_view kPackageStart = "% \\usepackage{";
 constexpr std::string_view kPackageEnd = "}";
+// What one read of a disk file asks for, and one of a Unix filter's pipe:
+// the size changes how many reads a table takes, never what it reads as.
+constexpr std::size_t kDiskBlock = 64 * 1024;
 
 class ClassicConventions : public Conventions {
  public:
@@ -21,7 +24,7 @@ class ClassicConventions : public Conventions {
   InputLineEnds input_line_ends() const override {
     return InputLineEnds::returns;
   }
-  std::size_t disk_read_size() const override { return 512; }
+  std::size_t disk_read_size() const override { return kDiskBlock; }
   // A pipe or device gives a byte at a time, so nothing past the table is
   // taken from it.
   std::size_t device_read_size() const override { return 1; }
@@ -40,14 +43,12 @@ class ClassicConventions : public Conventions {
 };
 
 class UnixConventions : public Conventions {
-  static constexpr std::size_t kBlock = 64 * 1024;
-
  public:
   const CharacterSet& characters() const override { return utf8(); }
   InputLineEnds input_line_ends() const override { return InputLineEnds::any; }
   // A filter reads its input to the end, in blocks.
-  std::size_t disk_read_size() const override { return kBlock; }
-  std::size_t device_read_size() const override { return kBlock; }
+  std::size_t disk_read_size() const override { return kDiskBlock; }
+  std::size_t device_read_size() const override { return kDiskBlock; }
   std::string_view line_end() const override { return "\n"; }
   // A filter passes every byte.
   std::optional<char> dropped_output_byte() const override {

@@ -18,17 +18,23 @@ DisplayState::DisplayState(int rows, int cursor_row, int cursor_column,
     : rows_(std::max(rows, 2)),
       row_(std::clamp(cursor_row, 1, rows_)),
       column_(std::clamp(cursor_column, 1, kWrapColumn)),
-      cells_(static_cast<std::size_t>(rows_ * kColumns)),
+      cells_(static_cast<std::size_t>(rows_)),
       sink_(sink),
       set_(set),
       bytes_(set) {}
 
 DisplayCell& DisplayState::at(int row, int column) {
-  return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+  std::vector<DisplayCell>& cells = cells_[static_cast<std::size_t>(row - 1)];
+  // A row is made when something is first put in it.
+  if (cells.empty()) cells.resize(static_cast<std::size_t>(kColumns));
+  return cells[static_cast<std::size_t>(column - 1)];
 }
 
 const DisplayCell& DisplayState::cell(int row, int column) const {
-  return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+  static const DisplayCell kEmpty;
+  const std::vector<DisplayCell>& cells =
+      cells_[static_cast<std::size_t>(row - 1)];
+  return cells.empty() ? kEmpty : cells[static_cast<std::size_t>(column - 1)];
 }
 
 std::string DisplayState::row_text(int row) const {
@@ -150,11 +156,9 @@ void DisplayState::line_end() {
   }
   // On the window's bottom row, or below it on the display's last row, the
   // window scrolls: its top row is lost and a blank row comes in below.
-  const auto row_cells = static_cast<std::ptrdiff_t>(kColumns);
-  std::move(cells_.begin() + row_cells,
-            cells_.begin() + row_cells * window_rows(), cells_.begin());
-  std::fill(cells_.begin() + row_cells * (window_rows() - 1),
-            cells_.begin() + row_cells * window_rows(), DisplayCell{});
+  const auto bottom = cells_.begin() + window_rows();
+  std::rotate(cells_.begin(), cells_.begin() + 1, bottom);
+  std::fill(bottom[-1].begin(), bottom[-1].end(), DisplayCell{});
   row_ = window_rows();
   ++scrolls_;
   if (sink_ != nullptr) sink_->scroll_window(window_rows());

@@ -108,7 +108,9 @@ class DisplayState {
   int colour_ = kStartColour;
   int scrolls_ = 0;
   bool bottom_row_used_ = false;
-  std::vector<DisplayCell> cells_;
+  // Row by row, so that a scroll moves the rows and not their cells; a row
+  // nothing was put in has none.
+  std::vector<std::vector<DisplayCell>> cells_;
   DisplaySink* sink_;
   const CharacterSet& set_;
   // The printed bytes made into characters.

@@ -10,11 +10,6 @@
 namespace kolmaker {
 namespace {
 
-constexpr unsigned char kLineFeed = 0x0A;
-constexpr unsigned char kReturn = 0x0D;
-constexpr unsigned char kEndOfText = 0x1A;
-// A long line is gathered in runs of this many bytes.
-constexpr std::size_t kRun = 255;
 // The record counts a name of at most this many bytes.
 constexpr int kLongestCountedName = 129;
 
@@ -144,30 +139,6 @@ bool InputFile::ends_line(unsigned char byte,
   return byte == kReturn && previous != kLineFeed;
 }
 
-bool InputFile::buffered_line(std::string_view& line) const {
-  // Only a line that ends inside the buffer of a disk file, with the byte
-  // after its return there too, and that holds none of the bytes the loop
-  // looks at, is taken at once.
-  if (kind_ != Source::disk || !more_data_ || put_back_ || !mark_passed_) {
-    return false;
-  }
-  const char* const start = buffer_.get() + position_;
-  const char* const end = buffer_.get() + fill_;
-  const char* p = start;
-  while (p != end && *p != '\r' && *p != '\0' && *p != '\n' &&
-         *p != static_cast<char>(kEndOfText)) {
-    ++p;
-  }
-  // A line feed ends the line by itself where any line end does; a return
-  // needs the byte after it, which may be its line feed.
-  const bool ended = line_ends_ == InputLineEnds::any && p != end && *p == '\n';
-  if (!ended && (end - p < 2 || *p != '\r')) return false;
-  const auto length = static_cast<std::size_t>(p - start);
-  if (length >= kRun) return false;
-  line = std::string_view(start, length);
-  return true;
-}
-
 void InputFile::pass_buffered_line(std::string_view line) {
   // Only the line buffered_line gave, and nothing read since.
   assert(line.data() == buffer_.get() + position_);
@@ -289,10 +260,15 @@ Int16 at_end(Int16 channel) {
   return input_channel(channel, Failure::bad_file_mode).at_end() ? -1 : 0;
 }
 
-bool buffered_line(Int16 channel, std::string_view& line) {
+InputFile* input_file(Int16 channel) {
   Channel* open = channel_table().find(channel);
-  if (open == nullptr || open->direction() != Direction::input) return false;
-  return static_cast<const InputFile&>(*open).buffered_line(line);
+  if (open == nullptr || open->direction() != Direction::input) return nullptr;
+  return static_cast<InputFile*>(open);
+}
+
+bool buffered_line(Int16 channel, std::string_view& line) {
+  const InputFile* file = input_file(channel);
+  return file != nullptr && file->buffered_line(line);
 }
 
 void pass_buffered_line(Int16 channel, std::string_view line) {

@@ -39,9 +39,44 @@ class InputFile : public Channel {
   void read_line(Text& line);
   bool at_end();
 
+  // The bytes that end or start something in a line.
+  static constexpr unsigned char kLineFeed = 0x0A;
+  static constexpr unsigned char kReturn = 0x0D;
+  static constexpr unsigned char kEndOfText = 0x1A;
+  // A long line is gathered in runs of this many bytes.
+  static constexpr std::size_t kRun = 255;
+
   // The next line, when it is short and lies whole in the buffer of a disk
-  // file, without anything taken: the bytes read_line would give.
-  bool buffered_line(std::string_view& line) const;
+  // file, without anything taken: the bytes read_line would give. Asked for
+  // each row, so it is made here.
+  bool buffered_line(std::string_view& line) const {
+    // Only a line that ends inside the buffer of a disk file, with the byte
+    // after its return there too, and that holds none of the bytes the loop
+    // looks at, is taken at once.
+    if (kind_ != Source::disk || !more_data_ || put_back_ || !mark_passed_) {
+      return false;
+    }
+    const char* const start = buffer_.get() + position_;
+    const char* const end = buffer_.get() + fill_;
+    const char* p = start;
+    for (;; ++p) {
+      // Every byte the loop looks at is a control byte.
+      while (p != end && static_cast<unsigned char>(*p) >= 0x20) ++p;
+      if (p == end || *p == kReturn || *p == '\0' || *p == kLineFeed ||
+          *p == static_cast<char>(kEndOfText)) {
+        break;
+      }
+    }
+    // A line feed ends the line by itself where any line end does; a return
+    // needs the byte after it, which may be its line feed.
+    const bool ended =
+        line_ends_ == InputLineEnds::any && p != end && *p == kLineFeed;
+    if (!ended && (end - p < 2 || *p != kReturn)) return false;
+    const auto length = static_cast<std::size_t>(p - start);
+    if (length >= kRun) return false;
+    line = std::string_view(start, length);
+    return true;
+  }
   // Takes that line and its end, as read_line would, without copying it.
   void pass_buffered_line(std::string_view line);
 
@@ -95,6 +130,9 @@ void open_standard_input(Int16 channel);
 void read_line(Int16 channel, Text& line);
 // -1 when nothing is left to read, else 0; nothing is taken away.
 Int16 at_end(Int16 channel);
+// The input file open on the channel, for a loop that takes many of its
+// buffered lines; nothing for a channel not open for input.
+InputFile* input_file(Int16 channel);
 // The next line when the channel holds it whole in its buffer (see
 // InputFile::buffered_line), and the taking of it; false for a channel that
 // is not open for input.

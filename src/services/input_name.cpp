@@ -59,6 +59,14 @@ std::string joined(const std::vector<Component>& path, std::size_t count) {
   return out.empty() ? "/" : out;
 }
 
+// The path of an entry of the folder that the first `count` components name.
+std::string entry_path(const std::vector<Component>& path, std::size_t count,
+                       const std::string& entry) {
+  std::string folder = joined(path, count);
+  if (folder.back() != '/') folder += '/';
+  return folder + entry;
+}
+
 // The entry that the component names: the entry of exactly those bytes,
 // else the first in byte order that differs only in ASCII letter case.
 std::optional<std::string> entry_for(const std::vector<std::string>& names,
@@ -90,8 +98,9 @@ std::optional<std::vector<std::string>> entries_of(platform::Files& files,
 // The entry that component i names in a directory that may be searched but
 // not listed, asked for by each spelling that could be its name: in
 // capitals, as typed, in small letters, then the short forms of these, each
-// spelling once. When the directory holds none of them, the name in
-// capitals goes on, and what is missing is refused as it always was.
+// spelling once. The spelling in capitals, asked for before the directory
+// was listed, is not there. When the directory holds none of them, the name
+// in capitals goes on, and what is missing is refused as it always was.
 std::string searched_entry(platform::Files& files,
                            const std::vector<Component>& path, std::size_t i,
                            const CharacterSet& set) {
@@ -112,10 +121,11 @@ std::string searched_entry(platform::Files& files,
   for (const std::string* spelling : {&capitals, &as_typed, &small}) {
     add(short_form(*spelling, set));
   }
-  std::string folder = joined(path, i);
-  if (folder.back() != '/') folder += '/';
-  for (const std::string& spelling : spellings) {
-    if (files.look_up(folder + spelling).ok()) return spelling;
+  // The first spelling, in capitals, was asked for already.
+  for (std::size_t k = 1; k < spellings.size(); ++k) {
+    if (files.look_up(entry_path(path, i, spellings[k])).ok()) {
+      return spellings[k];
+    }
   }
   return capitals;
 }
@@ -260,6 +270,9 @@ InputName find_input_name(const ExaminedName& name) {
   std::vector<Component> found = path;
   for (std::size_t i = 0; i < looked_up; ++i) {
     if (!found[i].typed) continue;
+    // The entry spelt in capitals wins over every other spelling, so where
+    // it is there, asking for it by name does without the listing.
+    if (files.look_up(entry_path(found, i, found[i].name)).ok()) continue;
     const auto names = entries_of(files, joined(found, i));
     if (!names) {
       found[i].name = searched_entry(files, found, i, set);

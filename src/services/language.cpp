@@ -91,15 +91,24 @@ struct RunLanguage {
 };
 RunLanguage run_language;
 
-LocaleSettings settings_of_user() {
+// The user's catalog. The locale's codeset is asked for only where the
+// choice rests on it: asking sets up the locale, which reads its files and
+// costs more than the rest of a short run, and a user whose variables name
+// a language the program speaks, as LANGUAGE=en does, is spoken to in it
+// whatever the codeset.
+const BuiltInCatalog* catalog_of_user() {
   platform::Process& process = platform::current().process();
   LocaleSettings settings;
   settings.language = process.environment_variable("LANGUAGE");
   settings.all = process.environment_variable("LC_ALL");
   settings.messages = process.environment_variable("LC_MESSAGES");
   settings.lang = process.environment_variable("LANG");
-  settings.shows_japanese = process.locale_shows_japanese();
-  return settings;
+  settings.shows_japanese = true;
+  const BuiltInCatalog* if_shown = catalog_for(settings, built_in_catalogs());
+  settings.shows_japanese = false;
+  const BuiltInCatalog* if_not = catalog_for(settings, built_in_catalogs());
+  if (if_shown == if_not) return if_shown;
+  return process.locale_shows_japanese() ? if_shown : if_not;
 }
 
 // The run's catalog, chosen when a message is first shown; nothing for the
@@ -108,8 +117,7 @@ const BuiltInCatalog* run_catalog() {
   if (!run_language.chosen) {
     run_language.chosen = true;
     try {
-      run_language.built_in =
-          catalog_for(settings_of_user(), built_in_catalogs());
+      run_language.built_in = catalog_of_user();
     } catch (const std::bad_alloc&) {
       run_language.built_in = nullptr;
     }

@@ -32,16 +32,13 @@ constexpr int kTabStop = 8;
 }  // namespace
 
 LineEditor::Step LineEditor::take_byte(unsigned char byte) {
-  const auto add = [this](std::string_view c) {
-    add_character(std::string(c));
-  };
   // Whatever continues a character begun is part of it; a control byte that
   // cuts one short counts as it would anywhere.
-  if (byte >= 0x20 || typed_.continues(byte)) {
-    typed_.take(byte, add);
+  if (byte >= 0x20 || continues_character(byte)) {
+    take_character_byte(byte);
     return Step::editing;
   }
-  typed_.cut_short(add);
+  cut_character_short();
   if (byte == 0x00) {
     // A NUL byte is taken as the character the set has for it.
     const std::string_view nul = set_.nul_character();
@@ -49,36 +46,99 @@ LineEditor::Step LineEditor::take_byte(unsigned char byte) {
       place_group();
       listener_.beep();
     } else {
-      add_character(std::string(nul));
+      add_character(nul);
     }
     return Step::editing;
   }
   // A control byte that stands for no editing code is a character.
   if (!platform::is_edit_code_byte(byte)) {
-    add_character(std::string(1, static_cast<char>(byte)));
+    const char single = static_cast<char>(byte);
+    add_character(std::string_view(&single, 1));
     return Step::editing;
   }
   const auto code = static_cast<EditCode>(byte);
   return apply(code == EditCode::escape ? EditCode::delete_line : code);
 }
 
+std::size_t LineEditor::take_printable(std::string_view bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (!begun_) {
+      // Characters of a byte each go into the group a stretch at a time.
+      std::size_t end = at;
+      while (end < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[end]);
+        if (b < 0x20 || set_.sequence_length(b) > 1) break;
+        ++end;
+      }
+      if (end > at) {
+        add_single_bytes(bytes.substr(at, end - at));
+        at = end;
+        continue;
+      }
+    }
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte < 0x20 && !continues_character(byte)) break;
+    take_character_byte(byte);
+    ++at;
+  }
+  return at;
+}
+
+void LineEditor::take_character_byte(unsigned char byte) {
+  // With no character begun, a byte that begins none is a character at once.
+  if (!begun_ && set_.sequence_length(byte) == 1) {
+    const char single = static_cast<char>(byte);
+    add_character(std::string_view(&single, 1));
+    return;
+  }
+  const bool continued = typed_.continues(byte);
+  bool completed = false;
+  typed_.take(byte, [this, &completed](std::string_view c) {
+    completed = true;
+    add_character(c);
+  });
+  // The assembler holds the character the byte went on until it is whole,
+  // or the byte itself where it begins one.
+  begun_ = continued ? !completed : set_.sequence_length(byte) > 1;
+}
+
+void LineEditor::cut_character_short() {
+  if (!begun_) return;
+  typed_.cut_short([this](std::string_view c) { add_character(c); });
+  begun_ = false;
+}
+
 LineEditor::Step LineEditor::take_code(EditCode code) {
   // A character cut off by a key is no character.
   typed_.drop();
+  begun_ = false;
   return apply(code);
 }
 
 void LineEditor::place_group() {
   if (group_.empty()) return;
-  const std::string bytes = std::move(group_);
+  const bool placed = place(group_);
   group_.clear();
-  if (place(bytes)) changed();
+  if (placed) changed();
 }
 
-void LineEditor::add_character(const std::string& character) {
+void LineEditor::add_character(std::string_view character) {
   const auto room = static_cast<std::size_t>(kGroupSize) - character.size();
   if (group_.size() > room) place_group();
   group_ += character;
+}
+
+void LineEditor::add_single_bytes(std::string_view bytes) {
+  // A full group is placed before the character that would not fit in it,
+  // as add_character places it.
+  constexpr auto kGroup = static_cast<std::size_t>(kGroupSize);
+  while (!bytes.empty()) {
+    if (group_.size() >= kGroup) place_group();
+    const std::size_t n = std::min(bytes.size(), kGroup - group_.size());
+    group_.append(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+  }
 }
 
 int character_end(const std::string& line, int position,
@@ -132,16 +192,22 @@ void LineEditor::erase(int from, int to) {
 
 void LineEditor::move_to(int position) { cursor_ = position; }
 
-bool LineEditor::place(const std::string& bytes) {
+bool LineEditor::place(std::string_view bytes) {
   const int n = static_cast<int>(bytes.size());
   const int length = static_cast<int>(line_.size());
   const auto at = static_cast<std::size_t>(cursor_);
-  if (insert_mode_) {
+  // At the end of the line there is nothing to type over: overwriting is
+  // inserting there.
+  if (insert_mode_ || at == line_.size()) {
     if (length + n > kLongestLine) {
       listener_.beep();
       return false;
     }
-    line_.insert(at, bytes);
+    if (at == line_.size()) {
+      line_.append(bytes);
+    } else {
+      line_.insert(at, bytes);
+    }
     cursor_ = after_marks(cursor_ + n);
     return true;
   }
@@ -195,14 +261,21 @@ int LineEditor::after_marks(int position) const {
 LineEditor::Step LineEditor::apply(EditCode code) {
   place_group();
   if (ends_insert_mode(code)) insert_mode_ = false;
-  const std::string old_line = line_;
-  const int old_cursor = cursor_;
-  const int length = static_cast<int>(line_.size());
+  // The codes that leave the line as it is.
   switch (code) {
     case EditCode::accept:
       return Step::accepted;
     case EditCode::user_break:
       return Step::break_requested;
+    case EditCode::line_feed:
+      return Step::editing;
+    default:
+      break;
+  }
+  const std::string old_line = line_;
+  const int old_cursor = cursor_;
+  const int length = static_cast<int>(line_.size());
+  switch (code) {
     case EditCode::backspace:
       if (cursor_ > 0) {
         const int start = before(cursor_);
@@ -265,8 +338,6 @@ LineEditor::Step LineEditor::apply(EditCode code) {
       break;
     case EditCode::key_line:
       listener_.toggle_key_line();
-      break;
-    case EditCode::line_feed:
       break;
     default:
       listener_.beep();

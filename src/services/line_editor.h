@@ -5,7 +5,9 @@
 // and tells a listener what became of the line.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/key_codes.h"
 #include "services/character_set.h"
@@ -47,6 +49,12 @@ class LineEditor {
   // several waits for the rest of it), or the editing code that a control
   // byte stands for.
   Step take_byte(unsigned char byte);
+  // The leading bytes that take_byte takes as characters (every byte from
+  // 0x20 up, and any byte that goes on a character begun), taken as
+  // take_byte would take them one by one, with the same beeps and changes
+  // told; the count taken. It stops before a control byte, which is for
+  // take_byte. Redirected input hands over a row's characters this way.
+  std::size_t take_printable(std::string_view bytes);
   // An editing code that no byte stands for, such as the DEL key's.
   Step take_code(platform::EditCode code);
   // The keyboard has nothing more waiting: the group is placed now.
@@ -58,11 +66,21 @@ class LineEditor {
   const std::string& pending() const { return group_; }
 
  private:
-  void add_character(const std::string& character);
+  // A byte from 0x20 up, or one that goes on the character begun.
+  void take_character_byte(unsigned char byte);
+  bool continues_character(unsigned char byte) const {
+    return begun_ && typed_.continues(byte);
+  }
+  // The bytes of the character begun, each a character of its own.
+  void cut_character_short();
+  void add_character(std::string_view character);
+  // Characters of a byte each, none of them a control byte, with no
+  // character begun before them.
+  void add_single_bytes(std::string_view bytes);
   Step apply(platform::EditCode code);
   // Places the bytes at the cursor as typed characters; false when they do
   // not fit and were refused with a beep.
-  bool place(const std::string& bytes);
+  bool place(std::string_view bytes);
   // The byte position of the character before / after the position.
   int before(int position) const;
   int after(int position) const;
@@ -81,6 +99,9 @@ class LineEditor {
   std::string group_;
   // The bytes taken, made into characters.
   CharacterAssembler typed_;
+  // Whether typed_ holds the start of a character. While it holds none, a
+  // byte that begins none is a character without going through it.
+  bool begun_ = false;
 };
 
 }  // namespace kolmaker

@@ -48,6 +48,24 @@ void StandardOutput::collect(std::string_view bytes, std::string_view more) {
   if (fill_ >= kHandOverSize) flush();
 }
 
+void StandardOutput::collect_stored(std::string_view bytes) {
+  // A piece held already, a short one, and bytes shown on the display are
+  // collected as any.
+  constexpr std::size_t kShortestStored = 4096;
+  if (!stored_.empty() || bytes.size() < kShortestStored ||
+      shown_on_display()) {
+    collect(bytes);
+    return;
+  }
+  stored_ = bytes;
+  stored_at_ = fill_;
+}
+
+StandardOutput::Pieces StandardOutput::collected_pieces() const {
+  const std::string_view buffer(collected_.get(), fill_);
+  return {{buffer.substr(0, stored_at_), stored_, buffer.substr(stored_at_)}};
+}
+
 void StandardOutput::make_room(std::size_t size) {
   const std::size_t capacity = std::max(size, kHandOverSize);
   auto larger = std::make_unique_for_overwrite<char[]>(capacity);
@@ -57,13 +75,15 @@ void StandardOutput::make_room(std::size_t size) {
 }
 
 void StandardOutput::flush() {
-  if (fill_ == 0) return;
-  const std::string_view bytes(collected_.get(), fill_);
+  if (fill_ == 0 && stored_.empty()) return;
+  const Pieces pieces = collected_pieces();
   // Emptied first, and marked failed until the write has gone through: after
   // a failed write, nothing collected is tried again.
-  fill_ = 0;
+  const bool whole = stored_.empty();
+  empty_collection();
   failed_ = true;
-  raise_if_failed(streams().write_output(bytes));
+  raise_if_failed(whole ? streams().write_output(pieces.parts[2])
+                        : streams().write_output_pieces(pieces.parts));
   failed_ = false;
 }
 
@@ -87,7 +107,7 @@ void StandardOutput::write_error_report(std::string_view bytes) {
   // A failed run leaves standard output empty: a whole document is smaller
   // than one hand-over, so what was collected of it is all there is, and it
   // is dropped.
-  fill_ = 0;
+  empty_collection();
   const Conventions& rules = conventions();
   const bool on_display = streams().error_is_console();
   // Made in pieces on the stack, character by character, as memory may be
@@ -135,19 +155,22 @@ void StandardOutput::write_report(std::string_view bytes) {
   // The report goes after what was collected, in the same write where there
   // is room for it: nothing more is allocated, as memory may be short.
   // After a failed write, nothing collected is tried again.
-  std::string_view collected;
-  if (!failed_ && fill_ > 0) {
+  Pieces collected{};
+  if (!failed_ && (fill_ > 0 || !stored_.empty())) {
     if (capacity_ - fill_ >= bytes.size()) {
       std::memcpy(collected_.get() + fill_, bytes.data(), bytes.size());
       fill_ += bytes.size();
       bytes = {};
     }
-    collected = std::string_view(collected_.get(), fill_);
+    collected = collected_pieces();
   }
-  fill_ = 0;
+  empty_collection();
   // The report is the run's last word: when it cannot be written, there is
   // nowhere left to say so.
-  if (!collected.empty()) static_cast<void>(streams().write_output(collected));
+  if (!collected.parts[0].empty() || !collected.parts[1].empty() ||
+      !collected.parts[2].empty()) {
+    static_cast<void>(streams().write_output_pieces(collected.parts));
+  }
   if (!bytes.empty()) static_cast<void>(streams().write_output(bytes));
 }
 

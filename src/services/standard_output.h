@@ -33,6 +33,10 @@ class StandardOutput {
     }
     collect(bytes, line_end);
   }
+  // Bytes of the document that stay where they are until the run ends, such
+  // as the rows where they were stored: collected by reference, and handed
+  // over with the bytes around them in one write, never copied.
+  void collect_stored(std::string_view bytes);
   // Output the user is to see at once; a device failure is raised.
   void write_now(std::string_view bytes);
   // The failure report, or the prompt of the key wait after it, in the
@@ -55,12 +59,28 @@ class StandardOutput {
 
   // Makes room for this many collected bytes, keeping those there are.
   void make_room(std::size_t size);
+  // What was collected, in its order: the bytes before the stored piece,
+  // the piece, the bytes after it.
+  struct Pieces {
+    std::string_view parts[3];
+  };
+  Pieces collected_pieces() const;
+  // Forgets everything collected.
+  void empty_collection() {
+    fill_ = 0;
+    stored_ = {};
+    stored_at_ = 0;
+  }
 
   // The collected bytes, in a buffer whose pages are touched only as the
   // document reaches them.
   std::unique_ptr<char[]> collected_;
   std::size_t capacity_ = 0;
   std::size_t fill_ = 0;
+  // A piece collected by reference, and where it stands among the collected
+  // bytes.
+  std::string_view stored_;
+  std::size_t stored_at_ = 0;
   int shown_on_display_ = -1;  // not yet asked
   bool failed_ = false;
   bool closed_ = false;

@@ -174,7 +174,13 @@ std::size_t without_trailing_blanks(std::string_view s,
   return keep;
 }
 
-Text::Text(std::string_view bytes) : Text(Adopt{}, std::string(bytes)) {}
+// The bytes are copied first, as a result is, and then given their room.
+Text::Text(std::string_view bytes) : bytes_(bytes) {
+  if (bytes_.size() > static_cast<std::size_t>(kMaxLength)) {
+    throw RunTimeError(Failure::no_room);
+  }
+  text_store().take(TextStore::room_for_text(bytes_.size()));
+}
 
 Text::Text(Adopt, std::string&& bytes) {
   if (bytes.size() > static_cast<std::size_t>(kMaxLength)) {

@@ -67,11 +67,26 @@ std::string user_text(std::string_view own,
   return filled;
 }
 
+namespace {
+
+// Where the reports go to standard error, there; else a text that must be
+// read goes there when there is no terminal.
+bool told_on_error_stream(WithoutTerminal without) {
+  return conventions().reports_on_error_stream() ||
+         (without == WithoutTerminal::on_error_stream &&
+          !platform::current().terminal().available());
+}
+
+}  // namespace
+
+bool user_sees(WithoutTerminal without) {
+  return told_on_error_stream(without) ||
+         platform::current().terminal().available();
+}
+
 void tell_user(std::string_view text, WithoutTerminal without) {
   platform::Platform& os = platform::current();
-  const bool on_error_stream = conventions().reports_on_error_stream() ||
-                               (without == WithoutTerminal::on_error_stream &&
-                                !os.terminal().available());
+  const bool on_error_stream = told_on_error_stream(without);
   if (!on_error_stream) {
     show_on_display(text, kDisplayIndent, kDisplayIndent);
     return;

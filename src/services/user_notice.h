@@ -29,4 +29,9 @@ enum class WithoutTerminal { unseen, on_error_stream };
 // "\n".
 void tell_user(std::string_view text, WithoutTerminal without);
 
+// Whether a text told so reaches the user at all. One the display keeps
+// unseen does not, and need not be made: its language is not even looked
+// for.
+bool user_sees(WithoutTerminal without);
+
 }  // namespace kolmaker

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "convert/conversion_state.h"
+#include "convert/csv_tokenizer.h"
 #include "services/text.h"
+#include "support/every_line.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
 
@@ -104,43 +108,65 @@ std::vector<std::string> split_by_splitter(std::string_view line) {
   return cells;
 }
 
-TEST(PlainLineTest, APlainLineSplitsAsTheSplitterSplitsIt) {
-  std::vector<std::string> lines = {"",         " ",      "a",   "a b",
-                                    "  a  b  ", "-",      "~",   "- ~ -3 ~x",
-                                    "--2 ~~",   "a-b ~-", "% x", "@ @@"};
-  // Every line of up to five bytes of blanks, letters, minus and tilde.
-  const std::string alphabet = " a-~@";
-  std::vector<std::string> shorter = {""};
-  for (int length = 1; length <= 5; ++length) {
-    std::vector<std::string> longer;
-    for (const std::string& line : shorter) {
-      for (char c : alphabet) longer.push_back(line + c);
-    }
-    lines.insert(lines.end(), longer.begin(), longer.end());
-    shorter = longer;
+// Every line of up to `longest` bytes of the alphabet, and the lines given.
+std::vector<std::string> lines_of(std::string_view alphabet, int longest,
+                                  std::vector<std::string> lines) {
+  const std::vector<std::string> every = testing::every_line(alphabet, longest);
+  lines.insert(lines.end(), every.begin(), every.end());
+  return lines;
+}
+
+std::vector<std::string> joined(std::span<const CellSplitter::Cell> cells) {
+  std::vector<std::string> texts;
+  for (const CellSplitter::Cell& cell : cells) {
+    texts.push_back(std::string(cell.front) + "|" + std::string(cell.rest));
   }
+  return texts;
+}
+
+TEST(PlainLineTest, APlainLineSplitsAsTheSplitterSplitsIt) {
+  // Every line of up to five bytes of blanks, letters, minus and tilde.
+  const std::vector<std::string> lines =
+      lines_of(" a-~@", 5,
+               {"", " ", "a", "a b", "  a  b  ", "-", "~", "- ~ -3 ~x",
+                "--2 ~~", "a-b ~-", "% x", "@ @@"});
   for (const std::string& line : lines) {
     SCOPED_TRACE("[" + line + "]");
-    std::vector<CellSplitter::Cell> cells = {{"kept", "before"}};
-    ASSERT_TRUE(split_plain_line(line, cells));
-    std::vector<std::string> joined;
-    for (std::size_t i = 1; i < cells.size(); ++i) {
-      joined.push_back(std::string(cells[i].front) + "|" +
-                       std::string(cells[i].rest));
+    std::vector<CellSplitter::Cell> cells(most_cells(line.size()));
+    const std::size_t count = split_plain_line(line, cells.data());
+    ASSERT_GT(count, 0u);
+    EXPECT_EQ(joined(std::span(cells).first(count)), split_by_splitter(line));
+  }
+}
+
+TEST(PlainLineTest, APlainLineOfValuesSplitsAsAnyRowOfValues) {
+  for (const char separator : {',', ';', '|'}) {
+    const std::string alphabet = std::string(" a-~") + separator;
+    for (const std::string& line :
+         lines_of(alphabet, 5, {" - 5 , ~x ,, ", "a b ,c  d"})) {
+      std::string shown = line;
+      std::replace(shown.begin(), shown.end(), separator, ',');
+      SCOPED_TRACE(std::string(1, separator) + " [" + shown + "]");
+      std::vector<CellSplitter::Cell> cells(most_cells(line.size()));
+      const std::size_t count =
+          split_plain_csv_line(line, separator, cells.data());
+      ASSERT_GT(count, 0u);
+      std::vector<CellSplitter::Cell> whole;
+      std::string unquoted;
+      split_csv_row(line, separator, shift_jis(), whole, unquoted);
+      EXPECT_EQ(joined(std::span(cells).first(count)), joined(whole));
     }
-    EXPECT_EQ(joined, split_by_splitter(line));
-    EXPECT_EQ(cells.front().rest, "before");
   }
 }
 
 TEST(PlainLineTest, AnyOtherLineIsLeftToTheSplitter) {
   for (const std::string line :
        {"\"a b\"", "a \"b", "a\tb", "\x95\x5C", "a \x81\x40", "\x7F", "a\nb",
-        "\x1B", "\xA0"}) {
+        "\x1B", "\xA0", "a,\"b\""}) {
     SCOPED_TRACE(::testing::PrintToString(line));
-    std::vector<CellSplitter::Cell> cells;
-    EXPECT_FALSE(split_plain_line(line, cells));
-    EXPECT_TRUE(cells.empty());
+    std::vector<CellSplitter::Cell> cells(most_cells(line.size()));
+    EXPECT_EQ(split_plain_line(line, cells.data()), 0u);
+    EXPECT_EQ(split_plain_csv_line(line, ',', cells.data()), 0u);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,48 @@ TEST(RowTableTest, ARowWithoutRoomIsFailure14AndNothingIsKept) {
     EXPECT_EQ(rows->bytes(0), spare < 0 ? "" : std::string(20, 'r'));
     EXPECT_EQ(text_store().used() - before,
               rest.room() + (spare < 0 ? 0 : room));
+  }
+}
+
+// Rows kept one after another lie with their line ends as the document
+// has them; a row built by operations between them parts the runs.
+TEST(RowTableTest, RowsKeptOneAfterAnotherLieAsLines) {
+  for (const std::string_view line_end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(line_end.size());
+    testing::FakePlatform os;
+    const int before = text_store().used();
+    {
+      auto rows = std::make_unique<RowTable>();
+      rows->end_rows_with(line_end);
+      EXPECT_EQ(rows->line_end(), line_end);
+      const std::string a = " a \\", b = " bb \\", c = " ccc \\",
+                        d = " by operations \\", e = " e \\";
+      keep(*rows, 0, a);
+      keep(*rows, 1, b);
+      // Written where the next row lies before it is placed.
+      const std::span<char> next = rows->next_place();
+      ASSERT_GE(next.size(), c.size());
+      std::copy(c.begin(), c.end(), next.data());
+      EXPECT_EQ(rows->place(2, c.size()), next.data());
+      (*rows)[3] = Text(d);
+      keep(*rows, 4, e);
+      const std::string end(line_end);
+      EXPECT_EQ(rows->kept_run_end(0, 5), 3);
+      EXPECT_EQ(rows->kept_lines(0, 3), a + end + b + end + c + end);
+      EXPECT_EQ(rows->kept_run_end(1, 2), 2);
+      EXPECT_EQ(rows->kept_lines(1, 2), b + end);
+      EXPECT_EQ(rows->kept_run_end(3, 5), 3);
+      EXPECT_EQ(rows->kept_run_end(4, 5), 5);
+      EXPECT_EQ(rows->kept_run_end(5, 9), 5);
+      // The bytes of a row leave its line end out, and it holds no room.
+      EXPECT_EQ(rows->bytes(2), c);
+      int room = 0;
+      for (const std::string& row : {a, b, c, d, e}) {
+        room += TextStore::room_for_text(row.size());
+      }
+      EXPECT_EQ(text_store().used() - before, room);
+    }
+    EXPECT_EQ(text_store().used(), before);
   }
 }
 

@@ -217,6 +217,7 @@ TEST(ReadingPhaseTest, TheCommentTestTakesRoomForTheLinesFirstByte) {
 struct Run {
   int status = 0;
   std::string output;
+  std::string notices;
   int rows = 0;
   std::string line_text;
   std::string cell_text;
@@ -244,6 +245,7 @@ Run run_table(const std::string& bytes, std::vector<std::string> arguments,
   const testing::WholeRun run = testing::run_whole(arguments);
   return {run.status,
           platform.streams_fake.output,
+          platform.streams_fake.error_output,
           run.state->row_count.value(),
           std::string(run.state->line_text.bytes()),
           std::string(run.state->cell_text.bytes()),
@@ -281,6 +283,9 @@ TEST(ReadingPhaseTest, LinesTakenWholeFromTheBufferMakeTheSameRun) {
                                          std::string(255, 'y') + "\r\n" +
                                          std::string(256, 'z') + " w\r\n"},
       {"lines across blocks", repeated("ab cd ef gh\r\n", 100)},
+      {"plain rows with specials, fillers and too many cells",
+       repeated("a b c\r\nR&D 50% #1\r\nd\r\ne f g h\r\n  -  ~ \r\n\r\n", 40)},
+      {"a dropped 0xFF in a row", "a\xFF b\r\nc d\r\n"},
       // At the limits: the text store runs out with rules, the row table
       // without; near both the rows are built operation by operation.
       {"1,400 rows", repeated("a b\r\n", 1400)},
@@ -298,12 +303,11 @@ TEST(ReadingPhaseTest, LinesTakenWholeFromTheBufferMakeTheSameRun) {
     while (bytes.size() < size) bytes += alphabet[random() % alphabet.size()];
     tables.emplace_back("generated " + std::to_string(t), bytes);
   }
+  const std::vector<std::vector<std::string>> option_sets = {
+      {}, {"/noline"}, {"/utf8"}};
   for (const auto& [name, bytes] : tables) {
-    for (const bool rules : {true, false}) {
-      SCOPED_TRACE(name + (rules ? "" : ", /noline"));
-      const std::vector<std::string> options =
-          rules ? std::vector<std::string>{}
-                : std::vector<std::string>{"/noline"};
+    for (const std::vector<std::string>& options : option_sets) {
+      SCOPED_TRACE(name + (options.empty() ? "" : ", " + options.front()));
       EXPECT_EQ(run_table(bytes, options, SIZE_MAX),
                 run_table(bytes, options, 1));
     }
@@ -327,6 +331,9 @@ TEST(ReadingPhaseTest, TheTableOptionsMakeTheSameRunByteByByte) {
       {"1,545 rows", repeated("a,b\r\n", 1545)},
       {"2,002 rows", repeated("-,-\r\n", 2002)},
       {"specials to the store's end", repeated("%&#,_$\r\n", 900)},
+      {"an escaped row, then a longer one whose quote runs over",
+       "x\r\na," + std::string(20, '&') + "\r\n\"" + std::string(40, '&') +
+           "\r\ny\"\r\n"},
   };
   std::mt19937 random(20);
   const std::string alphabet = "ab ,;-~\"\"\t\r\n\r\n%&\\\x81\x40";

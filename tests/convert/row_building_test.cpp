@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "convert/reading_phase.h"
+#include "convert/table_notices.h"
+#include "support/every_line.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
 
@@ -140,6 +142,84 @@ TEST_F(RowBuildingTest, RowsWithRulesFillTheStoreFirst) {
   EXPECT_EQ(state->rows.bytes(0).size(), 30u);
   EXPECT_GT(stored, 1500);
   EXPECT_LT(stored, 1563);
+}
+
+// The row of a plain line written in one pass is the row its cells are
+// planned and written to, for every syntax, column count and rule.
+TEST(PlainRowTest, WritesTheRowThePlanWrites) {
+  for (const char separator : {' ', ',', ';', '|'}) {
+    const CellSyntax& syntax =
+        separator == ' ' ? blank_separated() : csv_separated(separator);
+    const std::string alphabet = std::string(" a-~&") + separator;
+    for (const std::string& line : testing::every_line(alphabet, 5)) {
+      for (const int reference : {0, 1, 2, 4}) {
+        for (const bool rules : {true, false}) {
+          SCOPED_TRACE(std::string(1, separator) + " [" + line + "] " +
+                       std::to_string(reference) + (rules ? " rules" : ""));
+          std::vector<CellSplitter::Cell> cells(most_cells(line.size()));
+          cells.resize(syntax.split_plain(line, cells.data()));
+          ASSERT_FALSE(cells.empty());
+          int planned_reference = reference;
+          RowEnd planned_end;
+          const RowPlan plan =
+              plan_row({}, cells, planned_reference, rules, planned_end);
+          std::string planned(plan.length, '\0');
+          write_row(plan, planned.data());
+
+          int written_reference = reference;
+          RowEnd written_end;
+          std::vector<char> out(600, '?');
+          PlainRow row;
+          const bool written = write_plain_row(
+              line, separator, written_reference, rules, written_end, out, row);
+          // A row of too many cells is left to the plan, for its mark.
+          ASSERT_EQ(written, !plan.too_many);
+          if (!written) continue;
+          EXPECT_EQ(std::string(out.data(), row.length), planned);
+          EXPECT_EQ(written_reference, planned_reference);
+          EXPECT_EQ(row.separators, static_cast<int>(cells.size()) - 1);
+          EXPECT_EQ(row.last.front, cells.back().front);
+          EXPECT_EQ(row.last.rest, cells.back().rest);
+          EXPECT_EQ(row.special_byte, holds_special_byte(line));
+        }
+      }
+    }
+  }
+}
+
+TEST(PlainRowTest, LeavesOtherLinesAndRowsThatDoNotFit) {
+  struct Case {
+    const char* name;
+    std::string_view line;
+    char separator;
+    std::size_t room;
+  };
+  const Case cases[] = {
+      {"a quote", "a \"b\"", ' ', 600},
+      {"a tab", "a\tb", ' ', 600},
+      {"a Shift-JIS character", "\x95\x5C a", ' ', 600},
+      {"a control byte", "a\x1B", ',', 600},
+      {"a quoted value", "a,\"b\"", ',', 600},
+      {"no room for the cells", "- - -", ' ', 17},
+      {"no room for the row end", "a b", ' ', 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int reference = 0;
+    RowEnd end;
+    std::vector<char> out(c.room);
+    PlainRow row;
+    EXPECT_FALSE(
+        write_plain_row(c.line, c.separator, reference, true, end, out, row));
+  }
+  // With room to spare the last of them fits.
+  int reference = 0;
+  RowEnd end;
+  std::vector<char> out(60);
+  PlainRow row;
+  ASSERT_TRUE(write_plain_row("a b", ' ', reference, true, end, out, row));
+  EXPECT_EQ(std::string(out.data(), row.length),
+            " a & b \\\\ \\hline % \\cline{1-2}");
 }
 
 }  // namespace

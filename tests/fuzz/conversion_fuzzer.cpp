@@ -35,8 +35,9 @@ constexpr char kTableName[] = "t.txt";
 
 // Tables up to this size are also read byte by byte. That still takes a
 // table past every edge where a run that reads whole buffers steps aside to
-// the reading loop: the input file's 512-byte buffer (a return as its last
-// byte, a long line across it), the text store (a few hundred short lines
+// the reading loop: the end of what one read of the input file delivered
+// (read a byte at a time, every line lies across it; a whole buffer is 64
+// KiB, more than such a table), the text store (a few hundred short lines
 // after a wide first row fill it, and a long line after them runs out of
 // room as it is read) and the row table (2,002 empty lines of CR LF, 4,004
 // bytes). The output buffer's 64 KiB are more than any document the text

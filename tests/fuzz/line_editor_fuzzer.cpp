@@ -3,7 +3,9 @@
 // input, as a pipe or a file would hand them over, with the document going to
 // a file and, a second time, shown on the display; under /utf8, as the keys a
 // UTF-8 terminal's keyboard sends, in bursts with the typist pausing between
-// them, the line edited on the display.
+// them, the line edited on the display. Either way the editor is also given
+// the bytes a run of characters at once, beside one given them a byte at a
+// time, and the two must tell and hold the same.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -16,6 +18,7 @@
 #include "platform/encoding.h"
 #include "platform/key_decoder.h"
 #include "services/character_set.h"
+#include "services/line_editor.h"
 #include "support/expected_document.h"
 #include "support/fake_platform.h"
 #include "support/whole_run.h"
@@ -36,6 +39,11 @@ constexpr unsigned kUtf8Choice = 0x01;
 constexpr int kBurstShift = 1;
 constexpr unsigned kBurstMask = 0x07;
 constexpr unsigned kOutputShownChoice = 0x10;
+// The three bits at the top: the longest run given to take_printable at
+// once, in eighths of the bytes (none: all of them).
+constexpr int kRunShift = 5;
+constexpr unsigned kRunMask = 0x07;
+constexpr std::size_t kRunEighths = 8;
 
 void type_in(std::string_view input, bool output_shown) {
   testing::FakePlatform platform;
@@ -131,12 +139,79 @@ void type_at_utf8_keyboard(const Typing& typing, bool output_shown) {
           "the terminal was sent part of a UTF-8 character");
 }
 
+// Everything an editor told, in order.
+class Told : public EditorListener {
+ public:
+  std::vector<std::string> events;
+
+  void beep() override { events.emplace_back("beep"); }
+  void line_changed(const std::string& line, int cursor) override {
+    events.push_back(std::to_string(cursor) + ":" + line);
+  }
+  void toggle_key_line() override { events.emplace_back("key line"); }
+};
+
+void require_same(const LineEditor& by_byte, const Told& by_byte_told,
+                  const LineEditor& by_run, const Told& by_run_told) {
+  require(by_run_told.events == by_byte_told.events,
+          "take_printable told what take_byte did not");
+  require(by_run.line() == by_byte.line() &&
+              by_run.cursor() == by_byte.cursor() &&
+              by_run.pending() == by_byte.pending() &&
+              by_run.insert_mode() == by_byte.insert_mode(),
+          "take_printable left the editor as take_byte did not");
+}
+
+// The bytes given to one editor a byte at a time and to another in runs of
+// at most `longest` bytes, each run through take_printable and the byte it
+// stops before through take_byte, as the console gives them.
+void compare_runs(std::string_view bytes, const CharacterSet& set,
+                  std::size_t longest) {
+  Told by_byte_told;
+  Told by_run_told;
+  LineEditor by_byte(by_byte_told, set);
+  LineEditor by_run(by_run_told, set);
+  // Which bytes take_byte takes as characters.
+  CharacterAssembler model(set);
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::string_view run = bytes.substr(at, longest);
+    const std::size_t taken = by_run.take_printable(run);
+    require(taken <= run.size(), "take_printable took more than it was given");
+    for (std::size_t i = 0; i < taken; ++i) {
+      const auto b = static_cast<unsigned char>(run[i]);
+      require(b >= 0x20 || model.continues(b),
+              "take_printable took a control byte");
+      model.take(b, [](std::string_view) {});
+      by_byte.take_byte(b);
+    }
+    require_same(by_byte, by_byte_told, by_run, by_run_told);
+    at += taken;
+    if (taken == run.size()) continue;
+    const auto b = static_cast<unsigned char>(bytes[at]);
+    require(b < 0x20 && !model.continues(b),
+            "take_printable stopped before a character");
+    model.take(b, [](std::string_view) {});
+    require(by_run.take_byte(b) == by_byte.take_byte(b),
+            "the byte after a run stepped differently");
+    require_same(by_byte, by_byte_told, by_run, by_run_told);
+    ++at;
+  }
+  by_byte.place_group();
+  by_run.place_group();
+  require_same(by_byte, by_byte_told, by_run, by_run_told);
+}
+
 // The first byte chooses how the bytes after it are typed.
 void type_input(std::string_view bytes) {
   // An empty input is the default mode's, with nothing to read.
   const unsigned choice =
       bytes.empty() ? 0 : static_cast<unsigned char>(bytes.front());
   const std::string_view input = bytes.substr(bytes.empty() ? 0 : 1);
+  const std::size_t eighths = (choice >> kRunShift) & kRunMask;
+  compare_runs(
+      input, (choice & kUtf8Choice) == 0 ? shift_jis() : utf8(),
+      eighths == 0 ? input.size() : 1 + input.size() * eighths / kRunEighths);
   if ((choice & kUtf8Choice) == 0) {
     type_in(input, false);
     type_in(input, true);

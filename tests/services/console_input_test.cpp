@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "services/failure.h"
+#include "services/input_file.h"
 #include "services/run.h"
 #include "services/run_display.h"
+#include "services/standard_output.h"
 #include "services/text_store.h"
 #include "support/edit_keys.h"
 #include "support/failure_of.h"
@@ -17,6 +20,7 @@
 namespace kolmaker {
 namespace {
 
+using namespace std::string_literals;
 using testing::failure_of;
 using testing::FakePlatform;
 using testing::kBeep;
@@ -45,6 +49,8 @@ TEST(ConsoleInputTableTest, RedirectedInputToRedirectedOutput) {
     std::vector<std::string> lines;  // accepted before the end
     std::optional<Failure> failure;  // nothing: the last line was accepted
     std::string out;
+    // Written at once, before the copy is handed over with the document.
+    std::string at_once = "";
   };
   const std::string three_hundred =
       std::string(240, 'a') + std::string(60, 'b');
@@ -73,7 +79,14 @@ TEST(ConsoleInputTableTest, RedirectedInputToRedirectedOutput) {
        three_hundred + "\r",
        {std::string(240, 'a') + std::string(12, 'b')},
        std::nullopt,
-       "\a\a\a" + std::string(240, 'a') + std::string(12, 'b') + "\r\n"},
+       "\a\a\a" + std::string(240, 'a') + std::string(12, 'b') + "\r\n",
+       "\a\a\a"},
+      {"a beep after a line comes after its copy",
+       "ab\r" + std::string(256, 'c') + "\r",
+       {"ab", std::string(240, 'c')},
+       std::nullopt,
+       "ab\r\n\a" + std::string(240, 'c') + "\r\n",
+       "ab\r\n\a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,6 +102,8 @@ TEST(ConsoleInputTableTest, RedirectedInputToRedirectedOutput) {
     });
     EXPECT_EQ(failure, c.failure);
     EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(platform.streams_fake.output, c.at_once);
+    standard_output().flush();
     EXPECT_EQ(platform.streams_fake.output, c.out);
     // With both redirected nothing of the input is shown.
     EXPECT_EQ(platform.terminal_fake.written, "");
@@ -101,6 +116,124 @@ TEST_F(ConsoleInputTest, RedirectedInputIsReadOneByteAtATimeUpToTheLine) {
   EXPECT_EQ(console_read_line().bytes(), "ab");
   EXPECT_EQ(fake.streams_fake.input_reads, 3);
   EXPECT_EQ(fake.streams_fake.input, "rest");
+}
+
+// A run that reads its table at the console from redirected standard input,
+// then ends as end has it: how it ended, and what standard input holds after
+// it from its offset on.
+struct ConsoleRun {
+  int status = -1;
+  std::vector<std::string> lines;
+  std::string out;
+  std::string rest;
+  int reads = 0;
+};
+
+ConsoleRun run_console(const std::string& in, bool as_file, std::size_t block,
+                       const std::function<void()>& end) {
+  FakePlatform fake;
+  fake.streams_fake.input = in;
+  fake.streams_fake.input_is_file = as_file;
+  fake.streams_fake.input_block = block;
+  ConsoleRun run;
+  try {
+    try {
+      start_run();
+      // At the console an empty line ends the table.
+      do {
+        run.lines.emplace_back(console_read_line().bytes());
+      } while (!run.lines.back().empty());
+      end();
+    } catch (const RunTimeError& failure) {
+      report_failure(failure);
+    }
+  } catch (const testing::Exited& exited) {
+    run.status = exited.status;
+  }
+  run.out = fake.streams_fake.output;
+  run.rest = fake.streams_fake.input;
+  run.reads = fake.streams_fake.input_reads;
+  return run;
+}
+
+// A file on standard input is read ahead in blocks, and whatever the end,
+// it is left just after the last byte the editor took, as a pipe read a
+// byte at a time is: the two give the very same run.
+TEST(ConsoleInputFileTest, AFileReadAheadEndsAsAPipeDoesAtEveryEnd) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::function<void()> end;  // after the empty line
+    std::string rest;
+    int status;
+  };
+  const std::string table = "a b\r\nc d\r\n\r";
+  const std::string after = "\nrest\r\nmore";
+  const auto raise = [](Failure failure) {
+    return [failure] { throw RunTimeError(failure); };
+  };
+  const std::vector<Case> cases = {
+      {"the normal end", table + after, [] { end_program(); }, after, 0},
+      {"a failure reported", table + after, raise(Failure::disk_full), after,
+       61},
+      {"the end for a usage error", table + after, [] { end_for_usage(); },
+       after, kUsageStatus},
+      {"memory short", table + after, [] { report_memory_short(); }, after, 7},
+      {"a break code: the rest of its line is left",
+       "a b\r\nc\x03"
+       "d\r\n\r\n",
+       nullptr, "d\r\n\r\n", 130},
+      {"the end of the data without an empty line", "a b\r\nc d", nullptr, "",
+       62},
+      {"a first empty line", "\r\r\nx", [] { end_program(); }, "\r\nx", 0},
+      {"NUL, 0x1A and lone line feeds are plain bytes to the editor",
+       "a\0b\x1A\nc\r\r\x1A"s, [] { end_program(); }, "\x1A", 0},
+      {"a Shift-JIS character across every block edge",
+       "\x95\x5C \x82\xA0\r\n\r\n\x95\x5C", [] { end_program(); }, "\n\x95\x5C",
+       0},
+      {"a line beyond the longest, its bytes refused",
+       std::string(300, 'x') + "\r\r!", [] { end_program(); }, "!", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto ending = c.end ? c.end : [] { ADD_FAILURE() << "not ended"; };
+    const ConsoleRun piped = run_console(c.in, false, 1, ending);
+    EXPECT_EQ(piped.status, c.status);
+    EXPECT_EQ(piped.rest, c.rest);
+    // A pipe is read a byte at a time, up to the last byte taken.
+    EXPECT_EQ(static_cast<std::size_t>(piped.reads),
+              c.in.size() - c.rest.size() + (c.rest.empty() ? 1 : 0));
+    for (const std::size_t block :
+         {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+      SCOPED_TRACE("blocks of " + std::to_string(block));
+      const ConsoleRun read_ahead = run_console(c.in, true, block, ending);
+      EXPECT_EQ(read_ahead.status, piped.status);
+      EXPECT_EQ(read_ahead.lines, piped.lines);
+      EXPECT_EQ(read_ahead.out, piped.out);
+      EXPECT_EQ(read_ahead.rest, piped.rest);
+      if (block == 4096) {
+        // The table in one read, and a second to find the end of the data.
+        EXPECT_EQ(read_ahead.reads, c.rest.empty() ? 2 : 1);
+      }
+    }
+  }
+}
+
+// Standard input opened as the input file after the console took some of
+// it: the bytes read ahead and not taken are the file's.
+TEST(ConsoleInputFileTest, TheBytesReadAheadAreTheInputFilesOnceOpened) {
+  FakePlatform fake;
+  fake.streams_fake.input = "a b\rc d\re f\r";
+  fake.streams_fake.input_is_file = true;
+  start_run();
+  EXPECT_EQ(console_read_line().bytes(), "a b");
+  EXPECT_EQ(fake.streams_fake.input, "");
+  open_standard_input(3);
+  Text line;
+  read_line(3, line);
+  EXPECT_EQ(line.bytes(), "c d");
+  read_line(3, line);
+  EXPECT_EQ(line.bytes(), "e f");
 }
 
 TEST_F(ConsoleInputTest, RedirectedInputShownOnTheDisplay) {
@@ -180,6 +313,7 @@ TEST(ConsoleInputRoomTest, TheLineNeedsRoomForItsTextAlone) {
     EXPECT_EQ(failure_of([&] { line = console_read_line(); }), c.failure);
     EXPECT_EQ(line.bytes(), c.failure ? "" : "abcd");
     // The line was accepted before its text was made.
+    standard_output().flush();
     EXPECT_EQ(fake.streams_fake.output, "abcd\r\n");
     EXPECT_EQ(text_store().free_room(), c.shortfall == 0 ? 0 : 5);
   }

@@ -227,13 +227,13 @@ TEST(InputFileTest, EndOfTextMeansNothingOnACharacterDevice) {
                                                       "C"}));
 }
 
-TEST(InputFileTest, DisksAreRead512BytesAtATimeAndDevicesByteByByte) {
+TEST(InputFileTest, DisksAreRead64KiBAtATimeAndDevicesByteByByte) {
   testing::FakePlatform os;
   std::vector<std::size_t> reads;
   InputFile disk =
       file_of(std::string(600, 'a'), InputFile::Source::disk, &reads);
   EXPECT_EQ(next_line(disk).length(), 600);
-  EXPECT_EQ(reads, (std::vector<std::size_t>{512, 512, 512}));
+  EXPECT_EQ(reads, (std::vector<std::size_t>{65536, 65536}));
   reads.clear();
   InputFile device = file_of("ab\r\n", InputFile::Source::character, &reads);
   EXPECT_EQ(next_line(device).bytes(), "ab");

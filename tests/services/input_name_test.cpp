@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <linux/limits.h>
 
+#include <cerrno>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -338,12 +341,239 @@ TEST_F(UnlistedFolderTest, EachSpellingIsAskedForOnceInItsTurn) {
     SCOPED_TRACE(c.typed);
     const testing::MemoryFiles& tree = lay_out({"nl"}, {});
     path_of(c.typed);
-    std::vector<std::string> asked;
+    // The folder itself is asked for in capitals in /w, which holds it in
+    // small letters, before /w is listed.
+    std::vector<std::string> asked = {"/w/NL"};
     for (const std::string& spelling : c.asked) {
       asked.push_back("/w/nl/" + spelling);
     }
     EXPECT_EQ(tree.looked_up(), asked);
   }
+}
+
+// Passes every question on to a tree of files and keeps the folders it was
+// asked to list. Told not to answer by name, it leaves the lookup nothing
+// but the listings to find an entry in.
+class ListingsKept : public platform::Files {
+ public:
+  explicit ListingsKept(platform::Files& tree) : tree_(tree) {}
+
+  std::vector<std::string> listed;
+  bool answers_by_name = true;
+
+  std::optional<std::string> current_directory() override {
+    return tree_.current_directory();
+  }
+  platform::Status names_in(const std::string& folder,
+                            std::vector<std::string>& names) override {
+    listed.push_back(folder);
+    return tree_.names_in(folder, names);
+  }
+  platform::Status look_up(const std::string& path) override {
+    if (answers_by_name) return tree_.look_up(path);
+    return platform::Status::failed(platform::Operation::open,
+                                    platform::DeviceKind::disk, ENOENT);
+  }
+  platform::Status open_for_input(const std::string& path,
+                                  platform::OpenedFile& file) override {
+    return tree_.open_for_input(path, file);
+  }
+  platform::Status open_device(const std::string& path,
+                               platform::OpenedFile& file) override {
+    return tree_.open_device(path, file);
+  }
+
+ private:
+  platform::Files& tree_;
+};
+
+// What a name came to: the path found, or the failure raised.
+struct Found {
+  std::string path;
+  std::optional<Failure> failure;
+  bool operator==(const Found&) const = default;
+};
+
+void PrintTo(const Found& found, std::ostream* out) {
+  *out << found.path;
+  if (found.failure) PrintTo(*found.failure, out);
+}
+
+// The entry spelt in capitals wins over every other, so a folder that holds
+// it is not listed; a folder that does not is listed as before, and every
+// name comes to what the listings alone make of it.
+TEST(InputNameListingTest, TheNameInCapitalsIsTakenWithoutAListing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    std::vector<std::string> unlisted;
+    std::string typed;
+    Found found;
+    std::vector<std::string> listed;
+  };
+  const std::vector<Case> cases = {
+      {"there in capitals",
+       {"T.TXT", "t.txt"},
+       {},
+       {},
+       "t.txt",
+       {"/w/T.TXT", std::nullopt},
+       {}},
+      {"there in capitals alone",
+       {"T.TXT"},
+       {},
+       {},
+       "T.TXT",
+       {"/w/T.TXT", std::nullopt},
+       {}},
+      {"in small letters only",
+       {"t.txt"},
+       {},
+       {},
+       "T.TXT",
+       {"/w/t.txt", std::nullopt},
+       {"/w"}},
+      {"not in capitals: the first in byte order",
+       {"dATA", "data", "Data"},
+       {},
+       {},
+       "data",
+       {"/w/Data", std::nullopt},
+       {"/w"}},
+      {"folders in capitals on the way",
+       {"SUB/DEEP/T.TXT", "sub/t.txt"},
+       {},
+       {},
+       "sub/deep/t.txt",
+       {"/w/SUB/DEEP/T.TXT", std::nullopt},
+       {}},
+      {"a folder in small letters before the file in capitals",
+       {"sub/T.TXT"},
+       {},
+       {},
+       "SUB/T.TXT",
+       {"/w/sub/T.TXT", std::nullopt},
+       {"/w"}},
+      {"the file in small letters in a folder in capitals",
+       {"SUB/t.txt"},
+       {},
+       {},
+       "sub/t.txt",
+       {"/w/SUB/t.txt", std::nullopt},
+       {"/w/SUB"}},
+      {"the short form, which is never the name in capitals",
+       {"ABCDEFGH.IJ"},
+       {},
+       {},
+       "abcdefghij",
+       {"/w/ABCDEFGH.IJ", std::nullopt},
+       {"/w"}},
+      {"a folder given as the name",
+       {},
+       {"DIR"},
+       {},
+       "dir",
+       {"/w/DIR", std::nullopt},
+       {}},
+      {"a missing file",
+       {"t.txt"},
+       {},
+       {},
+       "none.txt",
+       {"", Failure::file_not_found},
+       {"/w"}},
+      {"a missing folder",
+       {"t.txt"},
+       {},
+       {},
+       "none/t.txt",
+       {"", Failure::path_not_found},
+       {"/w"}},
+      {"a file in capitals taken for a folder",
+       {"T.TXT"},
+       {},
+       {},
+       "t.txt/x",
+       {"", Failure::path_not_found},
+       {"/w/T.TXT"}},
+      {"a second dot behind a missing folder",
+       {"t.txt"},
+       {},
+       {},
+       "none/a.b.c",
+       {"", Failure::bad_file_name},
+       {"/w"}},
+      {"no short form",
+       {"t.txt"},
+       {},
+       {},
+       "a.b.c",
+       {"", Failure::bad_file_name},
+       {"/w"}},
+      {"the name in capitals in a folder that may not be listed",
+       {"nl/T.TXT"},
+       {},
+       {"nl"},
+       "nl/t.txt",
+       {"/w/nl/T.TXT", std::nullopt},
+       {"/w"}},
+      {"another spelling in a folder that may not be listed",
+       {"nl/t.txt"},
+       {},
+       {"nl"},
+       "nl/t.txt",
+       {"/w/nl/t.txt", std::nullopt},
+       {"/w", "/w/nl"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::MemoryFiles tree;
+    tree.directory = "/w";
+    tree.add_folder("/w");
+    for (const std::string& folder : c.folders) tree.add_folder("/w/" + folder);
+    for (const std::string& folder : c.unlisted) {
+      tree.add_folder("/w/" + folder);
+      tree.refuse_listing("/w/" + folder);
+    }
+    for (const std::string& file : c.files) tree.add_file("/w/" + file, "");
+    ListingsKept files(tree);
+    testing::FakePlatform os;
+    os.other_files = &files;
+    const auto find = [&] {
+      Found found;
+      const std::string capitals(upper_case(c.typed, shift_jis()).bytes());
+      found.failure = failure_of([&] {
+        found.path =
+            find_input_name(examine_input_name(capitals, c.typed)).path;
+      });
+      return found;
+    };
+    EXPECT_EQ(find(), c.found);
+    EXPECT_EQ(files.listed, c.listed);
+    // Where every folder may be listed, the listings alone say the same.
+    if (c.unlisted.empty()) {
+      files.answers_by_name = false;
+      EXPECT_EQ(find(), c.found);
+    }
+  }
+}
+
+// On the system's own file system too, a name there in capitals is opened
+// without a listing, and one that is not is found in it.
+TEST(InputNameListingTest, OnTheFileSystemTheListingIsSkippedOnlyForCapitals) {
+  testing::TempFolder folder;
+  const std::string capitals = folder.write("SUB/T.TXT", "");
+  folder.write("SUB/t.txt", "");
+  const std::string small = folder.write("SUB/only.txt", "");
+  testing::FakePlatform os;
+  os.files_fake.directory = folder.path();
+  ListingsKept files(os.files_fake);
+  os.other_files = &files;
+  EXPECT_EQ(complete_input_name("SUB/T.TXT").path, capitals);
+  EXPECT_EQ(files.listed, std::vector<std::string>{});
+  EXPECT_EQ(complete_input_name("SUB/ONLY.TXT").path, small);
+  EXPECT_EQ(files.listed, std::vector<std::string>{folder.path() + "/SUB"});
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "services/conventions.h"
 #include "services/failure_messages.h"
+#include "services/run_display.h"
 #include "support/fake_platform.h"
+#include "support/memory_files.h"
 #include "support/sjis.h"
+#include "support/whole_run.h"
 
 namespace kolmaker {
 namespace {
@@ -115,6 +121,213 @@ TEST_F(LocalisedTest, ATranslationIsCutWhereTheRoomEnds) {
   const std::size_t written =
       localised_into(failure_message(Failure::file_not_found), room);
   EXPECT_EQ(std::string_view(room, written), "File not ");
+}
+
+// The process of a fake platform that keeps what it was asked about the
+// user's locale.
+class AskedProcess : public testing::FakeProcess {
+ public:
+  std::vector<std::string> variables_asked;
+  int codesets_asked = 0;
+
+  std::optional<std::string> environment_variable(const char* name) override {
+    const std::string variable = name;
+    for (const char* locale_variable :
+         {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+      if (variable == locale_variable) variables_asked.push_back(variable);
+    }
+    return FakeProcess::environment_variable(name);
+  }
+  bool locale_shows_japanese() override {
+    ++codesets_asked;
+    return FakeProcess::locale_shows_japanese();
+  }
+};
+
+class AskedPlatform : public testing::FakePlatform {
+ public:
+  AskedProcess asked;
+  platform::Process& process() override { return asked; }
+};
+
+// Asking for the locale's codeset sets the locale up, which reads its files:
+// it is asked only where the variables leave the language open.
+TEST(LanguageTest, TheCodesetIsAskedForOnlyWhereTheChoiceRestsOnIt) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    bool shows_japanese;
+    bool in_english;
+    int codesets_asked;
+  };
+  const std::vector<Case> cases = {
+      {"a language with a catalog", {{"LANG", "en_US.UTF-8"}}, true, true, 0},
+      {"LANGUAGE before Japanese",
+       {{"LANG", "ja_JP.UTF-8"}, {"LANGUAGE", "en"}},
+       true,
+       true,
+       0},
+      {"a language without a catalog",
+       {{"LANG", "de_DE.UTF-8"}},
+       true,
+       true,
+       0},
+      {"a locale that names no language, with Japanese",
+       {{"LANG", "C.UTF-8"}},
+       true,
+       false,
+       1},
+      {"a locale that names no language, without it",
+       {{"LANG", "C.UTF-8"}},
+       false,
+       true,
+       1},
+      {"nothing set", {}, false, true, 1},
+      {"Japanese", {{"LANG", "ja_JP.UTF-8"}}, true, false, 1},
+      {"Japanese where it cannot be shown",
+       {{"LANG", "ja_JP.ISO-8859-1"}},
+       false,
+       true,
+       1},
+      {"LANGUAGE with Japanese first",
+       {{"LANG", "ja_JP.UTF-8"}, {"LANGUAGE", "ja:en"}},
+       false,
+       true,
+       1},
+  };
+  const std::string english = "Press any key";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AskedPlatform os;
+    os.asked.environment = c.environment;
+    os.asked.shows_japanese = c.shows_japanese;
+    EXPECT_EQ(localised(kKeyPrompt),
+              c.in_english ? english : std::string(kKeyPrompt));
+    EXPECT_EQ(localised(kKeyPrompt),
+              c.in_english ? english : std::string(kKeyPrompt));
+    EXPECT_EQ(os.asked.codesets_asked, c.codesets_asked);
+  }
+}
+
+// What a conversion of a named file showed on the display, in UTF-8.
+std::string shown_on_display() {
+  std::string shown;
+  for (int row = 1; row < display().rows(); ++row) {
+    shown += display().row_text(row);
+  }
+  return conventions().characters().codeset() == platform::TextCodeset::utf8
+             ? shown
+             : testing::utf8(shown);
+}
+
+// A conversion by name that shows nothing asks nothing about the user's
+// language; one that shows a notice shows it in the user's language.
+TEST(LanguageTest, ARunAsksForTheLanguageOnlyWhenItShowsSomething) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string table;
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> variables_asked;
+    int codesets_asked;
+    std::string shown;
+    // Without one, what the display shows no one sees; or, with no file
+    // named, a table redirected to the line editor.
+    bool terminal = true;
+    bool by_name = true;
+  };
+  const std::vector<std::string> all = {"LANGUAGE", "LC_ALL", "LC_MESSAGES",
+                                        "LANG"};
+  const std::string english = "Filled up with ??? cells";
+  const std::string japanese = "セルが足りないので";
+  const std::vector<Case> cases = {
+      {"nothing shown, C.UTF-8",
+       {},
+       "a b\r\nc d\r\n",
+       {{"LANG", "C.UTF-8"}},
+       {},
+       0,
+       ""},
+      {"nothing shown, Japanese with LANGUAGE",
+       {},
+       "a b\r\nc d\r\n",
+       {{"LANG", "ja_JP.UTF-8"}, {"LANGUAGE", "en"}},
+       {},
+       0,
+       ""},
+      {"nothing shown under /utf8",
+       {"/utf8"},
+       "a b\nc d\n",
+       {{"LANG", "C.UTF-8"}},
+       {},
+       0,
+       ""},
+      {"a notice under C.UTF-8",
+       {},
+       "a b\r\nc\r\n",
+       {{"LANG", "C.UTF-8"}},
+       all,
+       1,
+       japanese},
+      {"a notice under LANGUAGE=en",
+       {},
+       "a b\r\nc\r\n",
+       {{"LANG", "ja_JP.UTF-8"}, {"LANGUAGE", "en"}},
+       all,
+       0,
+       english},
+      {"a notice in English",
+       {"/utf8"},
+       "a b\nc\n",
+       {{"LANG", "en_US.UTF-8"}},
+       all,
+       0,
+       english},
+      {"a notice no one sees, without a terminal",
+       {},
+       "a b\r\nc\r\n",
+       {{"LANG", "C.UTF-8"}},
+       {},
+       0,
+       "",
+       false},
+      {"the console's notices no one sees, without a terminal",
+       {},
+       "a b\r\nc\r\n\r\n",
+       {{"LANG", "C.UTF-8"}},
+       {},
+       0,
+       "",
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AskedPlatform os;
+    os.asked.environment = c.environment;
+    os.terminal_fake.present = c.terminal;
+    os.terminal_fake.position = platform::CursorPosition{1, 1};
+    os.streams_fake.error_console = c.terminal;
+    testing::MemoryFiles files;
+    files.directory = "/tables";
+    files.add_file("/tables/t.txt", c.table);
+    os.other_files = &files;
+    std::vector<std::string> arguments = c.options;
+    if (c.by_name) {
+      arguments.emplace_back("t.txt");
+    } else {
+      os.streams_fake.input = c.table;
+    }
+    EXPECT_EQ(testing::run_whole(arguments).status, 0);
+    EXPECT_EQ(os.asked.variables_asked, c.variables_asked);
+    EXPECT_EQ(os.asked.codesets_asked, c.codesets_asked);
+    const std::string shown = shown_on_display() + os.streams_fake.error_output;
+    if (c.shown.empty()) {
+      EXPECT_EQ(shown.find_first_not_of(' '), std::string::npos) << shown;
+    } else {
+      EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/key_codes.h"
@@ -390,6 +393,40 @@ TEST(LineEditorTest, Utf8CharactersAreEditedWhole) {
   }
 }
 
+// A character of several bytes goes into a group whole: one that would not
+// fit places the group before it. Taken a byte at a time or in one run.
+TEST(LineEditorTest, AUtf8CharacterIsNeverSplitBetweenGroups) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string line;
+    std::string pending;
+  };
+  const std::vector<Case> cases = {
+      {"three bytes after fifteen wait for the next group",
+       letters(14) + "\xE8" + kHyou, letters(14) + "\xE8", kHyou},
+      {"four bytes after twelve fill the group", letters(12) + kFace, "",
+       letters(12) + kFace},
+      {"four bytes after thirteen wait for the next group", letters(13) + kFace,
+       letters(13), kFace},
+      {"a sequence cut short is its bytes, each a character",
+       letters(14) + "\xE8\xA1" + "a", letters(14) + "\xE8\xA1", "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder by_byte;
+    LineEditor bytewise(by_byte, utf8());
+    for (char b : c.in) bytewise.take_byte(static_cast<unsigned char>(b));
+    EXPECT_EQ(bytewise.line(), c.line);
+    EXPECT_EQ(bytewise.pending(), c.pending);
+    Recorder by_run;
+    LineEditor runwise(by_run, utf8());
+    EXPECT_EQ(runwise.take_printable(c.in), c.in.size());
+    EXPECT_EQ(runwise.line(), c.line);
+    EXPECT_EQ(runwise.pending(), c.pending);
+  }
+}
+
 // Wherever the cursor goes, it stands at the start of a whole character
 // and never between a letter and its mark.
 TEST(LineEditorTest, TheUtf8CursorNeverStandsInsideACharacter) {
@@ -405,6 +442,372 @@ TEST(LineEditorTest, TheUtf8CursorNeverStandsInsideACharacter) {
     seen.insert(seen.begin(), editor.cursor());
   }
   EXPECT_EQ(seen, starts);
+}
+
+}  // namespace
+}  // namespace kolmaker
+
+namespace kolmaker {
+namespace {
+
+using testing::kBackspace;
+using testing::kDeleteToEnd;
+using testing::kEndOfLine;
+using testing::kEscape;
+using testing::kHome;
+using testing::kInsert;
+using testing::kLeft;
+using testing::kRight;
+using testing::kWordBack;
+
+// Everything an editor told, in the order told.
+class Told : public EditorListener {
+ public:
+  std::vector<std::string> events;
+
+  void beep() override { events.emplace_back("beep"); }
+  void line_changed(const std::string& line, int cursor) override {
+    events.push_back("line at " + std::to_string(cursor) + ": " + line);
+  }
+  void toggle_key_line() override { events.emplace_back("key line"); }
+};
+
+// Two editors given the same bytes: one takes them a byte at a time, the
+// other takes runs of characters at once where it can. A third, the
+// assembler alone, says which bytes take_byte takes as characters.
+class SideBySide {
+ public:
+  explicit SideBySide(const CharacterSet& set)
+      : by_byte_(by_byte_told_, set), by_run_(by_run_told_, set), model_(set) {}
+
+  // Gives the bytes to both: the run editor takes what it takes at once and
+  // is given the byte it stops before by take_byte, as the console does.
+  // False, with the failure added, when the two part.
+  bool give(std::string_view bytes) {
+    while (!bytes.empty()) {
+      std::size_t expected = 0;
+      CharacterAssembler ahead = model_;
+      for (; expected < bytes.size(); ++expected) {
+        const auto b = static_cast<unsigned char>(bytes[expected]);
+        if (b < 0x20 && !ahead.continues(b)) break;
+        ahead.take(b, [](std::string_view) {});
+      }
+      const std::size_t taken = by_run_.take_printable(bytes);
+      if (taken != expected) {
+        ADD_FAILURE() << "took " << taken << " bytes of " << bytes.size()
+                      << ", not " << expected;
+        return false;
+      }
+      for (std::size_t i = 0; i < taken; ++i) by_byte(bytes[i]);
+      if (!same("after a run")) return false;
+      bytes.remove_prefix(taken);
+      if (bytes.empty()) break;
+      const auto b = static_cast<unsigned char>(bytes.front());
+      if (by_run_.take_byte(b) != by_byte(bytes.front())) {
+        ADD_FAILURE() << "a different step for the byte stopped at";
+        return false;
+      }
+      if (!same("after the byte stopped at")) return false;
+      bytes.remove_prefix(1);
+    }
+    return true;
+  }
+
+  // The keyboard pauses: both place their groups.
+  bool pause() {
+    by_byte_.place_group();
+    by_run_.place_group();
+    return same("after the pause");
+  }
+
+  bool same(const char* when) const {
+    if (by_run_told_.events == by_byte_told_.events &&
+        by_run_.line() == by_byte_.line() &&
+        by_run_.cursor() == by_byte_.cursor() &&
+        by_run_.pending() == by_byte_.pending() &&
+        by_run_.insert_mode() == by_byte_.insert_mode()) {
+      return true;
+    }
+    ADD_FAILURE() << when << ": the editors part\n  told by byte: "
+                  << ::testing::PrintToString(by_byte_told_.events)
+                  << "\n  told by run:  "
+                  << ::testing::PrintToString(by_run_told_.events)
+                  << "\n  lines: " << ::testing::PrintToString(by_byte_.line())
+                  << " / " << ::testing::PrintToString(by_run_.line())
+                  << "\n  cursors: " << by_byte_.cursor() << " / "
+                  << by_run_.cursor() << "\n  groups: "
+                  << ::testing::PrintToString(by_byte_.pending()) << " / "
+                  << ::testing::PrintToString(by_run_.pending());
+    return false;
+  }
+
+  const std::vector<std::string>& told() const { return by_run_told_.events; }
+  const LineEditor& editor() const { return by_run_; }
+
+ private:
+  LineEditor::Step by_byte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    model_.take(b, [](std::string_view) {});
+    return by_byte_.take_byte(b);
+  }
+
+  Told by_byte_told_;
+  Told by_run_told_;
+  LineEditor by_byte_;
+  LineEditor by_run_;
+  CharacterAssembler model_;
+};
+
+const std::string kJa = "\x82\xA0";         // "あ" in Shift-JIS
+const std::string kJi = "\x82\xA2";         // "い"
+const std::string kJso = "\x83\x5C";        // "ソ", a backslash second
+const std::string kUe = "\xC3\xA9";         // "é" in UTF-8
+const std::string kUhyou = "\xE8\xA1\xA8";  // "表"
+const std::string kUface = "\xF0\x9F\x98\x80";
+const std::string kUacute = "\xCC\x81";
+
+std::string run_of(int count, char first = 'a') {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += static_cast<char>(first + i % 26);
+  return out;
+}
+
+TEST(LineEditorTest, TakePrintableStopsWhereTakeByteHasAControlByte) {
+  struct Case {
+    const char* name;
+    const CharacterSet& set;
+    std::string bytes;
+    std::size_t taken;
+  };
+  using namespace std::string_literals;
+  const std::vector<Case> cases = {
+      {"nothing", shift_jis(), "", 0},
+      {"a row up to its CR", shift_jis(), "a b\r\n", 3},
+      {"a control byte first", shift_jis(), "\rab", 0},
+      {"0x1A is a control byte", shift_jis(), "ab\x1A", 2},
+      {"NUL is a control byte", shift_jis(), "ab\0c"s, 2},
+      {"0x7F and the bytes above it are taken", shift_jis(),
+       "\x7F\x80\xA0\xFD\xFF\t", 5},
+      {"a CR after a lead byte is its second byte", shift_jis(), "a\x82\rb\r",
+       4},
+      {"the lead byte of a double-byte character at the end", shift_jis(),
+       "ab\x82", 3},
+      {"UTF-8: a CR cuts a sequence short", utf8(), "a\xE8\rb", 2},
+      {"UTF-8: characters of two to four bytes", utf8(),
+       kUe + kUhyou + kUface + kUacute + "\x1B", 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Told told;
+    LineEditor editor(told, c.set);
+    EXPECT_EQ(editor.take_printable(c.bytes), c.taken);
+  }
+}
+
+// The runs a table gives: each is handed over as the console hands it, a
+// run at once and the byte it stops before by take_byte, and the two
+// editors must tell and hold the same after every one.
+TEST(LineEditorTest, TakePrintableDoesWhatTakeByteDoes) {
+  struct Case {
+    const char* name;
+    const CharacterSet& set;
+    std::vector<std::string> runs;
+  };
+  const std::vector<Case> cases = {
+      {"a short row", shift_jis(), {"a b\r"}},
+      {"sixteen fill a group and wait", shift_jis(), {run_of(16)}},
+      {"the seventeenth places the group", shift_jis(), {run_of(17)}},
+      {"groups of sixteen filling up", shift_jis(), {run_of(60)}},
+      {"a group filled across runs",
+       shift_jis(),
+       {run_of(10), run_of(10), run_of(13)}},
+      {"a double-byte character after fifteen",
+       shift_jis(),
+       {run_of(15) + kJa + "b"}},
+      {"a double-byte character after fourteen",
+       shift_jis(),
+       {run_of(14) + kJa + run_of(3)}},
+      {"the room of 255 refuses a group with a beep",
+       shift_jis(),
+       {run_of(300) + "\r"}},
+      {"the room refused in runs of odd sizes",
+       shift_jis(),
+       {run_of(250), run_of(3), run_of(9), run_of(17)}},
+      {"a line that just fits", shift_jis(), {run_of(255)}},
+      {"insert mode", shift_jis(), {"abc" + kHome + kInsert, "XYZ"}},
+      {"insert refused past the room",
+       shift_jis(),
+       {run_of(250) + kHome + kInsert, run_of(20)}},
+      {"insert before a double-byte character",
+       shift_jis(),
+       {kJa + kJi + kLeft + kInsert, "xy" + kJso}},
+      {"overwrite over a double-byte character's first byte",
+       shift_jis(),
+       {kJa + kJi + kLeft + kLeft, "X"}},
+      {"two letters over half a double-byte character",
+       shift_jis(),
+       {"a" + kJa + kHome, "XY"}},
+      {"a double-byte character over a double-byte character",
+       shift_jis(),
+       {kJa + kJi + kHome, kJso}},
+      {"overwrite in the middle, a group at a time",
+       shift_jis(),
+       {run_of(40) + kHome + kRight + kRight, run_of(30, 'A')}},
+      {"overwrite past the end of the line",
+       shift_jis(),
+       {kJa + kJi + "ab" + kHome + kRight, run_of(20, 'A')}},
+      {"overwrite of a full line",
+       shift_jis(),
+       {run_of(255) + kHome, run_of(40, 'A')}},
+      {"a character split across two runs",
+       shift_jis(),
+       {"ab\x82",
+        "\xA0"
+        "cd"}},
+      {"a CR after a lead byte in a run of its own",
+       shift_jis(),
+       {"a\x82", "\r", "b\r"}},
+      {"half-width katakana and stray bytes",
+       shift_jis(),
+       {"\xB1\xB2\x80\xA0\xFD\xFE\xFF", "\xFC"}},
+      {"NUL and 0x1A between runs",
+       shift_jis(),
+       {"a", std::string(1, '\0'),
+        "b\x1A"
+        "c"}},
+      {"the blank that right types at the end waits in the group",
+       shift_jis(),
+       {"ab" + kRight, "cdefghijklmnopqrstu"}},
+      {"TAB, then a run", shift_jis(), {"ab\t", run_of(20)}},
+      {"editing between runs",
+       shift_jis(),
+       {run_of(20), kBackspace + kWordBack, "xy", kEndOfLine + kDeleteToEnd,
+        "z", kEscape, "new"}},
+      {"UTF-8: characters of every length",
+       utf8(),
+       {"Ren" + kUe + kUhyou + kUface + "e" + kUacute + "\r"}},
+      {"UTF-8: a character split across three runs",
+       utf8(),
+       {"a\xE8", "\xA1",
+        "\xA8"
+        "b"}},
+      {"UTF-8: a sequence cut short by a letter", utf8(), {"\xE8\xA1", "a"}},
+      {"UTF-8: a sequence cut short by a control byte",
+       utf8(),
+       {"\xE8\xA1" + kLeft + "a"}},
+      {"UTF-8: bytes that begin nothing",
+       utf8(),
+       {"\xFF\x80\xC0\xF5", "\xED\xA0\xF4\x90"}},
+      {"UTF-8: a wide character typed over narrow ones",
+       utf8(),
+       {"abc" + kHome, kUhyou}},
+      {"UTF-8: narrow ones typed over a wide one",
+       utf8(),
+       {kUhyou + kUhyou + "b" + kHome, "xyz"}},
+      {"UTF-8: a mark takes the letter typed before it",
+       utf8(),
+       {kUacute + "a" + kHome + kInsert, "x", kRight + "y"}},
+      {"UTF-8: characters of three bytes fill the groups",
+       utf8(),
+       {kUhyou + kUhyou + kUhyou + kUhyou + kUhyou + kUhyou + kUhyou}},
+      {"UTF-8: a character that does not fit in the room",
+       utf8(),
+       {std::string(254, 'a'), kUhyou}},
+      {"UTF-8: NUL is refused with a beep",
+       utf8(),
+       {"ab", std::string(1, '\0'), "cd"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SideBySide both(c.set);
+    for (const std::string& run : c.runs) {
+      if (!both.give(run)) break;
+    }
+    both.pause();
+  }
+}
+
+// Rows of random characters, keys and stray bytes, cut into runs at random
+// places: the run editor must part from the byte editor nowhere. The seeds
+// are fixed, so a failure comes back on every run.
+TEST(LineEditorTest, TakePrintableMatchesTakeByteOnRandomRuns) {
+  struct Case {
+    const char* name;
+    const CharacterSet& set;
+    std::vector<std::string> pieces;
+  };
+  // The keys that put the cursor inside the line, the insert mode on and off
+  // and the group into the line. The word keys, which search the line from
+  // its start for every character they pass, are left to the table above.
+  const std::vector<std::string> keys = {
+      "\r",       "\n",       std::string(1, '\0'),
+      "\x1A",     "\x01",     kHome,
+      kLeft,      kRight,     kInsert,
+      kBackspace, kEndOfLine, kDeleteToEnd,
+      "\t"};
+  std::vector<std::string> sjis_pieces = {
+      "a",    "b",    " ",    "Z",    "9",    kJa,    kJi,    kJso,
+      "\x82", "\xE0", "\xFC", "\xB1", "\x80", "\xA0", "\xFD", "\xFF"};
+  std::vector<std::string> utf8_pieces = {
+      "a",    "b",    " ",    "Z",    kUe,    kUhyou, kUface, kUacute,
+      "\xE8", "\xA1", "\x80", "\xED", "\xF4", "\xC0", "\xFF", "\xE0"};
+  sjis_pieces.insert(sjis_pieces.end(), keys.begin(), keys.end());
+  utf8_pieces.insert(utf8_pieces.end(), keys.begin(), keys.end());
+  const std::vector<Case> cases = {
+      {"Shift-JIS", shift_jis(), sjis_pieces},
+      {"UTF-8", utf8(), utf8_pieces},
+  };
+  constexpr int kRows = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(20240521);
+    for (int row = 0; row < kRows; ++row) {
+      SCOPED_TRACE("row " + std::to_string(row));
+      // Long stretches of letters now and then, to fill the line's room.
+      std::string bytes;
+      const int pieces = std::uniform_int_distribution<int>(1, 120)(random);
+      for (int p = 0; p < pieces; ++p) {
+        if (random() % 16 == 0) {
+          bytes += run_of(static_cast<int>(random() % 90));
+        } else {
+          bytes += c.pieces[random() % c.pieces.size()];
+        }
+      }
+      SideBySide both(c.set);
+      std::string_view rest = bytes;
+      bool same = true;
+      while (same && !rest.empty()) {
+        const std::size_t cut = std::min<std::size_t>(
+            rest.size(), 1 + random() % (rest.size() + 4));
+        same = both.give(rest.substr(0, cut));
+        rest.remove_prefix(cut);
+        if (same && random() % 4 == 0) same = both.pause();
+      }
+      if (!same) break;
+      if (!both.pause()) break;
+    }
+  }
+}
+
+// The runs of a line too long for the room, told group by group.
+TEST(LineEditorTest, TakePrintableTellsEachGroupPlacedAndEachRefused) {
+  SideBySide both(shift_jis());
+  ASSERT_TRUE(both.give(run_of(250)));
+  ASSERT_TRUE(both.give(run_of(20, 'A')));
+  ASSERT_TRUE(both.pause());
+  const std::string first = run_of(250);
+  const std::string second = run_of(20, 'A');
+  std::vector<std::string> expected;
+  for (int placed = 16; placed <= 240; placed += 16) {
+    expected.push_back("line at " + std::to_string(placed) + ": " +
+                       first.substr(0, static_cast<std::size_t>(placed)));
+  }
+  // The ten left of the first run and six of the second make a group that
+  // does not fit; the fourteen after it do.
+  expected.emplace_back("beep");
+  expected.push_back("line at 254: " + first.substr(0, 240) + second.substr(6));
+  EXPECT_EQ(both.told(), expected);
+  EXPECT_EQ(both.editor().line(), first.substr(0, 240) + second.substr(6));
 }
 
 }  // namespace

@@ -69,6 +69,52 @@ TEST_F(StandardOutputTest, WhatIsCollectedGoesOutBeforeAnythingElse) {
   EXPECT_EQ(os.streams_fake.output, "document \amore report");
 }
 
+// Rows handed over from where they are stored come out in their place among
+// the bytes collected, however the collection ends.
+TEST_F(StandardOutputTest, StoredBytesGoOutInTheirPlace) {
+  const std::string rows(5000, 'r');
+  const std::string more(4500, 'm');
+  struct Case {
+    const char* name;
+    void (*end)(StandardOutput& o);
+    std::string tail;
+  };
+  const Case cases[] = {
+      {"the close", [](StandardOutput& o) { o.close(); }, ""},
+      {"a beep", [](StandardOutput& o) { o.write_now("\a"); }, "\a"},
+      {"a report", [](StandardOutput& o) { o.write_report("report"); },
+       "report"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_standard_output();
+    os.streams_fake.output.clear();
+    os.streams_fake.closed = false;
+    out.collect("head ");
+    out.collect_stored(rows);
+    out.collect(" middle ");
+    // A second piece, and a short one, are collected as any bytes.
+    out.collect_stored(more);
+    out.collect_stored(" short");
+    out.collect(" foot");
+    EXPECT_EQ(os.streams_fake.output, "");
+    c.end(out);
+    EXPECT_EQ(os.streams_fake.output,
+              "head " + rows + " middle " + more + " short foot" + c.tail);
+  }
+}
+
+TEST_F(StandardOutputTest, AFailedWriteOfStoredBytesIsNotTriedAgain) {
+  const std::string rows(5000, 'r');
+  os.streams_fake.fail_writes_with = ENOSPC;
+  out.collect("head ");
+  out.collect_stored(rows);
+  EXPECT_EQ(failure_of([&] { out.flush(); }), Failure::disk_full);
+  os.streams_fake.fail_writes_with = 0;
+  out.write_report("report");
+  EXPECT_EQ(os.streams_fake.output, "report");
+}
+
 // Which failure the system's word is, failure_test holds; here, that the
 // word of the write is the one raised.
 TEST_F(StandardOutputTest, AFailedWriteIsReportedWithItsNumber) {

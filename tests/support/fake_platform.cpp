@@ -77,14 +77,27 @@ std::vector<platform::TypedKey> keys_of(std::string_view bytes) {
   return platform::split_keys(bytes, utf8);
 }
 
-platform::Status FakeStreams::read_input(std::optional<char>& byte) {
-  ++input_reads;
-  byte.reset();
-  if (!input.empty()) {
-    byte = input.front();
-    input.erase(0, 1);
+platform::Status FakeStreams::input_ahead(std::string_view& bytes) {
+  if (ahead_taken_ == ahead_.size()) {
+    ++input_reads;
+    const std::size_t n =
+        std::min(input_is_file ? input_block : 1, input.size());
+    ahead_.assign(input, 0, n);
+    ahead_taken_ = 0;
+    input.erase(0, n);
   }
+  bytes = std::string_view(ahead_).substr(ahead_taken_);
   return platform::Status::done();
+}
+
+void FakeStreams::take_input(std::size_t count) {
+  ahead_taken_ = std::min(ahead_.size(), ahead_taken_ + count);
+}
+
+void FakeStreams::hand_back_input() {
+  input.insert(0, ahead_, ahead_taken_);
+  ahead_.clear();
+  ahead_taken_ = 0;
 }
 
 namespace {
@@ -110,6 +123,7 @@ class InputSource : public platform::ByteSource {
 }  // namespace
 
 platform::Status FakeStreams::open_input(platform::OpenedFile& file) {
+  hand_back_input();
   file = {std::make_unique<InputSource>(*this), platform::DeviceKind::disk};
   return platform::Status::done();
 }

@@ -109,9 +109,13 @@ class FakeStreams : public platform::StandardStreams {
   bool output_console = false;
   std::string output;
   int writes = 0;
-  // What standard input holds; nothing once it is read.
+  // What standard input holds from its offset on: what is read ahead is no
+  // longer in it, and what is handed back is put back at its front.
   std::string input;
+  // Reads of standard input for the console: a pipe delivers a byte each,
+  // a file (input_is_file) as much as input_block.
   int input_reads = 0;
+  bool input_is_file = false;
   // An errno for every write from the next one on; 0 for none.
   int fail_writes_with = 0;
   int fail_close_with = 0;
@@ -127,7 +131,9 @@ class FakeStreams : public platform::StandardStreams {
 
   bool input_is_console() override { return input_console; }
   bool output_is_console() override { return output_console; }
-  platform::Status read_input(std::optional<char>& byte) override;
+  platform::Status input_ahead(std::string_view& bytes) override;
+  void take_input(std::size_t count) override;
+  void hand_back_input() override;
   platform::Status write_output(std::string_view bytes) override;
   platform::Status close_output() override;
   bool error_is_console() override { return error_console; }
@@ -136,6 +142,11 @@ class FakeStreams : public platform::StandardStreams {
     return platform::Status::done();
   }
   platform::Status open_input(platform::OpenedFile& file) override;
+
+ private:
+  // The bytes read for the console, and how many of them were taken.
+  std::string ahead_;
+  std::size_t ahead_taken_ = 0;
 };
 
 class FakeProcess : public platform::Process {

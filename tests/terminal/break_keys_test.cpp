@@ -224,6 +224,50 @@ TEST_F(BreakKeysTest, CtrlSHoldsTheRunUntilAnotherKey) {
   EXPECT_EQ(tmux.file("out"), two_rows());
 }
 
+// Standard input from a pipe is read a byte at a time by the line editor,
+// each read waiting as long as the pipe stays empty: the keys reach such a
+// read all the same.
+TEST_F(BreakKeysTest, TheKeysReachAReadOfAPipeOnStandardInput) {
+  struct Case {
+    const char* name;
+    bool pause;  // Ctrl+S, then another key; else Ctrl+C
+    std::string status;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl+C is the break", false, "130\n", "a b\r\n*Break*"},
+      {"Ctrl+S holds the run until another key", true, "0\n",
+       "a b\r\nc d\r\n\r\n" + testing::console_separators() + two_rows()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux tmux;
+    PipeFeed feed(tmux.folder() + "/t.fifo");
+    tmux.start(framed(testing::quoted_kolmaker_binary() + " < t.fifo > out"));
+    ASSERT_TRUE(feed.open_when_read());
+    feed.write_line("a b\r\n");
+    ASSERT_TRUE(feed.wait_until_read());
+    ASSERT_TRUE(keys_taken_soon(tmux));
+    if (!c.pause) {
+      tmux.send_keys("C-c");
+    } else {
+      tmux.send_keys("C-s");
+      // Nothing outside the program shows the pause: the key is given time
+      // to reach it, far more than it needs.
+      std::this_thread::sleep_for(milliseconds(300));
+      feed.write_line("c d\r\n");
+      // Held: the line stays in the pipe.
+      EXPECT_TRUE(stays_so([&] { return feed.unread() == 5; }));
+      tmux.send_keys("x");
+      ASSERT_TRUE(feed.wait_until_read());
+      feed.write_line("\r\n");
+      feed.close_end();
+    }
+    expect_end(tmux, c.status);
+    EXPECT_EQ(tmux.file("out"), c.out);
+  }
+}
+
 TEST_F(BreakKeysTest, ARunInTheBackgroundNeverTakesTheKeyboard) {
   struct Case {
     const char* name;
