@@ -232,12 +232,23 @@ TEST(StandardInputTest, ASignalThatEndsTheRunLeavesTheRestUnread) {
     ASSERT_GT(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
     StartOptions options;
     options.directory = folder.path();
+    // A sanitizer reports the memory fault sent on purpose: into the test's
+    // folder, away from the reports that count as faults.
+    std::string report_apart;
+    if (testing::kSanitized && c.signal_number == SIGSEGV) {
+      for (const char* variable :
+           {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        report_apart += std::string(variable) + "=\"$" + variable +
+                        ":log_path=$PWD/crash-report\" ";
+      }
+    }
     // A job in the background of a script has its standard input taken
     // from /dev/null unless it is given one: it is given the shell's own.
     options.wrapper = {
         "/bin/sh", "-c",
-        "exec 3< t.txt; \"$0\" \"$@\" <&3 > t.fifo & echo $! > pid.tmp; "
-        "mv pid.tmp pid; wait $!; echo $? > status; cat <&3 > rest"};
+        "exec 3< t.txt; " + report_apart +
+            "\"$0\" \"$@\" <&3 > t.fifo & echo $! > pid.tmp; "
+            "mv pid.tmp pid; wait $!; echo $? > status; cat <&3 > rest"};
     const testing::StartedRun run = start_kolmaker({}, "", options);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(10);
