@@ -64,11 +64,9 @@ char* RowTable::place(Int16 index, std::size_t length) {
                  static_cast<std::uint16_t>(length)};
   // Rows are placed in their order: the run from the first row goes on
   // while no slot is left to the operations.
-  if (slot == leading_run_ &&
-      (slot == 0 ||
-       kept_[slot - 1].offset + kept_[slot - 1].length + line_end_size_ ==
-           piece_used_)) {
+  if (slot == leading_run_ && (slot == 0 || piece_used_ == leading_end_)) {
     ++leading_run_;
+    leading_end_ = piece_used_ + length + line_end_size_;
   }
   // Both bytes, whatever the line end's length: the piece has room for
   // them, and the next row is written over a byte not used.

@@ -97,8 +97,10 @@ class RowTable {
   // The rows kept whole, one after another, each with its line end.
   std::unique_ptr<char[]> piece_;
   std::size_t piece_used_ = 0;
-  // How many slots from the first are kept in the piece one after another.
+  // How many slots from the first are kept in the piece one after another,
+  // and where in the piece their run ends.
   std::size_t leading_run_ = 0;
+  std::size_t leading_end_ = 0;
   char line_end_[kLongestLineEnd] = {};
   std::size_t line_end_size_ = 0;
 };

@@ -149,6 +149,27 @@ constexpr std::array<PlainByte, 256> kPlainBytes = plain_bytes();
 
 PlainByte kind_of(char c) { return kPlainBytes[static_cast<unsigned char>(c)]; }
 
+// The few bytes of a row end copied to out in two moves that may overlap,
+// cheaper for them than a call.
+void copy_short(std::string_view bytes, char* out) {
+  const std::size_t n = bytes.size();
+  const char* const in = bytes.data();
+  if (n >= 16 && n <= 32) {
+    std::memcpy(out, in, 16);
+    std::memcpy(out + n - 16, in + n - 16, 16);
+  } else if (n >= 8 && n < 16) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+  } else {
+    std::memcpy(out, in, n);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -266,7 +287,7 @@ bool write_plain_row(std::string_view line, char separator,
   for (int filler = 0; filler < fillers; ++filler) {
     o = std::copy(kFiller.begin(), kFiller.end(), o);
   }
-  std::memcpy(o, row_end.data(), row_end.size());
+  copy_short(row_end, o);
   o += row_end.size();
   row.length = static_cast<std::size_t>(o - out.data());
   row.separators = separators;
