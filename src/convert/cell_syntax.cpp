@@ -32,10 +32,6 @@ class BlankSeparated : public CellSyntax {
     while (splitter.take(cell)) cells.push_back(cell);
     cells.push_back(cell);
   }
-  std::size_t split_plain(std::string_view line,
-                          CellSplitter::Cell* cells) const override {
-    return split_plain_line(line, cells);
-  }
   char plain_separator() const override { return ' '; }
   // A quote the line leaves open is part of its cell.
   bool quote_open_at_end(std::string_view, const CharacterSet&,
@@ -60,11 +56,6 @@ class CsvSeparated : public CellSyntax {
   }
   // A tab that parts the cells is no plain byte: such lines go the whole
   // way.
-  std::size_t split_plain(std::string_view line,
-                          CellSplitter::Cell* cells) const override {
-    return separator_ == kTab ? 0
-                              : split_plain_csv_line(line, separator_, cells);
-  }
   char plain_separator() const override {
     return separator_ == kTab ? '\0' : separator_;
   }

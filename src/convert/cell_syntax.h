@@ -28,13 +28,9 @@ class CellSyntax {
   virtual void split(std::string_view line, const CharacterSet& set,
                      std::vector<CellSplitter::Cell>& cells,
                      CellBytes& bytes) const = 0;
-  // The same for a line of printable ASCII with no quote, the most common
-  // kind, in one pass: the cells are written to cells, which has room for
-  // most_cells(line.size()). The count, or 0 for any other line.
-  virtual std::size_t split_plain(std::string_view line,
-                                  CellSplitter::Cell* cells) const = 0;
-  // The byte that parts the cells of such a line for write_plain_row; none
-  // ('\0') where plain lines are split the whole way.
+  // The byte that parts the cells of a line of printable ASCII with no
+  // quote, the most common kind, for split_plain and write_plain_row; none
+  // ('\0') where such lines are split the whole way.
   virtual char plain_separator() const = 0;
   // Whether a quoted cell is still open at the end of the text, which starts
   // a row, or goes on with such a cell when open_at_start: the row's next

@@ -154,4 +154,11 @@ std::size_t split_plain_csv_line(std::string_view line, char separator,
   }
 }
 
+std::size_t split_plain(std::string_view line, char separator,
+                        CellSplitter::Cell* cells) {
+  if (separator == '\0') return 0;
+  return separator == ' ' ? split_plain_line(line, cells)
+                          : split_plain_csv_line(line, separator, cells);
+}
+
 }  // namespace kolmaker::convert

@@ -59,5 +59,10 @@ std::size_t split_plain_line(std::string_view line, CellSplitter::Cell* cells);
 // printable ASCII, as split_csv_row takes them from such a line.
 std::size_t split_plain_csv_line(std::string_view line, char separator,
                                  CellSplitter::Cell* cells);
+// The cells of a plain line as the syntax whose plain separator it is
+// (see CellSyntax::plain_separator) cuts them: by blanks, or by the
+// separator of values; none for no separator.
+std::size_t split_plain(std::string_view line, char separator,
+                        CellSplitter::Cell* cells);
 
 }  // namespace kolmaker::convert

@@ -71,7 +71,8 @@ void plan_from_cells(ConversionState& state, std::string_view read,
   const CharacterSet& set = state.characters();
   const std::size_t plain =
       read.size() < BuiltRow::kPlainLine
-          ? state.syntax->split_plain(read, built.plain_cells.data())
+          ? split_plain(read, state.syntax->plain_separator(),
+                        built.plain_cells.data())
           : 0;
   if (plain > 0) {
     built.cells = std::span(built.plain_cells).first(plain);

@@ -266,13 +266,4 @@ InputFile* input_file(Int16 channel) {
   return static_cast<InputFile*>(open);
 }
 
-bool buffered_line(Int16 channel, std::string_view& line) {
-  const InputFile* file = input_file(channel);
-  return file != nullptr && file->buffered_line(line);
-}
-
-void pass_buffered_line(Int16 channel, std::string_view line) {
-  input_channel(channel, Failure::end_of_file).pass_buffered_line(line);
-}
-
 }  // namespace kolmaker

@@ -133,10 +133,5 @@ Int16 at_end(Int16 channel);
 // The input file open on the channel, for a loop that takes many of its
 // buffered lines; nothing for a channel not open for input.
 InputFile* input_file(Int16 channel);
-// The next line when the channel holds it whole in its buffer (see
-// InputFile::buffered_line), and the taking of it; false for a channel that
-// is not open for input.
-bool buffered_line(Int16 channel, std::string_view& line);
-void pass_buffered_line(Int16 channel, std::string_view line);
 
 }  // namespace kolmaker

@@ -157,7 +157,8 @@ TEST(PlainRowTest, WritesTheRowThePlanWrites) {
           SCOPED_TRACE(std::string(1, separator) + " [" + line + "] " +
                        std::to_string(reference) + (rules ? " rules" : ""));
           std::vector<CellSplitter::Cell> cells(most_cells(line.size()));
-          cells.resize(syntax.split_plain(line, cells.data()));
+          cells.resize(
+              split_plain(line, syntax.plain_separator(), cells.data()));
           ASSERT_FALSE(cells.empty());
           int planned_reference = reference;
           RowEnd planned_end;

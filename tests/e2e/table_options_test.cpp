@@ -16,6 +16,7 @@
 #include "support/run_binary.h"
 #include "support/sjis.h"
 #include "support/temp_folder.h"
+#include "support/usage_message.h"
 
 namespace kolmaker {
 namespace {
@@ -24,10 +25,13 @@ using testing::console_separators;
 using testing::document;
 using testing::error_stream_notice;
 using testing::expect_report;
+using testing::expect_told_as_usage;
 using testing::finish_kolmaker;
 using testing::in_codeset;
+using testing::kAscii;
 using testing::kEnglishNotices;
 using testing::kJapaneseNotices;
+using testing::kUsageStatus;
 using testing::notice_text;
 using testing::NoticeTexts;
 using testing::PrivateLocales;
@@ -38,10 +42,6 @@ using testing::start_kolmaker;
 using testing::StartOptions;
 using testing::TempFolder;
 using testing::utf8_document;
-
-// EX_USAGE of sysexits.h, the status of a bad option.
-constexpr int kUsageStatus = 64;
-constexpr char kAscii[] = "ANSI_X3.4-1968";
 
 // Runs the program on the table, the file t.txt named after the options,
 // in a folder of its own; environment: locale settings and the like.
@@ -941,28 +941,9 @@ TEST(TableOptionsTest, ABadValueIsToldOnStandardErrorWithTheUsageStatus) {
       std::string name;
       for (const std::string& a : word.arguments) name += a + " ";
       SCOPED_TRACE(name);
-      const std::string text = bad_value(locale.language, word.bad, word.typed);
-      StartOptions options;
-      options.directory = folder.path();
-      options.environment = locales.environment(locale.settings);
-      // By default in the locale's codeset, as the unknown option's
-      // message is.
-      const RunResult classic =
-          finish_kolmaker(start_kolmaker(word.arguments, "", options));
-      EXPECT_EQ(classic.status, kUsageStatus);
-      EXPECT_EQ(classic.signal, 0);
-      EXPECT_EQ(classic.output, "");
-      EXPECT_EQ(classic.errors, in_codeset(text, locale.charmap));
-      // Under /utf8 in UTF-8.
-      std::vector<std::string> arguments = {"/utf8"};
-      arguments.insert(arguments.end(), word.arguments.begin(),
-                       word.arguments.end());
-      const RunResult filter =
-          finish_kolmaker(start_kolmaker(arguments, "", options));
-      EXPECT_EQ(filter.status, kUsageStatus);
-      EXPECT_EQ(filter.signal, 0);
-      EXPECT_EQ(filter.output, "");
-      EXPECT_EQ(filter.errors, text);
+      expect_told_as_usage(folder.path(), word.arguments,
+                           locales.environment(locale.settings), locale.charmap,
+                           bad_value(locale.language, word.bad, word.typed));
     }
   }
   if (!missing.empty()) {

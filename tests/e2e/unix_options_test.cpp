@@ -12,13 +12,17 @@
 #include "support/private_locales.h"
 #include "support/run_binary.h"
 #include "support/temp_folder.h"
+#include "support/usage_message.h"
 
 namespace kolmaker {
 namespace {
 
 using testing::document;
+using testing::expect_told_as_usage;
 using testing::finish_kolmaker;
 using testing::in_codeset;
+using testing::kAscii;
+using testing::kUsageStatus;
 using testing::PrivateLocales;
 using testing::RunResult;
 using testing::start_kolmaker;
@@ -26,9 +30,6 @@ using testing::StartOptions;
 using testing::TempFolder;
 using testing::utf8_document;
 
-// EX_USAGE of sysexits.h.
-constexpr int kUsageStatus = 64;
-constexpr char kAscii[] = "ANSI_X3.4-1968";
 // A table on standard input: a run that reads it writes a document.
 constexpr char kTableOnInput[] = "a b\r\n\r\n";
 
@@ -142,25 +143,11 @@ TEST(UnixOptionsTest, AnUnknownOptionIsToldOnStandardErrorWithTheUsageStatus) {
     }
     for (const WordRow& word : word_rows) {
       SCOPED_TRACE(word.name);
-      const std::string text = unknown_option(locale.language, word.word);
-      // By default in the locale's codeset, as a Unix tool writes there.
-      const RunResult classic = run_in(folder.path(), word.arguments,
-                                       locales.environment(locale.settings));
-      EXPECT_EQ(classic.status, kUsageStatus);
-      EXPECT_EQ(classic.signal, 0);
-      EXPECT_EQ(classic.output, "");
-      EXPECT_EQ(classic.errors, in_codeset(text, locale.charmap));
-      // Under /utf8, as its reports are: in UTF-8.
-      std::vector<std::string> arguments = {"/utf8"};
-      arguments.insert(arguments.end(), word.arguments.begin(),
-                       word.arguments.end());
-      const RunResult filter =
-          run_in(folder.path(), arguments, locales.environment(locale.settings),
-                 "a b\n\n");
-      EXPECT_EQ(filter.status, kUsageStatus);
-      EXPECT_EQ(filter.signal, 0);
-      EXPECT_EQ(filter.output, "");
-      EXPECT_EQ(filter.errors, text);
+      // A table waits on standard input, and is never read.
+      expect_told_as_usage(folder.path(), word.arguments,
+                           locales.environment(locale.settings), locale.charmap,
+                           unknown_option(locale.language, word.word),
+                           kTableOnInput);
     }
   }
   if (!missing.empty()) {
