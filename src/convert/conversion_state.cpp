@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <type_traits>
 
 #include "services/failure.h"
 #include "services/text_store.h"
@@ -27,9 +28,9 @@ void RowTable::fail_for_index() { throw RunTimeError(Failure::bad_index); }
 RowTable::~RowTable() {
   static_assert(TextStore::kCapacity + kSlots * kLongestLineEnd <= 0xFFFF &&
                 Text::kMaxLength < kNotKept);
-  for (const Kept& row : kept_) {
-    if (row.kept()) {
-      text_store().give_back(TextStore::room_for_text(row.length));
+  for (std::size_t slot = 0; slot < slots_made_; ++slot) {
+    if (kept_[slot].kept()) {
+      text_store().give_back(TextStore::room_for_text(kept_[slot].length));
     }
   }
 }
@@ -53,7 +54,7 @@ char* RowTable::place(Int16 index, std::size_t length) {
       length + line_end_size_ > kPieceSize - piece_used_) [[unlikely]] {
     fail_for_room();
   }
-  if (slot >= kept_.size()) [[unlikely]] {
+  if (slot >= slots_made_) [[unlikely]] {
     make_slots(slot);
   }
   // A slot is placed once, and never one a row built by operations holds.
@@ -78,13 +79,13 @@ char* RowTable::place(Int16 index, std::size_t length) {
 void RowTable::fail_for_room() { throw RunTimeError(Failure::no_room); }
 
 void RowTable::make_slots(std::size_t slot) {
-  // Made before it grows, so that it is never moved; its pages are touched
-  // only as rows reach them.
-  if (kept_.capacity() < static_cast<std::size_t>(kSlots)) {
-    kept_.reserve(kSlots);
-  }
-  kept_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots),
-               Kept{0, kNotKept});
+  // Made whole at once, so that it never moves; its pages are touched only
+  // as rows reach them.
+  if (!kept_) kept_ = std::make_unique_for_overwrite<Kept[]>(kSlots);
+  const std::size_t made = std::min<std::size_t>(kSlots, slot + kSomeSlots);
+  static_assert(kNotKept == 0xFFFF && std::is_trivial_v<Kept>);
+  std::memset(&kept_[slots_made_], 0xFF, (made - slots_made_) * sizeof(Kept));
+  slots_made_ = made;
 }
 
 char* RowTable::piece() {
@@ -109,7 +110,7 @@ void RowTable::end_rows_with(std::string_view line_end) {
 Int16 RowTable::kept_run_end(Int16 first, Int16 end) const {
   const std::size_t from = checked_slot(first);
   const auto to = std::min(
-      static_cast<std::size_t>(std::max<int>(end.value(), 0)), kept_.size());
+      static_cast<std::size_t>(std::max<int>(end.value(), 0)), slots_made_);
   if (from >= to || !kept_[from].kept()) return first;
   // Most tables are kept whole from their first row on.
   if (from < leading_run_) return Int16::from_size(std::min(to, leading_run_));

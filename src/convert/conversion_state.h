@@ -40,7 +40,7 @@ class RowTable {
   // The row in the slot, however it was stored; empty for a slot not used.
   std::string_view bytes(Int16 index) const {
     const std::size_t slot = checked_slot(index);
-    if (slot < kept_.size() && kept_[slot].kept()) {
+    if (slot < slots_made_ && kept_[slot].kept()) {
       return {piece_.get() + kept_[slot].offset, kept_[slot].length};
     }
     return slot < texts_.size() ? texts_[slot].bytes() : std::string_view();
@@ -71,8 +71,8 @@ class RowTable {
   // Where a row kept in the shared piece lies: the piece is no larger than
   // the store, and a row no longer than a text, so both fit in 16 bits.
   struct Kept {
-    std::uint16_t offset = 0;
-    std::uint16_t length = 0;
+    std::uint16_t offset;
+    std::uint16_t length;
     bool kept() const { return length != kNotKept; }
   };
   static constexpr std::uint16_t kNotKept = 0xFFFF;
@@ -90,7 +90,10 @@ class RowTable {
   char* piece();
 
   std::vector<Text> texts_;
-  std::vector<Kept> kept_;
+  // The slots of rows kept, made some at a time as they are reached; a slot
+  // not kept has kNotKept in both halves, so a fill of 0xFF bytes makes it.
+  std::unique_ptr<Kept[]> kept_;
+  std::size_t slots_made_ = 0;
   // The longest line end a document has: CR LF.
   static constexpr std::size_t kLongestLineEnd = 2;
 

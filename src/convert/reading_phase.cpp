@@ -231,6 +231,7 @@ bool quote_runs_over(const ConversionState& state, std::string_view line) {
 // the store holds no more then than after that row, which had room.
 void store_buffered_rows(ConversionState& state, InputFile& file,
                          BuiltRow& built) {
+  if (!file.takes_buffered_lines()) return;
   const int kept_cell_room =
       TextStore::room_for_text(state.cell_text.bytes().size());
   CellSplitter::Cell last_cell;
@@ -242,7 +243,7 @@ void store_buffered_rows(ConversionState& state, InputFile& file,
   std::string_view line;
   // A plain line holds no quote, so none of it can run over.
   while (
-      file.buffered_line(line) &&
+      file.next_buffered_line(line) &&
       plan_buffered_row(state, line, built, last_cell_room - kept_cell_room) &&
       (built.written || !quote_runs_over(state, line))) {
     check_statement();

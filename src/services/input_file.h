@@ -47,15 +47,22 @@ class InputFile : public Channel {
   static constexpr std::size_t kRun = 255;
 
   // The next line, when it is short and lies whole in the buffer of a disk
-  // file, without anything taken: the bytes read_line would give. Asked for
-  // each row, so it is made here.
+  // file, without anything taken: the bytes read_line would give.
   bool buffered_line(std::string_view& line) const {
-    // Only a line that ends inside the buffer of a disk file, with the byte
-    // after its return there too, and that holds none of the bytes the loop
-    // looks at, is taken at once.
-    if (kind_ != Source::disk || !more_data_ || put_back_ || !mark_passed_) {
-      return false;
-    }
+    return takes_buffered_lines() && next_buffered_line(line);
+  }
+  // Whether a line may be taken from the buffer at all: only from a disk
+  // file whose data goes on, past its mark, with no byte given back.
+  // Passing buffered lines leaves it so, which lets a loop of them ask once.
+  bool takes_buffered_lines() const {
+    return kind_ == Source::disk && more_data_ && !put_back_ && mark_passed_;
+  }
+  // buffered_line where takes_buffered_lines() holds. Asked for each row,
+  // so it is made here.
+  bool next_buffered_line(std::string_view& line) const {
+    // Only a line that ends inside the buffer, with the byte after its
+    // return there too, and that holds none of the bytes the loop looks at,
+    // is taken at once.
     const char* const start = buffer_.get() + position_;
     const char* const end = buffer_.get() + fill_;
     const char* p = start;

@@ -84,6 +84,25 @@ TEST(RowTableTest, RowsKeptWholeHoldTheirRoomAsTextsWould) {
   EXPECT_EQ(text_store().used(), before);
 }
 
+// Slots are made some at a time as rows reach them: a slot made on the way
+// to one far ahead, or beside it, holds nothing until a row is kept there.
+TEST(RowTableTest, SlotsMadeAheadOfTheirRowsHoldNothing) {
+  testing::FakePlatform os;
+  auto rows = std::make_unique<RowTable>();
+  keep(*rows, 130, "far");
+  for (const int index : {0, 63, 64, 129, 131, 193, 194, 2000}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(rows->bytes(index), "");
+  }
+  EXPECT_EQ(rows->bytes(130), "far");
+  keep(*rows, 2000, "last");
+  keep(*rows, 0, "first");
+  EXPECT_EQ(rows->bytes(2000), "last");
+  EXPECT_EQ(rows->bytes(0), "first");
+  EXPECT_EQ(rows->bytes(1999), "");
+  EXPECT_EQ(rows->bytes(130), "far");
+}
+
 TEST(RowTableTest, ARowWithoutRoomIsFailure14AndNothingIsKept) {
   testing::FakePlatform os;
   auto rows = std::make_unique<RowTable>();
