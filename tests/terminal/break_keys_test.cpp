@@ -3,9 +3,11 @@
 // program's ends, and the terminal as it was found after each.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -115,6 +117,13 @@ class BreakKeysTest : public ::testing::Test {
     EXPECT_EQ(tmux.file("before"), tmux.file("after"));
   }
 
+  // Whether the process is held in a read, as the system tells it.
+  static bool in_a_read(pid_t pid) {
+    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return call >> number && number == SYS_read;
+  }
+
   // Nothing of the kind happens for a while: the program is held.
   static bool stays_so(const std::function<bool()>& condition) {
     const auto until = std::chrono::steady_clock::now() + milliseconds(600);
@@ -128,7 +137,9 @@ class BreakKeysTest : public ::testing::Test {
 
 TEST_F(BreakKeysTest, CtrlCAtTheConsoleShowsTheBreakAndWaitsForAKey) {
   Tmux tmux;
-  tmux.start(framed(testing::quoted_kolmaker_binary()));
+  // The shell becomes the program, so its process number is the program's.
+  tmux.start(framed("sh -c 'echo $$ > pid; exec " +
+                    testing::quoted_kolmaker_binary() + "'"));
   ASSERT_TRUE(keys_taken_soon(tmux));
   tmux.type_text("a b");
   ASSERT_TRUE(tmux.wait_until([&] { return screen_has(tmux, "a b"); }))
@@ -142,10 +153,12 @@ TEST_F(BreakKeysTest, CtrlCAtTheConsoleShowsTheBreakAndWaitsForAKey) {
       << tmux.capture();
   EXPECT_FALSE(tmux.has_file("status"));
   // The keys are no longer watched: Ctrl+C is a key like any other here.
-  ASSERT_TRUE(tmux.wait_until([&] {
-    tmux.send_keys("C-c");
-    return tmux.has_file("after");
-  })) << tmux.capture();
+  // The keys typed during the pause before the wait are thrown away, so the
+  // one key is typed once the program reads. Only one: a second would reach
+  // the shell after the run, whose terminal has its Ctrl+C back.
+  const pid_t pid = std::stoi(tmux.file("pid"));
+  ASSERT_TRUE(tmux.wait_until([&] { return in_a_read(pid); })) << pid;
+  tmux.send_keys("C-c");
   expect_end(tmux, "130\n");
 }
 
