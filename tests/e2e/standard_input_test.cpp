@@ -263,12 +263,10 @@ TEST(StandardInputTest, ASignalThatEndsTheRunLeavesTheRestUnread) {
     const pid_t pid = std::atoi(file_text(folder.path() + "/pid").c_str());
     ASSERT_GT(pid, 0);
     // Held in a write to the full pipe.
-    const std::string syscall = "/proc/" + std::to_string(pid) + "/syscall";
     ASSERT_TRUE(wait_until([&] {
-      const std::string call = file_text(syscall);
-      return call.rfind(std::to_string(SYS_write) + " ", 0) == 0 ||
-             call.rfind(std::to_string(SYS_writev) + " ", 0) == 0;
-    })) << file_text(syscall);
+      const long call = testing::system_call_of(pid);
+      return call == SYS_write || call == SYS_writev;
+    })) << testing::system_call_of(pid);
     ASSERT_EQ(kill(pid, c.signal_number), 0);
     const RunResult shell = finish_kolmaker(run);
     close(reader);

@@ -27,6 +27,12 @@ std::string temporary_path(const char* stem) {
 
 }  // namespace
 
+long system_call_of(pid_t pid) {
+  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  return call >> number ? number : -1;
+}
+
 const char* kolmaker_binary() { return KOLMAKER_BINARY; }
 
 std::string quoted_kolmaker_binary() {

@@ -64,6 +64,10 @@ StartedRun start_kolmaker(const std::vector<std::string>& arguments,
                           const StartOptions& options);
 RunResult finish_kolmaker(const StartedRun& run);
 
+// The number of the system call the process is held in, as the system
+// tells it; -1 while it runs, or once it has gone.
+long system_call_of(pid_t pid);
+
 // The path of the built program.
 const char* kolmaker_binary();
 // The same, quoted for a shell script.

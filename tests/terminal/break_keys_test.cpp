@@ -7,7 +7,6 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -117,13 +116,6 @@ class BreakKeysTest : public ::testing::Test {
     EXPECT_EQ(tmux.file("before"), tmux.file("after"));
   }
 
-  // Whether the process is held in a read, as the system tells it.
-  static bool in_a_read(pid_t pid) {
-    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
-    long number = -1;
-    return call >> number && number == SYS_read;
-  }
-
   // Nothing of the kind happens for a while: the program is held.
   static bool stays_so(const std::function<bool()>& condition) {
     const auto until = std::chrono::steady_clock::now() + milliseconds(600);
@@ -157,7 +149,9 @@ TEST_F(BreakKeysTest, CtrlCAtTheConsoleShowsTheBreakAndWaitsForAKey) {
   // one key is typed once the program reads. Only one: a second would reach
   // the shell after the run, whose terminal has its Ctrl+C back.
   const pid_t pid = std::stoi(tmux.file("pid"));
-  ASSERT_TRUE(tmux.wait_until([&] { return in_a_read(pid); })) << pid;
+  ASSERT_TRUE(tmux.wait_until([&] {
+    return testing::system_call_of(pid) == SYS_read;
+  })) << testing::system_call_of(pid);
   tmux.send_keys("C-c");
   expect_end(tmux, "130\n");
 }
