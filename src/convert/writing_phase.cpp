@@ -109,8 +109,10 @@ void writing_phase(ConversionState& state) {
     // The last row goes without the row end " \\" that row building put on
     // it, keeping the blank before it. Only that end is cut: a "\\" inside a
     // cell, or a double-byte character ending in 0x5C before a "\", stays.
+    // The row is printed from where it is kept: a copy would take room in
+    // the text store, and a store that held the table must hold its writing.
     const std::string_view row = state.rows.bytes(last);
-    print_line(kConsoleChannel, left_of(row, Int16::from_size(row.size()) - 2));
+    print_line(kConsoleChannel, row.substr(0, row.size() - 2));
   }
   print_rule(frame.bottom_rule);
   statement(Phase::writing, 0x000C);
@@ -121,7 +123,9 @@ void writing_phase(ConversionState& state) {
   print_line(kConsoleChannel, "% \\end{document}");
   statement(Phase::writing, 0x000F);
   close_channel(kConsoleChannel);
-  // The user is told what the rules did once the document is there.
+  // The user is told what the rules did once the document is there: a
+  // write that fails ends the run with its report, and no notice.
+  close_document();
   state.notices.tell();
   close_channel(kScreenChannel);
   end_program();

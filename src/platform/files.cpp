@@ -16,9 +16,14 @@
 namespace kolmaker::platform {
 namespace {
 
+// Whether a source's descriptor is its own, closed when the source goes, or
+// standard input's, which stays open for the rest of the run.
+enum class Ownership { owned, borrowed };
+
 class DescriptorSource : public ByteSource {
  public:
-  DescriptorSource(int fd, DeviceKind kind) : fd_(fd), kind_(kind) {
+  DescriptorSource(int fd, DeviceKind kind, Ownership ownership)
+      : fd_(fd), kind_(kind), ownership_(ownership) {
     // A terminal or serial line is read raw: every byte as it comes, RETURN
     // as a carriage return, nothing echoed back; the keys that send signals
     // still work. A disk file is none.
@@ -38,7 +43,7 @@ class DescriptorSource : public ByteSource {
       tcsetattr(fd_, TCSANOW, &found_);
       keep_device_settings(-1, nullptr);
     }
-    close(fd_);
+    if (ownership_ == Ownership::owned) close(fd_);
   }
 
   Status read(std::span<char> buffer, std::size_t& delivered) override {
@@ -61,6 +66,7 @@ class DescriptorSource : public ByteSource {
  private:
   int fd_;
   DeviceKind kind_;
+  Ownership ownership_;
   struct termios found_ {};
   bool changed_ = false;
 };
@@ -80,27 +86,29 @@ class KeyboardSource : public ByteSource {
 
 // The controlling terminal, under whatever name, is read through its
 // keyboard: two readers of one terminal would take each other's keys.
-OpenedFile device_opened(int fd) {
+OpenedFile device_opened(int fd, Ownership ownership) {
   if (is_controlling_terminal(fd)) {
-    close(fd);
+    if (ownership == Ownership::owned) close(fd);
     return {keyboard_source(), DeviceKind::character};
   }
-  return {std::make_unique<DescriptorSource>(fd, DeviceKind::character),
-          DeviceKind::character};
+  return {
+      std::make_unique<DescriptorSource>(fd, DeviceKind::character, ownership),
+      DeviceKind::character};
 }
 
 }  // namespace
 
 Status open_standard_input(OpenedFile& file) {
-  const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return Status::failed(Operation::open, DeviceKind::disk, errno);
+  // Read on its own descriptor, which the run has whatever its limit of
+  // open files: a copy of it may be more than the limit allows.
   struct stat status {};
-  if (fstat(fd, &status) == 0 &&
+  if (fstat(STDIN_FILENO, &status) == 0 &&
       (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))) {
-    file = {std::make_unique<DescriptorSource>(fd, DeviceKind::disk),
+    file = {std::make_unique<DescriptorSource>(STDIN_FILENO, DeviceKind::disk,
+                                               Ownership::borrowed),
             DeviceKind::disk};
   } else {
-    file = device_opened(fd);
+    file = device_opened(STDIN_FILENO, Ownership::borrowed);
   }
   return Status::done();
 }
@@ -179,9 +187,10 @@ Status SystemFiles::open_for_input(const std::string& path, OpenedFile& file) {
   // Only files and block devices keep their bytes; anything else delivers
   // them as they come.
   if (!S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode)) {
-    file = device_opened(fd);
+    file = device_opened(fd, Ownership::owned);
   } else {
-    file = {std::make_unique<DescriptorSource>(fd, DeviceKind::disk),
+    file = {std::make_unique<DescriptorSource>(fd, DeviceKind::disk,
+                                               Ownership::owned),
             DeviceKind::disk};
   }
   return Status::done();
@@ -195,7 +204,7 @@ Status SystemFiles::open_device(const std::string& path, OpenedFile& file) {
   if (fd < 0) {
     return Status::failed(Operation::open_device, DeviceKind::character, errno);
   }
-  file = device_opened(fd);
+  file = device_opened(fd, Ownership::owned);
   return Status::done();
 }
 

@@ -17,8 +17,9 @@ class SystemFiles : public Files {
   Status open_device(const std::string& path, OpenedFile& file) override;
 };
 
-// Standard input, read as a file opened for input is: through a handle of
-// its own, so that standard input itself stays open when the source goes.
+// Standard input, read as a file opened for input is, on its own
+// descriptor: standard input stays open when the source goes, and no new
+// descriptor is needed.
 Status open_standard_input(OpenedFile& file);
 
 // The keys typed at the controlling terminal as the bytes of an input file,

@@ -30,6 +30,10 @@ enum class EditCode : unsigned char {
   // The DEL key, which no typed byte stands for: the byte 0x7F is a
   // character of the line.
   delete_character = 0x7F,
+  // No key: the terminal was someone else's meanwhile (the run was stopped,
+  // or started in the background), and the line is drawn again from where
+  // its cursor now stands.
+  redraw = 0x80,
 };
 
 constexpr unsigned char byte_of(EditCode code) {
@@ -62,6 +66,7 @@ constexpr bool is_edit_code_byte(unsigned char byte) {
     case EditCode::down:
       return true;
     case EditCode::delete_character:
+    case EditCode::redraw:
       break;
   }
   return false;

@@ -203,9 +203,18 @@ bool KeyboardWatcher::take_locked() {
   std::string typed_before;
   if (!take_(typed_before)) return false;
   taken_ = true;
+  if (redraw_on_take_) {
+    redraw_on_take_ = false;
+    taken_again_ = true;
+  }
   hand_over(typed_before);
   tell_news();
   return true;
+}
+
+void KeyboardWatcher::redraw_when_taken() {
+  std::lock_guard lock(mutex_);
+  redraw_on_take_ = true;
 }
 
 void KeyboardWatcher::hand_over(std::string_view bytes) {
@@ -268,6 +277,8 @@ void KeyboardWatcher::run() {
         }
         if (notes[i] == kGivenBack) {
           std::lock_guard lock(mutex_);
+          // Whoever had the terminal meanwhile wrote on it.
+          if (taken_) redraw_on_take_ = true;
           taken_ = false;
         }
       }
@@ -341,6 +352,12 @@ KeyboardWatcher::Wait KeyboardWatcher::wait_for_keys(std::string& keys,
     }
     {
       std::lock_guard lock(mutex_);
+      // Told before the keys that came with the take, so that they are
+      // shown where the terminal's cursor now is.
+      if (act && taken_again_) {
+        taken_again_ = false;
+        return Wait::taken_again;
+      }
       if (!keys_.empty()) {
         keys += keys_;
         keys_.clear();

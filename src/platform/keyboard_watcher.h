@@ -45,11 +45,17 @@ class KeyboardWatcher {
   // unless the program reads its keys.
   bool takes_by_itself() const { return takes_by_itself_; }
 
-  enum class Wait { keys, timeout, gone };
+  enum class Wait { keys, timeout, gone, taken_again };
   // Waits until keys are left for the input, at most timeout_ms (negative:
   // no limit), and moves them to the end of keys. With act, the watch acts
-  // on what it was told whenever the wait is woken.
+  // on what it was told whenever the wait is woken, and the wait also ends
+  // when the keyboard was taken again (see redraw_when_taken), once for
+  // each time.
   Wait wait_for_keys(std::string& keys, int timeout_ms, bool act);
+  // What the terminal showed may be gone by the time the keyboard is the
+  // program's again: the next take is told as taken_again. A stop or a
+  // continue asks for it too, when the keyboard was the program's.
+  void redraw_when_taken();
   bool keys_waiting();
   void discard();
   // Waits until fd can be read, the watch acting on what it was told
@@ -98,6 +104,9 @@ class KeyboardWatcher {
   std::string keys_;
   bool taken_ = false;
   bool gone_ = false;
+  // The next take is to be told, and a take that was and is not yet.
+  bool redraw_on_take_ = false;
+  bool taken_again_ = false;
   // Written by the program's thread and by the interrupt signal's handler,
   // read by the watcher's thread.
   int control_[2] = {-1, -1};

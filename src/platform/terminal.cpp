@@ -149,7 +149,16 @@ bool SystemTerminal::take_keyboard(std::string& typed_before) {
 }
 
 std::optional<CursorPosition> SystemTerminal::cursor() {
-  if (!in_foreground()) return std::nullopt;
+  if (!in_foreground()) {
+    // Asked again once the run is in the foreground and has the keys: what
+    // the display shows meanwhile lands where it was only guessed.
+    if (watcher_) {
+      watcher_->redraw_when_taken();
+    } else {
+      cursor_guessed_ = true;
+    }
+    return std::nullopt;
+  }
   // The reply must be neither echoed nor held back for a whole line. Keys
   // that are being read already are read that way.
   bool changed_here = false;
@@ -290,6 +299,11 @@ Status SystemTerminal::read_editor_key(std::optional<EditorKey>& key) {
     switch (watcher_->wait_for_keys(typeahead_, timeout, /*act=*/true)) {
       case KeyboardWatcher::Wait::keys:
         break;
+      case KeyboardWatcher::Wait::taken_again:
+        // What the line was shown on may be gone: it is drawn again before
+        // the next key.
+        key = EditorKey::of_code(EditCode::redraw);
+        return Status::done();
       case KeyboardWatcher::Wait::timeout:
         decoder_->expire();
         break;
@@ -323,6 +337,10 @@ void SystemTerminal::watch_keys(KeyWatch& watch) {
       keys_fd_, watch, [this](std::string& typed_before) {
         return take_keyboard(typed_before);
       });
+  if (cursor_guessed_) {
+    watcher_->redraw_when_taken();
+    cursor_guessed_ = false;
+  }
 }
 
 void SystemTerminal::collect_interrupts() {

@@ -72,6 +72,9 @@ class SystemTerminal : public Terminal {
   std::unique_ptr<KeyboardWatcher> watcher_;
   // The watcher's descriptor of the terminal, while it watches.
   int keys_fd_ = -1;
+  // The cursor was asked for while the run was in the background, before
+  // the keys were watched: the display stands where it was only guessed.
+  bool cursor_guessed_ = false;
 };
 
 // The settings for reading keys as they are typed: no line editing, no echo,

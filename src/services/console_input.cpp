@@ -61,6 +61,15 @@ class Console : public EditorListener {
     if (view_) view_->show(line, cursor);
   }
 
+  // After a stop, the line is drawn again from where the terminal's cursor
+  // now stands, with the line of function keys if it was shown.
+  void redraw(const std::string& line, int cursor) override {
+    if (!view_) return;
+    display_follows_terminal();
+    if (key_line_shown) draw_key_line(display());
+    view_->redraw(line, cursor);
+  }
+
   void toggle_key_line() override {
     key_line_shown = !key_line_shown;
     if (!shows_input()) return;

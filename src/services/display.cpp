@@ -37,6 +37,17 @@ const DisplayCell& DisplayState::cell(int row, int column) const {
   return cells.empty() ? kEmpty : cells[static_cast<std::size_t>(column - 1)];
 }
 
+void DisplayState::follow_terminal(int row, int column) {
+  bytes_.drop();
+  for (std::vector<DisplayCell>& cells : cells_) cells.clear();
+  row_ = std::clamp(row, 1, rows_);
+  column_ = std::clamp(column, 1, kWrapColumn);
+  if (sink_ != nullptr) sink_->terminal_moved(row_, column_);
+  // Left on the bottom row, below the window: the window scrolls, so that
+  // what is shown next has a row of its own in it.
+  if (row_ > window_rows()) line_end();
+}
+
 std::string DisplayState::row_text(int row) const {
   std::string out;
   for (int column = 1; column <= kColumns; ++column) {

@@ -26,6 +26,9 @@ class DisplaySink {
   virtual void beep() = 0;
   // The end of one change: the cursor is to be seen at row, column.
   virtual void show_cursor(int row, int column) = 0;
+  // Someone else wrote to the terminal meanwhile: its cursor stands at row,
+  // column, and nothing shown before can be counted on to be there.
+  virtual void terminal_moved(int row, int column) = 0;
 };
 
 struct DisplayCell {
@@ -71,6 +74,10 @@ class DisplayState {
   void show_cursor();
   // How often the window has scrolled since the display was set up.
   int scrolls() const { return scrolls_; }
+  // The terminal was someone else's meanwhile (the run was stopped): what
+  // the display showed is gone, and the cursor stands where the terminal's
+  // now does.
+  void follow_terminal(int row, int column);
 
   // The bottom row lies outside the window and never scrolls: text drawn
   // there stays until it is cleared. Only single-byte characters.

@@ -269,6 +269,9 @@ LineEditor::Step LineEditor::apply(EditCode code) {
       return Step::break_requested;
     case EditCode::line_feed:
       return Step::editing;
+    case EditCode::redraw:
+      listener_.redraw(line_, cursor_);
+      return Step::editing;
     default:
       break;
   }

@@ -32,6 +32,9 @@ class EditorListener {
   virtual void line_changed(const std::string& line, int cursor) = 0;
   // The code that shows or hides the line of function keys.
   virtual void toggle_key_line() = 0;
+  // The line, unchanged, is to be shown again whole: what showed it may
+  // have gone.
+  virtual void redraw(const std::string& line, int cursor) = 0;
 };
 
 class LineEditor {

@@ -96,6 +96,15 @@ void LineView::show(const std::string& line, int cursor) {
   display_.show_cursor();
 }
 
+void LineView::redraw(const std::string& line, int cursor) {
+  start_row_ = display_.cursor_row();
+  start_column_ = display_.cursor_column();
+  scrolls_seen_ = display_.scrolls();
+  shown_.clear();
+  cursor_ = 0;
+  show(line, cursor);
+}
+
 void LineView::finish() {
   go_to(shown_, static_cast<int>(shown_.size()), false);
   display_.line_end();

@@ -19,6 +19,9 @@ class LineView {
   void show(const std::string& line, int cursor);
   // The line is done: the cursor goes to the start of the next row.
   void finish();
+  // The line again, whole, from where the display's cursor now stands: what
+  // showed it before is no longer there.
+  void redraw(const std::string& line, int cursor);
 
  private:
   struct Place {

@@ -101,6 +101,13 @@ void PlainRenderer::scroll_window(int window_rows) {
 
 void PlainRenderer::beep() { pending_ += '\a'; }
 
+void PlainRenderer::terminal_moved(int row, int) {
+  std::fill(cells_.begin(), cells_.end(), Cell{});
+  row_ = std::clamp(row, 1, rows_);
+  pending_ += '\r';
+  column_ = 1;
+}
+
 void PlainRenderer::show_cursor(int row, int column) {
   go_to_row(row);
   go_to_column(column);

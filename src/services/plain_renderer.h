@@ -26,6 +26,9 @@ class PlainRenderer : public Renderer {
   void beep() override;
   // Also hands what was drawn to the terminal, in one write.
   void show_cursor(int row, int column) override;
+  // The terminal's line, wherever the cursor was left on it, is gone back
+  // along by a carriage return, and shows the row from now on.
+  void terminal_moved(int row, int column) override;
   // Nothing to put back: no colour was ever changed.
   void finish() override;
 

@@ -82,6 +82,8 @@ void start_run() {
   flags.output_redirected = !os().streams().output_is_console();
 }
 
+void close_document() { standard_output().close(); }
+
 void end_program() {
   pending_end.reset();
   close_all_channels();

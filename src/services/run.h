@@ -18,6 +18,11 @@ const ConsoleFlags& console_flags();
 // start-up memory failure) and the console flags.
 void start_run();
 
+// The document is whole: standard output handed over and closed, a failure
+// there raised. Whatever the user is told about the document comes after
+// it, so that a document that never arrived is told of by its report alone.
+void close_document();
+
 // The normal end: every channel closed, standard output handed over and
 // closed (a failure there is raised like any other), exit status 0.
 [[noreturn]] void end_program();

@@ -46,6 +46,18 @@ DisplayState& display() {
   return *state;
 }
 
+void display_follows_terminal() {
+  if (!state || !renderer) return;
+  platform::Terminal& terminal = platform::current().terminal();
+  if (!terminal.moves_cursor()) {
+    state->follow_terminal(state->cursor_row(), 1);
+    return;
+  }
+  const platform::CursorPosition at =
+      terminal.cursor().value_or(platform::CursorPosition{terminal.rows(), 1});
+  state->follow_terminal(at.row, at.column);
+}
+
 void finish_display() {
   // The line of function keys belongs to this run only.
   if (state && state->bottom_row_used()) {

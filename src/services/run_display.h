@@ -14,6 +14,12 @@ inline constexpr int kNormalColour = 7;
 // Set up on first use, with the cursor where the terminal's own stands.
 DisplayState& display();
 
+// The terminal was someone else's meanwhile: the display's cursor is put
+// where the terminal's now stands, asked as at the start (on a terminal that
+// cannot be asked, at the start of its line), and what it showed is
+// forgotten. Nothing for a display no terminal shows.
+void display_follows_terminal();
+
 // At the end of a run: the terminal's colours are put back.
 void finish_display();
 

@@ -99,6 +99,14 @@ void TerminalRenderer::scroll_window(int window_rows) {
 
 void TerminalRenderer::beep() { pending_ += '\a'; }
 
+void TerminalRenderer::terminal_moved(int, int) {
+  // The place may only be guessed, where the terminal did not tell it: the
+  // next character is placed there outright. A stop puts the terminal's own
+  // colours back, but whoever had it meanwhile may have set others.
+  row_ = 0;
+  colour_ = kColourUnknown;
+}
+
 void TerminalRenderer::show_cursor(int row, int column) {
   move_to(row, std::min(column, DisplayState::kColumns));
   flush();

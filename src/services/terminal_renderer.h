@@ -38,6 +38,7 @@ class TerminalRenderer : public Renderer {
   void beep() override;
   // Also hands what was drawn to the terminal, in one write.
   void show_cursor(int row, int column) override;
+  void terminal_moved(int row, int column) override;
 
   // The terminal's own colours back.
   void finish() override;
@@ -55,7 +56,9 @@ class TerminalRenderer : public Renderer {
   // Where the terminal's cursor is known to stand; 0 when not known.
   int row_ = 0;
   int column_ = 0;
-  // The colour the terminal is set to; 7 is its own.
+  // The colour the terminal is set to; 7 is its own, and kColourUnknown
+  // none that is known.
+  static constexpr int kColourUnknown = -1;
   int colour_ = 7;
 };
 

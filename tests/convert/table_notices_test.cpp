@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ struct Shown {
   std::vector<std::string> rows;
   // The colour of each row's first character.
   std::vector<int> colours;
+  // Every row of the display, each after a line feed.
+  std::string screen;
   std::string output;
   std::string errors;
 };
@@ -74,6 +77,8 @@ struct Setting {
   std::map<std::string, std::string> environment;
   bool terminal = true;
   bool error_console = false;
+  // The errno of every write to standard output; 0 for none.
+  int write_error = 0;
 };
 
 Shown converted(const std::string& table, const Setting& setting = {}) {
@@ -82,6 +87,7 @@ Shown converted(const std::string& table, const Setting& setting = {}) {
   os.terminal_fake.position = platform::CursorPosition{1, 1};
   os.process_fake.environment = setting.environment;
   os.streams_fake.error_console = setting.error_console;
+  os.streams_fake.fail_writes_with = setting.write_error;
   testing::MemoryFiles files;
   files.directory = "/tables";
   files.add_file("/tables/t.txt", table);
@@ -100,6 +106,9 @@ Shown converted(const std::string& table, const Setting& setting = {}) {
                              ? text
                              : testing::utf8(text));
     shown.colours.push_back(display().cell(row, 1).colour);
+  }
+  for (int row = 1; row <= display().rows(); ++row) {
+    shown.screen += "\n" + display().row_text(row);
   }
   shown.output = os.streams_fake.output;
   shown.errors = os.streams_fake.error_output;
@@ -238,6 +247,66 @@ TEST(NoticesTest, WhereTheyGoInEachMode) {
     EXPECT_EQ(shown.output.find("Filled"), std::string::npos);
     EXPECT_EQ(shown.output.find("kolmaker: "), std::string::npos);
   }
+}
+
+// The notices tell what the rules did to a document that was written. A
+// document that standard output would not take is told of by its report
+// alone, wherever the notices would have gone.
+TEST(NoticesTest, NoneAfterADocumentThatWasNotHandedOver) {
+  const std::string table = "a b\nc\n";
+  const NoticeTexts& ja = kJapaneseNotices;
+  const NoticeTexts& en = kEnglishNotices;
+  const std::map<std::string, std::string> english = {{"LANG", "en_US.UTF-8"}};
+  const std::string report_end =
+      "\nline=[No line number]  module=kolmaker at address 1005:000F\n";
+  struct Case {
+    const char* name;
+    Setting setting;
+    int status;
+    // Standard error: the report where the filter writes it there.
+    std::string errors;
+  };
+  const std::vector<Case> cases = {
+      // The report goes to standard output, and is lost with the document.
+      {"the default mode, a full disk",
+       {{}, english, true, false, ENOSPC},
+       61,
+       ""},
+      {"the filter, a full disk",
+       {{"/utf8"}, {}, true, false, ENOSPC},
+       61,
+       "\nディスクに書き込むスペースがありません(ERR=61)" + report_end},
+      {"the filter in English, a pipe with no reader",
+       {{"/utf8"}, english, false, false, EPIPE},
+       57,
+       "\nDevice I/O error (ERR=57)" + report_end},
+      {"the filter, standard error the terminal",
+       {{"/utf8"}, english, true, true, ENOSPC},
+       61,
+       ""},
+  };
+  const std::vector<std::string> notices = {
+      notice_text(ja, ja.line_feeds, "1"), notice_text(en, en.line_feeds, "1"),
+      notice_text(ja, ja.filled, "2"), notice_text(en, en.filled, "2")};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shown shown = converted(table, c.setting);
+    EXPECT_EQ(shown.status, c.status);
+    EXPECT_EQ(shown.errors, c.errors);
+    for (const std::string& notice : notices) {
+      // The display holds the run's own characters.
+      const std::string shown_notice =
+          c.setting.options.empty() ? sjis(notice) : notice;
+      EXPECT_EQ(shown.screen.find(shown_notice), std::string::npos) << notice;
+      EXPECT_EQ(shown.errors.find(notice), std::string::npos) << notice;
+    }
+    EXPECT_EQ(shown.screen.find("kolmaker: "), std::string::npos);
+  }
+  // With standard error the terminal, the report is what the display shows.
+  const Shown shown =
+      converted(table, {{"/utf8"}, english, true, true, ENOSPC});
+  EXPECT_NE(shown.screen.find("No space left on the disk (ERR=61)"),
+            std::string::npos);
 }
 
 TEST(NoticesTest, TheTableOptionsChangeWhatIsNoticed) {

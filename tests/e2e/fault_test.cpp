@@ -596,6 +596,46 @@ TEST(FaultTest, HugeTablesEndEarlyInLittleMemory) {
   }
 }
 
+// A long last row, then a comment read into the room left: the store holds
+// the table, and so its document, with rules and without. The last row
+// without rules is written from where it is kept, taking no room.
+TEST(FaultTest, ALastRowNearTheStoresLimitIsWrittenWithoutRulesAsWithThem) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string table;
+    std::string document;
+  };
+  const std::string csv_cell(14345, 'x');
+  const std::string cell(16000, 'x');
+  const std::vector<Case> cases = {
+      {"comma-separated, without rules",
+       {"/csv", "/noline"},
+       csv_cell + "\n%" + std::string(6848, 'x') + "\n",
+       document("\\begin{tabular}{c}", " " + csv_cell + " \r\n")},
+      {"comma-separated, with rules",
+       {"/csv"},
+       csv_cell + "\n%" + std::string(6848, 'x') + "\n",
+       document("\\begin{tabular}{|c|} \\hline % \\hline",
+                " " + csv_cell + " \\\\ \\hline % \\cline{1-1}\r\n")},
+      {"parted by blanks, without rules",
+       {"/noline"},
+       cell + "\r\n%" + std::string(4000, 'x') + "\r\n",
+       document("\\begin{tabular}{c}", " " + cell + " \r\n")},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.write("t.txt", c.table);
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("t.txt");
+    const RunResult result =
+        run_kolmaker(arguments, "", nullptr, folder.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, c.document);
+  }
+}
+
 // --- Bytes that make no proper table --------------------------------------
 
 TEST(FaultTest, BinaryGarbageGivesADocumentOrAReport) {

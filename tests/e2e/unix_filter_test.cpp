@@ -1,7 +1,9 @@
 // The built program as a Unix filter (/utf8): UTF-8 tables with any line
 // end, standard input read to its end, the report on standard error alone.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include "support/expected_notices.h"
 #include "support/pipe_feed.h"
 #include "support/run_binary.h"
+#include "support/sanitizers.h"
 #include "support/sjis.h"
 #include "support/temp_folder.h"
 
@@ -478,6 +481,100 @@ TEST(UnixFilterTest, FailuresLaterInTheRunLeaveStandardOutputEmpty) {
   EXPECT_EQ(
       result.errors,
       filter_report("I/O デバイス に異常があります(ERR=57)", "1005:000F"));
+}
+
+// The notices tell what the rules did to a document that was written. One
+// that standard output would not take, whatever stands behind it, is told of
+// by its report alone.
+TEST(UnixFilterTest, ADocumentNeverWrittenIsToldOfByItsReportAlone) {
+  enum class Behind { full_disk, nothing, pipe_without_reader };
+  struct Case {
+    const char* name;
+    Behind behind;
+    int number;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a full disk", Behind::full_disk, 61,
+       "ディスクに書き込むスペースがありません(ERR=61)"},
+      {"no standard output at all", Behind::nothing, 57,
+       "I/O デバイス に異常があります(ERR=57)"},
+      {"a pipe whose reader has gone", Behind::pipe_without_reader, 57,
+       "I/O デバイス に異常があります(ERR=57)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    // The second row is filled up, which a notice would tell.
+    folder.write("t.txt", "a b\nc\n");
+    StartOptions options;
+    options.directory = folder.path();
+    int ends[2] = {-1, -1};
+    switch (c.behind) {
+      case Behind::full_disk:
+        options.stdout_path = "/dev/full";
+        break;
+      case Behind::nothing:
+        options.stdout_closed = true;
+        break;
+      case Behind::pipe_without_reader:
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        close(ends[0]);
+        options.stdout_fd = ends[1];
+        break;
+    }
+    const testing::StartedRun run =
+        start_kolmaker({"/utf8", "t.txt"}, "", options);
+    if (ends[1] >= 0) close(ends[1]);
+    const RunResult result = finish_kolmaker(run);
+    EXPECT_EQ(result.status, c.number);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.errors, filter_report(c.message, "1005:000F"));
+  }
+}
+
+// Standard input is read on its own descriptor: a run that may open no
+// other file still converts a table piped or redirected in, as the default
+// mode does.
+TEST(UnixFilterTest, StandardInputNeedsNoDescriptorOfItsOwn) {
+  if (testing::kSanitized) {
+    GTEST_SKIP() << "a checked build loads shared libraries, each through a "
+                    "descriptor of its own";
+  }
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string script;  // the shell's way of starting the program
+    std::string table;
+    std::string document;
+  };
+  // No descriptor is free beyond the three standard ones.
+  const std::string limited = "(ulimit -n 3 && exec \"$0\" \"$@\")";
+  const std::vector<Case> cases = {
+      {"a pipe", {"/utf8"}, "cat | " + limited, "a b\nc d\n", two_rows()},
+      {"a file redirected", {"/utf8"}, limited, "a b\nc d\n", two_rows()},
+      {"a pipe, by default",
+       {},
+       "cat | " + limited,
+       "a b\r\nc d\r\n\r\n",
+       "a b\r\nc d\r\n\r\n" + testing::console_separators() +
+           testing::document(kRulesColumns,
+                             " a & b \\\\ \\hline % \\cline{1-2}\r\n"
+                             " c & d \\\\ \\hline % \\cline{1-2}\r\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    StartOptions options;
+    options.directory = folder.path();
+    options.wrapper = {"/bin/sh", "-c", c.script};
+    const RunResult result =
+        finish_kolmaker(start_kolmaker(c.options, c.table, options));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.output, c.document);
+    EXPECT_EQ(result.errors, "");
+  }
 }
 
 // A break while the program waits for more of a piped table: "*Break*" on

@@ -3,9 +3,10 @@
 // more with a mix of the table options chosen from the bytes; the document
 // goes to an in-memory standard output. A failure is an outcome like any
 // other; what may never happen is a document written from part of the input,
-// or with a row too many or too few.
+// or with a row too many or too few, or a notice after a run that failed.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -266,6 +267,13 @@ constexpr std::string_view kUnescapedNotice = "エスケープされていない
 constexpr std::string_view kUnclosedQuoteNotice = "引用符が表の終わりまで";
 constexpr std::string_view kTooManyMark = "% <<< Too many columns >>> % ";
 
+// Whether standard error holds a notice: a line after the program's name.
+bool holds_notice(std::string_view error_output) {
+  return starts_with(error_output, kNoticeStart) ||
+         error_output.find(std::string("\n").append(kNoticeStart)) !=
+             std::string_view::npos;
+}
+
 // The rules of the booktabs package, each on a line of its own.
 constexpr std::string_view kTopRule = "\\toprule";
 constexpr std::string_view kMidRule = "\\midrule";
@@ -436,6 +444,9 @@ void check_document(std::string_view input, const RunChoice& choice,
             "standard error holds more than notices after a success");
     require(run.status == 0 || !streams.error_output.empty(),
             "a failure without a report on standard error");
+    // The notices tell what the rules did to a document that was written.
+    require(run.status == 0 || !holds_notice(streams.error_output),
+            "a notice after a run that failed");
     if (run.status == 0) {
       // Rows with too many cells are told of exactly when one was written.
       const bool too_many_written =
@@ -565,6 +576,9 @@ std::string as_utf8_document(std::string_view document,
   return converted;
 }
 
+// How standard output fails a run, if at all.
+enum class OutputFault { none, disk_full, reader_gone };
+
 // One table's runs share its file system in memory, which each open of the
 // file starts reading afresh; each run has a platform and services of its
 // own.
@@ -581,9 +595,14 @@ class TableRuns {
   }
 
   Outcome convert_once(const RunChoice& choice, const TableLines& lines,
-                       std::size_t most_per_read) {
+                       std::size_t most_per_read, OutputFault fault) {
     testing::FakePlatform platform;
     platform.terminal_fake.present = false;
+    if (fault == OutputFault::disk_full) {
+      platform.streams_fake.fail_writes_with = ENOSPC;
+    } else if (fault == OutputFault::reader_gone) {
+      platform.streams_fake.fail_writes_with = EPIPE;
+    }
     files_.most_per_read = most_per_read;
     platform.other_files = &files_;
     std::vector<std::string> arguments;
@@ -608,12 +627,13 @@ class TableRuns {
   }
 
   Outcome convert(const RunChoice& choice, const TableLines& lines) {
-    const Outcome whole = convert_once(choice, lines, SIZE_MAX);
+    const Outcome whole =
+        convert_once(choice, lines, SIZE_MAX, OutputFault::none);
     if (input_.size() > kReadByteByByteUpTo) return whole;
     // Read a byte at a time, no line ever lies whole in the buffer: every
     // line goes through the reading loop and every row through the row
     // building, and the run must come out the same.
-    const Outcome trickled = convert_once(choice, lines, 1);
+    const Outcome trickled = convert_once(choice, lines, 1, OutputFault::none);
     require(whole == trickled,
             "lines taken whole from the buffer made another run than lines "
             "read byte by byte");
@@ -627,6 +647,18 @@ class TableRuns {
     const Outcome by_default =
         convert({kDefaultMode, options, rules}, default_lines_);
     const Outcome utf8 = convert({kUtf8Mode, options, rules}, utf8_lines_);
+    // A document told of by notices is handed over once more to a standard
+    // output that takes none of it, a full disk or a pipe with no reader as
+    // the bytes choose: the run fails, and tells of nothing but its failure.
+    if (utf8.status == 0 && holds_notice(utf8.error_output)) {
+      const OutputFault fault = input_.size() % 2 == 0
+                                    ? OutputFault::disk_full
+                                    : OutputFault::reader_gone;
+      const Outcome failed = convert_once({kUtf8Mode, options, rules},
+                                          utf8_lines_, SIZE_MAX, fault);
+      require(failed.status != 0,
+              "a document that was not handed over, and a run that passed");
+    }
     if (!(options.csv ? ascii_ : reads_alike_)) return;
     require(utf8.status == by_default.status && utf8.rows == by_default.rows &&
                 utf8.room_used == by_default.room_used,

@@ -149,6 +149,9 @@ class Told : public EditorListener {
     events.push_back(std::to_string(cursor) + ":" + line);
   }
   void toggle_key_line() override { events.emplace_back("key line"); }
+  void redraw(const std::string& line, int cursor) override {
+    events.push_back("redraw " + std::to_string(cursor) + ":" + line);
+  }
 };
 
 void require_same(const LineEditor& by_byte, const Told& by_byte_told,

@@ -58,6 +58,8 @@ TEST(KeyCodesTest, TheControlBytesThatAreCharacters) {
   }
   // The DEL key's code is no byte: the byte is a character of the line.
   EXPECT_FALSE(is_edit_code_byte(0x7F));
+  // Nor is the code of a line to be drawn again, which no key sends.
+  EXPECT_FALSE(is_edit_code_byte(byte_of(EditCode::redraw)));
 }
 
 }  // namespace

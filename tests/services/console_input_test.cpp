@@ -336,6 +336,59 @@ TEST_F(ConsoleInputTest, ABeepWithStandardOutputOnTheTerminal) {
   EXPECT_NE(fake.terminal_fake.written.find('\a'), std::string::npos);
 }
 
+// After a stop, the line being typed is drawn again, whole, from where the
+// shell left the terminal's cursor, as the terminal tells when asked, and
+// the keys after it go on there.
+TEST_F(ConsoleInputTest, AfterAStopTheLineIsDrawnAgainWhereTheCursorNowIs) {
+  struct Case {
+    const char* name;
+    platform::CursorPosition moved_to;
+    bool key_line;
+    // Where the line stands once accepted, and the cursor after it.
+    int row;
+    int cursor_row;
+  };
+  const std::vector<Case> cases = {
+      {"a row further down", {9, 1}, false, 9, 10},
+      // The window scrolls, so that the line has a row in it, and again as
+      // the line is accepted on the window's bottom row.
+      {"the bottom row, below the window", {25, 1}, false, 23, 24},
+      {"with the line of function keys", {9, 1}, true, 9, 10},
+  };
+  const platform::EditorKey redraw =
+      platform::EditorKey::of_code(platform::EditCode::redraw);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform platform;
+    platform.terminal_fake.position = {{3, 1}};
+    platform.terminal_fake.position_after_stop = c.moved_to;
+    platform.terminal_fake.editor_bursts = {typed(c.key_line ? kKeyLine : ""),
+                                            typed("hello"),
+                                            {redraw},
+                                            typed(" you"),
+                                            typed("\r")};
+    platform.streams_fake.input_console = true;
+    platform.streams_fake.output_console = false;
+    start_run();
+    EXPECT_EQ(console_read_line().bytes(), "hello you");
+    // The terminal was asked once at the start and once after the stop.
+    EXPECT_EQ(platform.terminal_fake.cursor_questions, 2);
+    EXPECT_EQ(display().row_text(c.row).substr(0, 10), "hello you ");
+    EXPECT_EQ(display().cursor_row(), c.cursor_row);
+    // The terminal was given the line as typed, then again whole, and
+    // nothing of it is left where it stood.
+    const std::string& written = platform.terminal_fake.written;
+    const std::size_t first = written.find("hello");
+    ASSERT_NE(first, std::string::npos) << written;
+    EXPECT_NE(written.find("hello you", first + 1), std::string::npos)
+        << written;
+    EXPECT_EQ(display().row_text(3), std::string(80, ' '));
+    if (c.key_line) {
+      EXPECT_NE(display().row_text(25).find(" F1 "), std::string::npos);
+    }
+  }
+}
+
 TEST_F(ConsoleInputTest, TheKeyLineIsDrawnOnTheBottomRowAndErasedAtTheEnd) {
   fake.terminal_fake.editor_bursts = {typed(kKeyLine), typed("ab\r")};
   fake.terminal_fake.position = {{10, 1}};

@@ -37,6 +37,13 @@ class RecordingSink : public DisplaySink {
     cursor_row = row;
     cursor_column = column;
   }
+  // Whoever had the screen meanwhile filled it with text of their own.
+  void terminal_moved(int row, int column) override {
+    ++moves;
+    for (std::string& text : text_) text = std::string(80, '#');
+    cursor_row = row;
+    cursor_column = column;
+  }
 
   const std::string& row(int r) const {
     return text_[static_cast<std::size_t>(r - 1)];
@@ -44,6 +51,7 @@ class RecordingSink : public DisplaySink {
 
   int scrolls = 0;
   int beeps = 0;
+  int moves = 0;
   int cursor_row = 0;
   int cursor_column = 0;
   int last_colour = -1;
@@ -167,6 +175,43 @@ TEST_F(DisplayTest, TheBottomRowIsUsedOnlyWhereTheCursorStartsThere) {
   EXPECT_EQ(d.row_text(23).substr(0, 4), "next");
   EXPECT_EQ(d.row_text(25).substr(0, 6), "prompt");
   expect_screen_matches_model(d);
+}
+
+// What the display showed is gone after someone else had the terminal: the
+// model forgets it, the cursor stands where the terminal's does, and what
+// comes next is shown from there.
+TEST_F(DisplayTest, FollowingTheTerminalForgetsWhatWasShown) {
+  struct Case {
+    const char* name;
+    int row;
+    int column;
+    int cursor_row;  // where the next text goes
+    int scrolls;
+  };
+  const std::vector<Case> cases = {
+      {"a row in the window", 12, 5, 12, 0},
+      // The window scrolls, so that the text has a row in it.
+      {"the bottom row, below the window", 25, 1, 24, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSink sink(25);
+    DisplayState d(25, 3, 1, &sink);
+    d.print("before", true);
+    d.follow_terminal(c.row, c.column);
+    EXPECT_EQ(sink.moves, 1);
+    EXPECT_EQ(d.row_text(3), std::string(80, ' '));
+    EXPECT_EQ(d.cursor_row(), c.cursor_row);
+    EXPECT_EQ(d.scrolls(), c.scrolls);
+    EXPECT_EQ(sink.scrolls, c.scrolls);
+    const int column = d.cursor_column();
+    d.print("after", false);
+    EXPECT_EQ(
+        sink.row(c.cursor_row).substr(static_cast<std::size_t>(column - 1), 5),
+        "after");
+    EXPECT_EQ(sink.cursor_row, c.cursor_row);
+    EXPECT_EQ(sink.cursor_column, column + 5);
+  }
 }
 
 TEST_F(DisplayTest, EveryCellKeepsTheColourItWasWrittenIn) {

@@ -40,6 +40,7 @@ class Recorder : public EditorListener {
  public:
   int beeps = 0;
   int toggles = 0;
+  int redraws = 0;
   std::string line;
   int cursor = 0;
 
@@ -49,6 +50,11 @@ class Recorder : public EditorListener {
     cursor = new_cursor;
   }
   void toggle_key_line() override { ++toggles; }
+  void redraw(const std::string& new_line, int new_cursor) override {
+    ++redraws;
+    line = new_line;
+    cursor = new_cursor;
+  }
 };
 
 struct Fed {
@@ -301,6 +307,40 @@ TEST(LineEditorTest, TheKeyLineCodeIsToldAndChangesNothing) {
   EXPECT_EQ(editor.cursor(), 2);
 }
 
+// The terminal's word that the line must be shown again: the characters
+// typed so far are placed first, so that the whole line is shown, and the
+// line, its cursor and its mode stay as they were.
+TEST(LineEditorTest, TheRedrawCodeShowsTheWholeLineAndChangesNothing) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string line;
+    int cursor;
+    bool insert_mode;
+  };
+  const std::vector<Case> cases = {
+      {"an empty line", "", "", 0, false},
+      {"characters still in their group", "hello", "hello", 5, false},
+      {"the cursor inside, in insert mode", "abcd" + kLeft + kLeft + kInsert,
+       "abcd", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder recorder;
+    LineEditor editor(recorder);
+    for (char b : c.typed) editor.take_byte(static_cast<unsigned char>(b));
+    EXPECT_EQ(editor.take_code(EditCode::redraw), LineEditor::Step::editing);
+    EXPECT_EQ(recorder.redraws, 1);
+    EXPECT_EQ(recorder.line, c.line);
+    EXPECT_EQ(recorder.cursor, c.cursor);
+    EXPECT_EQ(editor.line(), c.line);
+    EXPECT_EQ(editor.cursor(), c.cursor);
+    EXPECT_EQ(editor.insert_mode(), c.insert_mode);
+    EXPECT_EQ(editor.pending(), "");
+    EXPECT_EQ(recorder.beeps, 0);
+  }
+}
+
 TEST(LineEditorTest, CursorNeverStandsInsideACharacter) {
   Recorder recorder;
   LineEditor editor(recorder);
@@ -470,6 +510,9 @@ class Told : public EditorListener {
     events.push_back("line at " + std::to_string(cursor) + ": " + line);
   }
   void toggle_key_line() override { events.emplace_back("key line"); }
+  void redraw(const std::string& line, int cursor) override {
+    events.push_back("redraw at " + std::to_string(cursor) + ": " + line);
+  }
 };
 
 // Two editors given the same bytes: one takes them a byte at a time, the

@@ -18,6 +18,7 @@ class PutRecorder : public DisplaySink {
   void scroll_window(int) override {}
   void beep() override {}
   void show_cursor(int, int) override {}
+  void terminal_moved(int, int) override {}
 };
 
 const std::string kA = "\x82\xA0";  // "あ"
@@ -142,6 +143,60 @@ TEST(LineViewTest, TheLineFollowsTheWindowWhenItScrolls) {
   EXPECT_EQ(display.cursor_column(), 1);
   // The bottom row, outside the window, is never written.
   EXPECT_EQ(display.row_text(25), blanks(80));
+}
+
+// The terminal was someone else's meanwhile: the line comes again, whole,
+// from where the display's cursor now stands, its cursor in its place, and
+// the changes after it are shown there.
+TEST(LineViewTest, ALineRedrawnStandsWhereTheCursorNowIs) {
+  struct Case {
+    const char* name;
+    std::string line;
+    int cursor;
+    int row;  // where the terminal's cursor went
+    int column;
+    std::string first_row;  // from the column on
+    std::string second_row;
+    int cursor_row;
+    int cursor_column;
+  };
+  const std::string row(80, 'x');
+  const std::vector<Case> cases = {
+      {"a short line, its cursor inside", "hello world", 5, 9, 1,
+       "hello world ", "", 9, 6},
+      {"from a column further on", "abc", 3, 9, 5, "abc ", "", 9, 8},
+      {"a line that wraps onto the next row", row + "yy", 82, 9, 1, row, "yy ",
+       10, 3},
+      {"an empty line", "", 0, 9, 1, " ", "", 9, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DisplayState display(25, 3, 1);
+    LineView view(display);
+    view.show(c.line, c.cursor);
+    display.follow_terminal(c.row, c.column);
+    view.redraw(c.line, c.cursor);
+    const auto from = static_cast<std::size_t>(c.column - 1);
+    EXPECT_EQ(display.row_text(c.row).substr(from, c.first_row.size()),
+              c.first_row);
+    if (!c.second_row.empty()) {
+      EXPECT_EQ(row_start(display, c.row + 1, c.second_row.size()),
+                c.second_row);
+    }
+    // Nothing is left where the line stood before.
+    EXPECT_EQ(display.row_text(3), blanks(80));
+    EXPECT_EQ(display.cursor_row(), c.cursor_row);
+    EXPECT_EQ(display.cursor_column(), c.cursor_column);
+  }
+  // Typing goes on from the line drawn again.
+  DisplayState display(25, 3, 1);
+  LineView view(display);
+  view.show("hello", 5);
+  display.follow_terminal(12, 1);
+  view.redraw("hello", 5);
+  view.show("hello you", 9);
+  EXPECT_EQ(row_start(display, 12, 10), "hello you ");
+  EXPECT_EQ(display.cursor_column(), 10);
 }
 
 TEST(LineViewTest, FinishingGoesToTheNextRowOnce) {

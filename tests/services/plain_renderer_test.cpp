@@ -165,6 +165,20 @@ TEST_F(PlainRendererTest, TheEditedLineIsWrittenAgainFromACarriageReturn) {
   }
 }
 
+// Someone else wrote on the terminal's line meanwhile: the line typed is
+// written again, whole, from a carriage return.
+TEST_F(PlainRendererTest, AfterTheTerminalMovedTheLineIsWrittenAgainWhole) {
+  LineView view(display);
+  view.show("hello", 5);
+  terminal.written.clear();
+  display.follow_terminal(kLineRow, 1);
+  view.redraw("hello", 2);
+  EXPECT_EQ(terminal.written, "\rhello\rhe");
+  terminal.written.clear();
+  view.show("hello", 5);
+  EXPECT_EQ(terminal.written, "llo");
+}
+
 TEST_F(PlainRendererTest, AFinishedLineEndsWithALineEnd) {
   LineView view(display);
   view.show("abc", 1);

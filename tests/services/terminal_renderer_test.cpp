@@ -108,6 +108,25 @@ TEST_F(TerminalRendererTest, ANarrowerGlyphIsPlacedOnBlanksAndTheCursorAnew) {
   EXPECT_EQ(terminal.written, "\x1b[1;1H  \x1b[1;1H\xe2\x97\x8b\x1b[1;3Hz");
 }
 
+// Whoever had the terminal meanwhile moved its cursor and may have set its
+// colours: the next character is placed and coloured anew, even where the
+// renderer had left them as they are needed.
+TEST_F(TerminalRendererTest, AfterTheTerminalMovedThePlaceAndColourAreSetAnew) {
+  DisplayState d(25, 3, 1, &renderer);
+  d.set_colour(3);
+  d.print("ab", false);
+  terminal.written.clear();
+  d.follow_terminal(3, 3);
+  d.print("c", false);
+  EXPECT_EQ(terminal.written, "\x1b[3;3H\x1b[0;36mc");
+  terminal.written.clear();
+  d.follow_terminal(9, 1);
+  d.place_cursor(3, 4);
+  d.type("d");
+  d.show_cursor();
+  EXPECT_EQ(terminal.written, "\x1b[3;4H\x1b[0;36md");
+}
+
 TEST_F(TerminalRendererTest, BeepsRingTheTerminal) {
   DisplayState d(25, 1, 1, &renderer);
   d.write_console("\a");

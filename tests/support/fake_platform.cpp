@@ -53,6 +53,10 @@ platform::Status FakeTerminal::read_editor_key(
   if (editor_bursts.empty()) return platform::Status::done();
   key = editor_bursts.front().front();
   editor_bursts.front().erase(editor_bursts.front().begin());
+  if (*key == platform::EditorKey::of_code(platform::EditCode::redraw) &&
+      position_after_stop) {
+    position = position_after_stop;
+  }
   return platform::Status::done();
 }
 

@@ -29,6 +29,9 @@ class FakeTerminal : public platform::Terminal {
   bool cursor_moves = true;
   // How often the terminal was asked where its cursor stands.
   int cursor_questions = 0;
+  // Where the cursor stands once a key of the redraw code is read: the
+  // shell wrote on the terminal while the run was stopped.
+  std::optional<platform::CursorPosition> position_after_stop;
   std::string written;
   int typeahead_discards = 0;
   int key_waits = 0;

@@ -7,9 +7,11 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/expected_document.h"
@@ -469,6 +471,108 @@ TEST_F(BreakKeysTest, AStoppedRunGivesTheTerminalBackAndTakesItAgain) {
               "a b c\r\n\r\n" + testing::console_separators() +
                   document("\\begin{tabular}{|c|c|c|} \\hline % \\hline",
                            " a & b & c \\\\ \\hline % \\cline{1-3}\r\n"));
+  }
+}
+
+// The rows of a captured window, the first at [0].
+std::vector<std::string> rows_of(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::size_t from = 0;
+  for (std::size_t end; (end = screen.find('\n', from)) != std::string::npos;
+       from = end + 1) {
+    rows.push_back(screen.substr(from, end - from));
+  }
+  return rows;
+}
+
+// The row (from 1) that reads exactly the text, below the row that reads
+// the mark; 0 for none.
+int row_below(const std::vector<std::string>& rows, const std::string& mark,
+              const std::string& text) {
+  bool below = false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i] == mark) below = true;
+    if (below && rows[i] == text) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+// While a run was stopped, or before it was in the foreground at all, the
+// shell wrote on the terminal. Once the run has the keys again, the line
+// being typed is drawn again below what the shell wrote, with the cursor
+// at its place, and typing goes on there.
+TEST_F(BreakKeysTest, TheLineBeingTypedIsDrawnAgainWhereTheShellLeftIt) {
+  struct Case {
+    const char* name;
+    // Before the run, and the run itself as the script starts it.
+    std::string before;
+    std::string run;
+    // Sent once HELLO WORLD is typed; none for a run started in the
+    // background, which has the keys only after fg.
+    int signal_number;
+  };
+  const std::string program = testing::quoted_kolmaker_binary();
+  const std::vector<Case> cases = {
+      {"SIGTSTP", "", program + " > out", SIGTSTP},
+      {"SIGSTOP, the shell's settings put back, under /utf8", "",
+       program + " /utf8 > out", SIGSTOP},
+      {"SIGTSTP at a terminal that cannot move its cursor", "",
+       "env TERM=dumb " + program + " /utf8 > out", SIGTSTP},
+      // The shell's lines fill the window: the run starts, and is brought
+      // to the foreground, at its bottom.
+      {"started in the background", "seq 1 30\n",
+       program + " /utf8 > out 2> err", 0},
+  };
+  const std::string kMark = "BACK AGAIN";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux tmux;
+    const bool stopped = c.signal_number != 0;
+    tmux.start(
+        "set -m\nstty -g > before\n" + c.before +
+        "sh -c 'echo $$ > pid; exec " + c.run + "'" +
+        (stopped ? "\n" : " &\nwhile [ ! -e go ]; do sleep 0.02; done\n") +
+        "stty \"$(cat before)\"\necho " + kMark + "\nfg\n" +
+        "echo $? > status\n");
+    if (stopped) {
+      ASSERT_TRUE(keys_taken_soon(tmux));
+      tmux.type_text("HELLO WORLD");
+      ASSERT_TRUE(tmux.wait_until([&] {
+        return screen_has(tmux, "HELLO WORLD");
+      })) << tmux.capture();
+      ASSERT_EQ(kill(std::stoi(tmux.file("pid")), c.signal_number), 0);
+    } else {
+      // The run has shown its notice, where it could only guess the cursor
+      // to be, before it is brought to the foreground.
+      ASSERT_TRUE(tmux.wait_until([&] {
+        return screen_has(tmux, "kolumnmakr");
+      })) << tmux.capture();
+      std::ofstream(tmux.folder() + "/go").flush();
+    }
+    ASSERT_TRUE(tmux.wait_until([&] { return screen_has(tmux, kMark); }))
+        << tmux.capture();
+    ASSERT_TRUE(keys_taken_soon(tmux));
+    if (!stopped) tmux.type_text("HELLO WORLD");
+    int row = 0;
+    ASSERT_TRUE(tmux.wait_until([&] {
+      row = row_below(rows_of(tmux.capture()), kMark, "HELLO WORLD");
+      return row > 0 && tmux.cursor() == std::make_pair(row, 12);
+    })) << tmux.capture();
+    tmux.type_text(" MORE");
+    ASSERT_TRUE(tmux.wait_until([&] {
+      const std::vector<std::string> rows = rows_of(tmux.capture());
+      return static_cast<int>(rows.size()) >= row &&
+             rows[static_cast<std::size_t>(row - 1)] == "HELLO WORLD MORE" &&
+             tmux.cursor() == std::make_pair(row, 17);
+    })) << tmux.capture();
+    tmux.send_keys("Enter");
+    tmux.send_keys("Enter");
+    ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("status"); }))
+        << tmux.capture();
+    EXPECT_EQ(tmux.file("status"), "0\n");
+    EXPECT_NE(tmux.file("out").find(" HELLO & WORLD & MORE \\\\"),
+              std::string::npos)
+        << tmux.file("out");
   }
 }
 

@@ -71,6 +71,14 @@ std::string Tmux::pane_title() {
   return title;
 }
 
+std::pair<int, int> Tmux::cursor() {
+  const std::string at =
+      tmux("display-message -p -t test '#{cursor_y} #{cursor_x}'");
+  const std::size_t blank = at.find(' ');
+  if (blank == std::string::npos) return {0, 0};
+  return {std::atoi(at.c_str()) + 1, std::atoi(at.c_str() + blank + 1) + 1};
+}
+
 std::string Tmux::terminal_settings() {
   std::string tty = tmux("display-message -p -t test '#{pane_tty}'");
   while (!tty.empty() && tty.back() == '\n') tty.pop_back();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace kolmaker::testing {
 
@@ -29,6 +30,8 @@ class Tmux {
   std::string capture(bool escapes = false);
   // The title the window's program last gave it.
   std::string pane_title();
+  // Where the window's cursor stands, row and column from 1.
+  std::pair<int, int> cursor();
   // The settings of the window's terminal, as "stty -a" shows them.
   std::string terminal_settings();
   // True when the program has taken the keys: read raw, unechoed, with no
