@@ -52,6 +52,7 @@ void writing_phase(ConversionState& state) {
   statement(Phase::writing, 0x0001);
   if (state.row_count == 0) {
     print_line(kScreenChannel, kNothingEntered);
+    close_document();
     state.notices.tell();
     end_program();
   }
