@@ -228,7 +228,10 @@ bool quote_runs_over(const ConversionState& state, std::string_view line) {
 // Only the last row's last cell is kept in cell_text, once the loop is
 // over; meanwhile each row's room is judged as if the cell before were
 // kept. The cell text is given back before the last cell takes its room:
-// the store holds no more then than after that row, which had room.
+// the store holds no more then than after that row, which had room. Until
+// then the store still holds the cell kept before the loop: where that cell
+// is the larger, the row must find its room beside it as well, or the loop
+// ends and the row is stored once the cells are as they would be.
 void store_buffered_rows(ConversionState& state, InputFile& file,
                          BuiltRow& built) {
   if (!file.takes_buffered_lines()) return;
@@ -242,10 +245,10 @@ void store_buffered_rows(ConversionState& state, InputFile& file,
   bool stored = false;
   std::string_view line;
   // A plain line holds no quote, so none of it can run over.
-  while (
-      file.next_buffered_line(line) &&
-      plan_buffered_row(state, line, built, last_cell_room - kept_cell_room) &&
-      (built.written || !quote_runs_over(state, line))) {
+  while (file.next_buffered_line(line) &&
+         plan_buffered_row(state, line, built,
+                           std::max(0, last_cell_room - kept_cell_room)) &&
+         (built.written || !quote_runs_over(state, line))) {
     check_statement();
     take_buffered_line(state, file, line, built);
     place_built_row(state, built);
