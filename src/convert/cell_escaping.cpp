@@ -3,18 +3,6 @@
 namespace kolmaker::convert {
 namespace {
 
-// The length of the text escaped.
-std::size_t escaped_length(std::string_view text, const CharacterSet& set) {
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t bytes = set.length_at(text, i);
-    const std::string_view escape = bytes == 1 ? escape_for(text[i]) : "";
-    length += escape.empty() ? bytes : escape.size();
-    i += bytes;
-  }
-  return length;
-}
-
 void append_escaped(std::string_view text, const CharacterSet& set,
                     std::string& out) {
   for (std::size_t i = 0; i < text.size();) {
@@ -27,27 +15,25 @@ void append_escaped(std::string_view text, const CharacterSet& set,
 
 class Unescaped : public CellEscaping {
  public:
-  void apply(std::span<CellSplitter::Cell>, const CharacterSet&,
-             std::string&) const override {}
+  std::span<const Cell> apply(std::span<const Cell> cells, const CharacterSet&,
+                              RowCells&) const override {
+    return cells;
+  }
   bool keeps_bytes() const override { return true; }
 };
 
 class Escaped : public CellEscaping {
  public:
-  void apply(std::span<CellSplitter::Cell> cells, const CharacterSet& set,
-             std::string& room) const override {
-    // The room is made large enough first, so that no cell moves.
-    std::size_t length = 0;
-    for (const CellSplitter::Cell& cell : cells) {
-      length += escaped_length(cell.rest, set);
+  std::span<const Cell> apply(std::span<const Cell> cells,
+                              const CharacterSet& set,
+                              RowCells& escaped) const override {
+    escaped.clear();
+    for (const Cell& cell : cells) {
+      escaped.begin_own();
+      append_escaped(cell.rest, set, escaped.own_bytes());
+      escaped.end_own(cell.front);
     }
-    room.clear();
-    room.reserve(length);
-    for (CellSplitter::Cell& cell : cells) {
-      const std::size_t start = room.size();
-      append_escaped(cell.rest, set, room);
-      cell.rest = std::string_view(room).substr(start);
-    }
+    return escaped.cells();
   }
   bool keeps_bytes() const override { return false; }
 };
@@ -90,7 +76,6 @@ std::string_view escape_for(char c) {
 
 std::string escaped(std::string_view text, const CharacterSet& set) {
   std::string out;
-  out.reserve(escaped_length(text, set));
   append_escaped(text, set, out);
   return out;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/cell_tokenizer.h"
+#include "convert/row_cells.h"
 #include "services/character_set.h"
 
 namespace kolmaker::convert {
@@ -26,10 +26,13 @@ class CellEscaping {
  public:
   virtual ~CellEscaping() = default;
 
-  // Rewrites the bytes of each cell, not its front; the bytes rewritten lie
-  // in `room`, which is made afresh and must live as long as the cells.
-  virtual void apply(std::span<CellSplitter::Cell> cells,
-                     const CharacterSet& set, std::string& room) const = 0;
+  // The cells as their row writes them: each cell's bytes rewritten, not
+  // its front. Rewritten cells are those of `escaped`, made afresh, and
+  // live as long as it is left alone; cells left as they are are the ones
+  // given.
+  virtual std::span<const Cell> apply(std::span<const Cell> cells,
+                                      const CharacterSet& set,
+                                      RowCells& escaped) const = 0;
   // Whether the cells' bytes are written as they are: a row can then be
   // built by operations, and a LaTeX special in it is the user's own.
   virtual bool keeps_bytes() const = 0;

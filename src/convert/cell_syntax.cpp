@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "convert/cell_tokenizer.h"
 #include "convert/csv_tokenizer.h"
 #include "services/text.h"
 
@@ -11,26 +12,17 @@ namespace {
 
 constexpr char kTab = '\t';
 
-// The line with every tab made one blank, in its copy when it has any.
-std::string_view untabbed(std::string_view line, std::string& copy) {
-  if (line.find(kTab) == std::string_view::npos) return line;
-  copy.assign(line);
-  std::replace(copy.begin(), copy.end(), kTab, ' ');
-  return copy;
-}
-
 class BlankSeparated : public CellSyntax {
  public:
   void split(std::string_view line, const CharacterSet& set,
-             std::vector<CellSplitter::Cell>& cells,
-             CellBytes& bytes) const override {
-    std::string_view cleaned = untabbed(line, bytes.untabbed);
+             RowCells& cells) const override {
+    std::string_view cleaned = untabbed(line, cells.line_copy());
     cleaned.remove_prefix(leading_blanks(cleaned, set));
     cleaned = cleaned.substr(0, without_trailing_blanks(cleaned, set));
     CellSplitter splitter(cleaned, set);
-    CellSplitter::Cell cell;
-    while (splitter.take(cell)) cells.push_back(cell);
-    cells.push_back(cell);
+    Cell cell;
+    while (splitter.take(cell)) cells.add(cell);
+    cells.add(cell);
   }
   char plain_separator() const override { return ' '; }
   // A quote the line leaves open is part of its cell.
@@ -39,7 +31,7 @@ class BlankSeparated : public CellSyntax {
     return false;
   }
   bool quotes_run_over_lines() const override { return false; }
-  bool has_operations() const override { return true; }
+  bool takes_room_cell_by_cell() const override { return true; }
 };
 
 class CsvSeparated : public CellSyntax {
@@ -47,12 +39,11 @@ class CsvSeparated : public CellSyntax {
   explicit CsvSeparated(char separator) : separator_(separator) {}
 
   void split(std::string_view line, const CharacterSet& set,
-             std::vector<CellSplitter::Cell>& cells,
-             CellBytes& bytes) const override {
+             RowCells& cells) const override {
     // Tabs are blanks unless they part the cells.
     const std::string_view cleaned =
-        separator_ == kTab ? line : untabbed(line, bytes.untabbed);
-    split_csv_row(cleaned, separator_, set, cells, bytes.unquoted);
+        separator_ == kTab ? line : untabbed(line, cells.line_copy());
+    split_csv_row(cleaned, separator_, set, cells);
   }
   // A tab that parts the cells is no plain byte: such lines go the whole
   // way.
@@ -64,13 +55,20 @@ class CsvSeparated : public CellSyntax {
     return convert::quote_open_at_end(text, separator_, set, open_at_start);
   }
   bool quotes_run_over_lines() const override { return true; }
-  bool has_operations() const override { return false; }
+  bool takes_room_cell_by_cell() const override { return false; }
 
  private:
   char separator_;
 };
 
 }  // namespace
+
+std::string_view untabbed(std::string_view line, std::string& copy) {
+  if (line.find(kTab) == std::string_view::npos) return line;
+  copy.assign(line);
+  std::replace(copy.begin(), copy.end(), kTab, ' ');
+  return copy;
+}
 
 const CellSyntax& blank_separated() {
   static const BlankSeparated syntax;

@@ -3,34 +3,24 @@
 // chosen at the start of the run.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "convert/cell_tokenizer.h"
+#include "convert/row_cells.h"
 #include "services/character_set.h"
 
 namespace kolmaker::convert {
-
-// Where a line's cells may lie besides the line: its copy with tabs made
-// blanks, and the cells taken out of their quotes.
-struct CellBytes {
-  std::string untabbed;
-  std::string unquoted;
-};
 
 class CellSyntax {
  public:
   virtual ~CellSyntax() = default;
 
-  // Appends the cells of a row's line, as read, to cells; their bytes lie in
-  // the line or in `bytes`.
+  // Adds the cells of a row's line, as read, to cells; their bytes lie in
+  // the line or in the list. Tabs are blanks, unless they part the cells.
   virtual void split(std::string_view line, const CharacterSet& set,
-                     std::vector<CellSplitter::Cell>& cells,
-                     CellBytes& bytes) const = 0;
+                     RowCells& cells) const = 0;
   // The byte that parts the cells of a line of printable ASCII with no
-  // quote, the most common kind, for split_plain and write_plain_row; none
-  // ('\0') where such lines are split the whole way.
+  // quote, the most common kind, for cut_plain_line; none ('\0') where such
+  // lines are split the whole way.
   virtual char plain_separator() const = 0;
   // Whether a quoted cell is still open at the end of the text, which starts
   // a row, or goes on with such a cell when open_at_start: the row's next
@@ -40,14 +30,18 @@ class CellSyntax {
   // Whether a quoted cell may hold line ends, so that a row may take more
   // than one line.
   virtual bool quotes_run_over_lines() const = 0;
-  // Whether a row can be built by the operations of the table's own syntax,
-  // as it is near the store's limit.
-  virtual bool has_operations() const = 0;
+  // Whether a row's room in the text store is taken as the statements of
+  // the table's own syntax take it, cell by cell (see row_room.h), rather
+  // than for the row and its last cell as a whole.
+  virtual bool takes_room_cell_by_cell() const = 0;
 };
 
 const CellSyntax& blank_separated();
 // The syntax of values parted by the separator, one of kCsvSeparators.
 const CellSyntax& csv_separated(char separator);
 inline constexpr std::string_view kCsvSeparators = ",;|\t";
+
+// The line with every tab made one blank, in the copy when it has any.
+std::string_view untabbed(std::string_view line, std::string& copy);
 
 }  // namespace kolmaker::convert

@@ -1,164 +1,101 @@
 #include "convert/cell_tokenizer.h"
 
-#include "convert/conversion_state.h"
-#include "convert/statement.h"
-#include "services/text_store.h"
+#include <algorithm>
+
+#include "services/text.h"
 
 namespace kolmaker::convert {
 namespace {
 
-constexpr int kQuote = 34;
-constexpr int kByteRoom = TextStore::room_for_text(1);
-// The line's first byte and the quote, made to be compared.
-constexpr int kComparedRoom = 2 * kByteRoom;
+constexpr char kQuote = '"';
 
 }  // namespace
 
-Int16 next_cell(ConversionState& state) {
-  statement(Phase::cells, 0x0001);
-  Int16 result = 1;
-  // With a blank at its end the line always has one to find.
-  statement(Phase::cells, 0x0002);
-  append_texts(state.line_text, {" "});
-  statement(Phase::cells, 0x0003);
-  hold_room_briefly(kComparedRoom);
-  if (state.line_text.bytes().front() != kQuote) {
-    statement(Phase::cells, 0x0004);
-    Int16 split = find_text(state.line_text, " ");
-    statement(Phase::cells, 0x0005);
-    // The first byte is kept as a text of its own until the cell is done.
-    const StoreRoom first_byte_room(kByteRoom, Failure::no_room);
-    const char first_byte = state.line_text.bytes().front();
-    statement(Phase::cells, 0x0006);
-    if (first_byte == '-') {
-      replace_first_byte(state.line_text, "$-$");
-      split += 2;
-    } else if (first_byte == '~') {
-      replace_first_byte(state.line_text, " ");
-    }
-    statement(Phase::cells, 0x0007);
-    assign_left_of(state.cell_text, state.line_text, split - 1);
-    statement(Phase::cells, 0x0008);
-    cut_and_trim(state.line_text, split, state.characters());
-  } else {
-    statement(Phase::cells, 0x0009);
-    Int16 split = find_text(state.line_text, char_of(kQuote), 2);
-    statement(Phase::cells, 0x000A);
-    if (split == 0) {
-      // An unclosed quote is kept as part of the cell.
-      split = find_text(state.line_text, " ");
-      assign_left_of(state.cell_text, state.line_text, split - 1);
-      cut_and_trim(state.line_text, split, state.characters());
-    } else {
-      // Whatever follows the closing quote starts the next cell.
-      state.cell_text = mid_of(state.line_text, 2, split - 2);
-      cut_and_trim(state.line_text, split + 1, state.characters());
-    }
-  }
-  statement(Phase::cells, 0x000B);
-  if (state.line_text.empty()) result = 0;
-  return result;
-}
-
 bool CellSplitter::take(Cell& cell) {
-  // The rest is read as if it ended in the blank next_cell puts there.
   const std::string_view rest = rest_;
+  cut_.line = rest.size() + (blank_kept_ ? 1 : 0) + 1;
   std::size_t from = 0;
-  cell = {};
   if (rest.empty() || rest.front() != kQuote) {
     const std::size_t split = std::min(rest.find(' '), rest.size());
-    if (split > 0 && (rest[0] == '-' || rest[0] == '~')) {
-      cell.front = rest[0] == '-' ? "$-$" : " ";
-      cell.rest = rest.substr(1, split - 1);
-    } else {
-      cell.rest = rest.substr(0, split);
-    }
+    cell = ruled_cell(rest.substr(0, split));
+    cut_.kind = cell.front.empty()             ? CellCut::Kind::plain
+                : starts_with_math_minus(cell) ? CellCut::Kind::minus
+                                               : CellCut::Kind::tilde;
     from = split;
   } else {
-    const std::size_t quote = rest.find(static_cast<char>(kQuote), 1);
+    const std::size_t quote = rest.find(kQuote, 1);
     if (quote == std::string_view::npos) {
+      // An unclosed quote is kept as part of the cell.
       const std::size_t split = std::min(rest.find(' '), rest.size());
-      cell.rest = rest.substr(0, split);
+      cell = {{}, rest.substr(0, split)};
+      cut_.kind = CellCut::Kind::open_quote;
       from = split;
     } else {
-      cell.rest = rest.substr(1, quote - 1);
+      // Whatever follows the closing quote starts the next cell.
+      cell = {{}, rest.substr(1, quote - 1)};
+      cut_.kind = CellCut::Kind::quoted;
       from = quote + 1;
     }
   }
-  // What follows the cell, trimmed. The blank at its end goes with the
-  // trailing blanks, or, after a lone Shift-JIS lead byte, stays with it as
-  // one character; either way the next cell ends at that place.
-  std::string_view after = rest.substr(from);
-  after = after.substr(0, without_trailing_blanks(after, set_));
-  after.remove_prefix(leading_blanks(after, set_));
-  rest_ = after;
+  cut_.cell = cell.size();
+  cut_.rest = cut_.line - from;
+  // What follows the cell is trimmed with the blanks after it: the one kept
+  // before, if any, and the one put at the end. A last byte that neither is
+  // nor ends a blank, and that no byte can go on, ends a character that
+  // stays, and those blanks go.
+  const std::string_view after = rest.substr(from);
+  const std::string_view wide = set_.wide_blank();
+  std::size_t right = after.size();
+  std::size_t blanks = 0;
+  if (!after.empty() && !blank_kept_ && after.back() != ' ' &&
+      after.back() != wide.back() &&
+      set_.sequence_length(static_cast<unsigned char>(after.back())) == 1) {
+    blanks = leading_blanks(after, set_);
+  } else {
+    follows_.assign(after);
+    if (blank_kept_) follows_ += ' ';
+    follows_ += ' ';
+    right = without_trailing_blanks(follows_, set_);
+    blanks = leading_blanks(std::string_view(follows_).substr(0, right), set_);
+  }
+  cut_.right = right;
+  cut_.left = right - blanks;
+  blank_kept_ = right > after.size();
+  rest_ = after.substr(blanks, std::min(right, after.size()) - blanks);
   return !rest_.empty();
 }
 
 namespace {
 
-// A byte of printable ASCII that is no quote.
-bool is_plain(char c) { return c >= ' ' && c <= '~' && c != kQuote; }
+// Gathers the cells of a plain line, each with the cell rules.
+class PlainCells {
+ public:
+  explicit PlainCells(Cell* cells) : cells_(cells) {}
 
-// The cell of a run of plain bytes: a leading "-" or "~" stands for what
-// the splitter makes of it.
-CellSplitter::Cell plain_cell(const char* start, const char* end) {
-  CellSplitter::Cell cell;
-  const std::string_view bytes(start, static_cast<std::size_t>(end - start));
-  if (!bytes.empty() && (bytes.front() == '-' || bytes.front() == '~')) {
-    cell.front = bytes.front() == '-' ? "$-$" : " ";
-    cell.rest = bytes.substr(1);
-  } else {
-    cell.rest = bytes;
+  std::size_t begin(const char* start, const char*) {
+    start_ = start;
+    return 0;
   }
-  return cell;
-}
+  void byte(char) {}
+  void end(const char* end, std::size_t) {
+    cells_[count_++] = ruled_cell(
+        std::string_view(start_, static_cast<std::size_t>(end - start_)));
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  Cell* cells_;
+  std::size_t count_ = 0;
+  const char* start_ = nullptr;
+};
 
 }  // namespace
 
-std::size_t split_plain_line(std::string_view line, CellSplitter::Cell* cells) {
-  std::size_t count = 0;
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  for (;;) {
-    while (p != end && *p == ' ') ++p;
-    if (p == end) break;
-    const char* const start = p;
-    for (; p != end && *p != ' '; ++p) {
-      if (!is_plain(*p)) return 0;
-    }
-    cells[count++] = plain_cell(start, p);
-  }
-  // A line of blanks alone is one empty cell.
-  if (count == 0) cells[count++] = {};
-  return count;
-}
-
-std::size_t split_plain_csv_line(std::string_view line, char separator,
-                                 CellSplitter::Cell* cells) {
-  std::size_t count = 0;
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  for (;;) {
-    const char* start = p;
-    for (; p != end && *p != separator; ++p) {
-      if (!is_plain(*p)) return 0;
-    }
-    // The blanks around a value are no part of it.
-    const char* stop = p;
-    while (start != stop && *start == ' ') ++start;
-    while (stop != start && stop[-1] == ' ') --stop;
-    cells[count++] = plain_cell(start, stop);
-    if (p == end) return count;
-    ++p;
-  }
-}
-
-std::size_t split_plain(std::string_view line, char separator,
-                        CellSplitter::Cell* cells) {
+std::size_t split_plain(std::string_view line, char separator, Cell* cells) {
   if (separator == '\0') return 0;
-  return separator == ' ' ? split_plain_line(line, cells)
-                          : split_plain_csv_line(line, separator, cells);
+  bool special = false;
+  PlainCells plain(cells);
+  return cut_plain_line(line, separator, special, plain) ? plain.count() : 0;
 }
 
 }  // namespace kolmaker::convert

@@ -1,35 +1,50 @@
-// The table's cell syntax: cells are separated by blanks, a cell between
-// double quotes may hold blanks, a leading "-" is a math minus and a leading
-// "~" stands for an empty cell.
+// The table's own cell syntax: cells are separated by blanks, and a cell
+// between double quotes may hold blanks. The cell rules make a cell's first
+// byte; a quoted cell is taken as typed.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "convert/cell_rules.h"
 #include "services/character_set.h"
-#include "services/int16.h"
 
 namespace kolmaker::convert {
 
-struct ConversionState;
+// What a cell taken off the front of a line leaves, as the statements that
+// cut a line into cells hold it on the way: lengths only, for the room the
+// texts take. Before each cell a blank is put at the line's end, so that a
+// blank always ends the cell.
+struct CellCut {
+  enum class Kind {
+    // A cell up to the blank, its first byte left as it is, made the math
+    // minus or made a blank.
+    plain,
+    minus,
+    tilde,
+    // A cell between quotes, and a quote that no quote closes, whose cell
+    // goes up to the blank.
+    quoted,
+    open_quote,
+  };
+  Kind kind = Kind::plain;
+  // The line with that blank at its end.
+  std::size_t line = 0;
+  // The cell, its front included.
+  std::size_t cell = 0;
+  // What follows the cell; that without its blanks at the end; and without
+  // those at its start too, which is the line left for the next cell.
+  std::size_t rest = 0;
+  std::size_t right = 0;
+  std::size_t left = 0;
+};
 
-// Takes the next cell off the front of line_text into cell_text and leaves
-// the rest trimmed. 1 while text is left for more cells, 0 after the last.
-Int16 next_cell(ConversionState& state);
-
-// Takes cells off the front of a cleaned row line exactly as next_cell
-// does, byte for byte, but without the text store: for a row whose room is
-// known to be there.
+// Takes cells off the front of a row line cleaned of its blanks at both
+// ends, one after another.
 class CellSplitter {
  public:
-  // A cell: what stands for its first byte ("$-$" for a minus, a blank for
-  // "~"), then the rest of its bytes.
-  struct Cell {
-    std::string_view front;
-    std::string_view rest;
-  };
-
   // The line must outlive the splitter.
   CellSplitter(std::string_view line, const CharacterSet& set)
       : rest_(line), set_(set) {}
@@ -39,30 +54,114 @@ class CellSplitter {
   // The next cell; true while text is left for more cells. The cell's bytes
   // are those of the line.
   bool take(Cell& cell);
+  // What the cell just taken left.
+  const CellCut& cut() const { return cut_; }
 
  private:
-  // The text not yet split; next_cell puts a blank at its end.
+  // The line not yet cut into cells. After a lone Shift-JIS lead byte, the
+  // blank put at the line's end stays with it as one character: the line
+  // then goes on with that blank, which no cell takes.
   std::string_view rest_;
+  bool blank_kept_ = false;
   const CharacterSet& set_;
+  CellCut cut_;
+  // What follows a cell with its blanks, where its end needs a closer look.
+  std::string follows_;
 };
 
-// The most cells a line of that length can be split into.
+// How the cutting of a plain line sees a byte: a line of printable ASCII
+// with no quote, the most common kind, is cut in one pass.
+enum class PlainByte : unsigned char { other, blank, special, text };
+
+constexpr std::array<PlainByte, 256> plain_bytes() {
+  std::array<PlainByte, 256> kinds{};
+  for (int c = '!'; c <= '~'; ++c) {
+    kinds[static_cast<std::size_t>(c)] = PlainByte::text;
+  }
+  kinds[' '] = PlainByte::blank;
+  kinds['"'] = PlainByte::other;
+  // The bytes of the LaTeX specials the notices look for.
+  for (const char c : {'#', '%', '&'}) {
+    kinds[static_cast<unsigned char>(c)] = PlainByte::special;
+  }
+  return kinds;
+}
+inline constexpr std::array<PlainByte, 256> kPlainBytes = plain_bytes();
+
+// The cells of a plain line, cut in one pass and told to the sink as they
+// are cut: by runs of blanks when kByBlanks, else by each separator, with
+// the blanks around a value dropped. For each cell, sink.begin(p, stop) at
+// its first byte, which gives how many of its bytes the sink has taken
+// (the cell rules take a first byte they make something of); sink.byte(c)
+// for each byte after those, blanks inside a value included; and
+// sink.end(e, dropped) where the cell's own bytes end, with the count of the
+// blanks given after them that are no part of it. False, part way through, for
+// any other line. special tells whether the line holds a byte of a LaTeX
+// special.
+template <bool kByBlanks, typename Sink>
+inline bool cut_plain_line(std::string_view line, char separator, bool& special,
+                           Sink& sink) {
+  const char* p = line.data();
+  const char* const stop = p + line.size();
+  const auto kind_of = [](char c) {
+    return kPlainBytes[static_cast<unsigned char>(c)];
+  };
+  if constexpr (kByBlanks) {
+    while (p != stop && *p == ' ') ++p;
+    // A line of blanks alone is one empty cell.
+    if (p == stop) {
+      sink.begin(stop, stop);
+      sink.end(stop, 0);
+      return true;
+    }
+    for (;;) {
+      p += sink.begin(p, stop);
+      for (; p != stop && *p != ' '; ++p) {
+        const PlainByte kind = kind_of(*p);
+        if (kind == PlainByte::other) return false;
+        special |= kind == PlainByte::special;
+        sink.byte(*p);
+      }
+      sink.end(p, 0);
+      while (p != stop && *p == ' ') ++p;
+      if (p == stop) return true;
+    }
+  } else {
+    // The end of a line of values is one more value, empty after its last
+    // separator.
+    for (;;) {
+      while (p != stop && *p == ' ') ++p;
+      p += sink.begin(p, stop);
+      const char* end = p;
+      for (; p != stop && *p != separator; ++p) {
+        const PlainByte kind = kind_of(*p);
+        if (kind == PlainByte::other) return false;
+        special |= kind == PlainByte::special;
+        sink.byte(*p);
+        if (kind != PlainByte::blank) end = p + 1;
+      }
+      sink.end(end, static_cast<std::size_t>(p - end));
+      if (p == stop) return true;
+      ++p;
+    }
+  }
+}
+
+// The same, by the separator: a blank parts cells by runs of blanks.
+template <typename Sink>
+inline bool cut_plain_line(std::string_view line, char separator, bool& special,
+                           Sink& sink) {
+  return separator == ' '
+             ? cut_plain_line<true>(line, separator, special, sink)
+             : cut_plain_line<false>(line, separator, special, sink);
+}
+
+// The most cells a line of that length can be cut into.
 constexpr std::size_t most_cells(std::size_t length) { return length + 1; }
 
-// The cells of a row line of printable ASCII with no quote, the most
-// common kind of line: the runs of bytes between its blanks, split in one
-// pass, as the splitter takes them from the line cleaned. They are written
-// to cells, which has room for most_cells(line.size()); the count, or 0 for
-// any other line.
-std::size_t split_plain_line(std::string_view line, CellSplitter::Cell* cells);
-// The same for a line of values parted by the separator, a byte of
-// printable ASCII, as split_csv_row takes them from such a line.
-std::size_t split_plain_csv_line(std::string_view line, char separator,
-                                 CellSplitter::Cell* cells);
-// The cells of a plain line as the syntax whose plain separator it is
-// (see CellSyntax::plain_separator) cuts them: by blanks, or by the
-// separator of values; none for no separator.
-std::size_t split_plain(std::string_view line, char separator,
-                        CellSplitter::Cell* cells);
+// The cells of a plain line, with the cell rules, written to cells, which
+// has room for most_cells(line.size()); the count, or 0 for any other line
+// and for no separator (see CellSyntax::plain_separator).
+std::size_t split_plain(std::string_view line, char separator, Cell* cells);
 
 }  // namespace kolmaker::convert

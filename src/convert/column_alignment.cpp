@@ -5,7 +5,6 @@
 namespace kolmaker::convert {
 namespace {
 
-constexpr std::string_view kMathMinus = "$-$";
 constexpr char kRight = 'r';
 constexpr char kLeft = 'l';
 
@@ -31,6 +30,7 @@ bool unsigned_number(std::string_view s) {
   return digit;
 }
 
+// A minus typed, or the math minus typed as its LaTeX, is a sign.
 std::string_view without_sign(std::string_view s) {
   if (s.starts_with(kMathMinus)) return s.substr(kMathMinus.size());
   if (s.starts_with('-')) return s.substr(1);
@@ -55,12 +55,13 @@ ColumnAlignment ColumnAlignment::by_cells() {
   return alignment;
 }
 
-void ColumnAlignment::note_cell(std::size_t column, std::string_view front,
-                                std::string_view rest) {
+void ColumnAlignment::note_cell(std::size_t column, const Cell& cell) {
   if (row_.size() <= column) row_.resize(column + 1);
-  const bool signed_cell = front == kMathMinus;
-  const std::string_view text = without_blanks(rest);
-  const std::string_view digits = signed_cell ? text : without_sign(text);
+  // A cell the rules gave the math minus has had its sign; any other may
+  // still have one.
+  const std::string_view text = without_blanks(cell.rest);
+  const std::string_view digits =
+      starts_with_math_minus(cell) ? text : without_sign(text);
   // An empty cell, or a lone minus, as a missing value is often marked.
   if (digits.empty()) return;
   if (unsigned_number(digits)) {

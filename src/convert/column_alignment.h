@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/cell_tokenizer.h"
+#include "convert/cell_rules.h"
 
 namespace kolmaker::convert {
 
-// Whether a cell's text is a number: a minus (as typed or as the "$-$" a
-// leading "-" becomes), digits, and at most one decimal point or comma.
+// Whether a cell's text is a number: a minus (as typed, or as the math
+// minus), digits, and at most one decimal point or comma.
 bool looks_like_number(std::string_view text);
 
 class ColumnAlignment {
@@ -32,10 +32,9 @@ class ColumnAlignment {
   // other left.
   static ColumnAlignment by_cells();
 
-  // A cell of the row being stored, in its column counted from 0: the text
-  // that stands for its first byte, if any, and its other bytes.
-  void cell(std::size_t column, std::string_view front, std::string_view rest) {
-    if (by_cells_) note_cell(column, front, rest);
+  // A cell of the row being stored, in its column counted from 0.
+  void cell(std::size_t column, const Cell& cell) {
+    if (by_cells_) note_cell(column, cell);
   }
   // The row's cells are all there. They count only for a row below the
   // first that is not written as a comment.
@@ -43,10 +42,10 @@ class ColumnAlignment {
     if (by_cells_) note_row(counts);
   }
   // A whole row's cells at once, as row building sees them.
-  void row(std::span<const CellSplitter::Cell> cells, bool counts) {
+  void row(std::span<const Cell> cells, bool counts) {
     if (!by_cells_) return;
     for (std::size_t column = 0; column < cells.size(); ++column) {
-      note_cell(column, cells[column].front, cells[column].rest);
+      note_cell(column, cells[column]);
     }
     note_row(counts);
   }
@@ -62,8 +61,7 @@ class ColumnAlignment {
     bool number = false;
     bool other = false;
   };
-  void note_cell(std::size_t column, std::string_view front,
-                 std::string_view rest);
+  void note_cell(std::size_t column, const Cell& cell);
   void note_row(bool counts);
 
   std::string letters_{kCentred};

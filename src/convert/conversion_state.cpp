@@ -14,13 +14,6 @@ namespace {
 // Slots are made some at a time, as rows come one after another.
 constexpr std::size_t kSomeSlots = 64;
 
-// Every row kept holds more room than its length, so the whole store's room
-// is more than all of them can need: the piece is made once, and a row that
-// would not fit could not have its room either. Each slot's line end comes
-// on top.
-constexpr std::size_t kPieceSize =
-    static_cast<std::size_t>(TextStore::kCapacity) + RowTable::kSlots * 2;
-
 }  // namespace
 
 void RowTable::fail_for_index() { throw RunTimeError(Failure::bad_index); }
@@ -47,35 +40,6 @@ Text& RowTable::operator[](Int16 index) {
   return texts_[slot];
 }
 
-char* RowTable::place(Int16 index, std::size_t length) {
-  const std::size_t slot = checked_slot(index);
-  char* const out = piece() + piece_used_;
-  if (length > static_cast<std::size_t>(Text::kMaxLength) ||
-      length + line_end_size_ > kPieceSize - piece_used_) [[unlikely]] {
-    fail_for_room();
-  }
-  if (slot >= slots_made_) [[unlikely]] {
-    make_slots(slot);
-  }
-  // A slot is placed once, and never one a row built by operations holds.
-  assert(!kept_[slot].kept());
-  assert(slot >= texts_.size() || texts_[slot].empty());
-  text_store().take(TextStore::room_for_text(length));
-  kept_[slot] = {static_cast<std::uint16_t>(piece_used_),
-                 static_cast<std::uint16_t>(length)};
-  // Rows are placed in their order: the run from the first row goes on
-  // while no slot is left to the operations.
-  if (slot == leading_run_ && (slot == 0 || piece_used_ == leading_end_)) {
-    ++leading_run_;
-    leading_end_ = piece_used_ + length + line_end_size_;
-  }
-  // Both bytes, whatever the line end's length: the piece has room for
-  // them, and the next row is written over a byte not used.
-  std::memcpy(out + length, line_end_, kLongestLineEnd);
-  piece_used_ += length + line_end_size_;
-  return out;
-}
-
 void RowTable::fail_for_room() { throw RunTimeError(Failure::no_room); }
 
 void RowTable::make_slots(std::size_t slot) {
@@ -88,16 +52,8 @@ void RowTable::make_slots(std::size_t slot) {
   slots_made_ = made;
 }
 
-char* RowTable::piece() {
-  static_assert(kPieceSize == TextStore::kCapacity + kSlots * kLongestLineEnd);
-  if (!piece_) piece_ = std::make_unique_for_overwrite<char[]>(kPieceSize);
-  return piece_.get();
-}
-
-std::span<char> RowTable::next_place() {
-  const std::size_t left = kPieceSize - piece_used_ - line_end_size_;
-  return {piece() + piece_used_,
-          std::min(left, static_cast<std::size_t>(Text::kMaxLength))};
+void RowTable::make_piece() {
+  piece_ = std::make_unique_for_overwrite<char[]>(kPieceSize);
 }
 
 void RowTable::end_rows_with(std::string_view line_end) {

@@ -2,7 +2,10 @@
 // carried through reading and writing, with the table of finished rows.
 #pragma once
 
+#include <algorithm>
+#include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,18 +15,20 @@
 #include "convert/cell_escaping.h"
 #include "convert/cell_syntax.h"
 #include "convert/column_alignment.h"
+#include "convert/line_source.h"
 #include "convert/table_frame.h"
 #include "convert/table_notices.h"
 #include "services/int16.h"
 #include "services/text.h"
+#include "services/text_store.h"
 
 namespace kolmaker::convert {
 
-// The finished rows, indexed 0 to 2000; any other index is bad_index. A row
-// built at once is kept with the others in one piece of memory; a row built
-// operation by operation is a text of its own. Either way its room is held
-// in the text store as a text of its bytes would hold it, for as long as the
-// table lives.
+// The finished rows, indexed 0 to 2000; any other index is bad_index: the
+// store that keeps the rows of a table. A row is kept with the others in one
+// piece of memory, or as a text of its own, as a test may build it. Either
+// way its room is held in the text store as a text of its bytes would hold
+// it, for as long as the table lives.
 class RowTable {
  public:
   static constexpr int kSlots = 2001;
@@ -49,11 +54,15 @@ class RowTable {
   // caller writes it at once: its room is taken first (no_room when the
   // store has none, with nothing changed). The line end follows it in the
   // piece, as it is written, and takes no room.
-  char* place(Int16 index, std::size_t length);
+  [[gnu::always_inline]] inline char* place(Int16 index, std::size_t length);
 
   // Where the next row kept lies, with the bytes it may take there: a row
   // written there before it is placed is placed where it stands.
-  std::span<char> next_place();
+  [[gnu::always_inline]] std::span<char> next_place() {
+    const std::size_t left = kPieceSize - piece_used_ - line_end_size_;
+    return {piece() + piece_used_,
+            std::min(left, static_cast<std::size_t>(Text::kMaxLength))};
+  }
 
   // The line end written after each row kept in the piece: the document's,
   // so that rows kept one after another go out as they lie. None until
@@ -87,7 +96,13 @@ class RowTable {
   // Slots for rows kept, up to that one and some after it.
   void make_slots(std::size_t slot);
   // The piece, made when first needed.
-  char* piece();
+  [[gnu::always_inline]] char* piece() {
+    if (!piece_) [[unlikely]] {
+      make_piece();
+    }
+    return piece_.get();
+  }
+  void make_piece();
 
   std::vector<Text> texts_;
   // The slots of rows kept, made some at a time as they are reached; a slot
@@ -96,6 +111,12 @@ class RowTable {
   std::size_t slots_made_ = 0;
   // The longest line end a document has: CR LF.
   static constexpr std::size_t kLongestLineEnd = 2;
+  // Every row kept holds more room than its length, so the whole store's
+  // room is more than all of them can need: the piece is made once, and a
+  // row that would not fit could not have its room either. Each slot's line
+  // end comes on top.
+  static constexpr std::size_t kPieceSize =
+      static_cast<std::size_t>(TextStore::kCapacity) + kSlots * kLongestLineEnd;
 
   // The rows kept whole, one after another, each with its line end.
   std::unique_ptr<char[]> piece_;
@@ -108,10 +129,36 @@ class RowTable {
   std::size_t line_end_size_ = 0;
 };
 
-inline constexpr int kConsoleMode = 0;
-inline constexpr int kFileMode = 1;
-// A redirected standard input, read as a table file is.
-inline constexpr int kStandardInputMode = 2;
+// A row is placed for each row of most tables, so it is made where it is
+// called.
+char* RowTable::place(Int16 index, std::size_t length) {
+  const std::size_t slot = checked_slot(index);
+  char* const out = piece() + piece_used_;
+  if (length > static_cast<std::size_t>(Text::kMaxLength) ||
+      length + line_end_size_ > kPieceSize - piece_used_) [[unlikely]] {
+    fail_for_room();
+  }
+  if (slot >= slots_made_) [[unlikely]] {
+    make_slots(slot);
+  }
+  // A slot is placed once, and never one a row built by operations holds.
+  assert(!kept_[slot].kept());
+  assert(slot >= texts_.size() || texts_[slot].empty());
+  text_store().take(TextStore::room_for_text(length));
+  kept_[slot] = {static_cast<std::uint16_t>(piece_used_),
+                 static_cast<std::uint16_t>(length)};
+  // Rows are placed in their order: the run from the first row goes on
+  // while no slot is left to the operations.
+  if (slot == leading_run_ && (slot == 0 || piece_used_ == leading_end_)) {
+    ++leading_run_;
+    leading_end_ = piece_used_ + length + line_end_size_;
+  }
+  // Both bytes, whatever the line end's length: the piece has room for
+  // them, and the next row is written over a byte not used.
+  std::memcpy(out + length, line_end_, kLongestLineEnd);
+  piece_used_ += length + line_end_size_;
+  return out;
+}
 
 struct ConversionState {
   // The character set of the table and of the command line.
@@ -123,7 +170,9 @@ struct ConversionState {
   const CellSyntax* syntax = &blank_separated();
   const CellEscaping* escaping = &unescaped_cells();
   ColumnAlignment alignment;
-  const TableFrame* frame = &kNoFrame;
+  const TableFrame* frame = &kRuledFrame;
+  // Where the table's lines come from.
+  const LineSource* input = &named_file_lines();
   Text version_text;
   // The command tail, then the current input line and the part of it not
   // yet split into cells.
@@ -132,12 +181,9 @@ struct ConversionState {
   // that cannot be listed; kept outside the text store, as no statement
   // works on it.
   std::string typed_name;
-  Int16 rules_enabled = 1;
-  Int16 input_mode = kFileMode;
   Int16 row_count = 0;
   // Columns minus one, fixed by the first row of two or more cells.
   Int16 reference_separators = 0;
-  Int16 input_ended = 0;
   Int16 row_separators = 0;
   Text cell_text;
   RowTable rows;

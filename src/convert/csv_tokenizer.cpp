@@ -85,36 +85,25 @@ bool quote_open_at_end(std::string_view text, char separator,
 }
 
 void split_csv_row(std::string_view row, char separator,
-                   const CharacterSet& set,
-                   std::vector<CellSplitter::Cell>& cells,
-                   std::string& unquoted) {
-  unquoted.clear();
-  unquoted.reserve(row.size());
+                   const CharacterSet& set, RowCells& cells) {
   std::size_t i = 0;
   for (;;) {
     i += leading_blanks(row.substr(i), set);
-    CellSplitter::Cell cell;
     std::size_t end = 0;
     if (i < row.size() && single_byte_at(row, i, kQuote, set)) {
-      const std::size_t start = unquoted.size();
-      const std::size_t closing = take_quoted(row, i + 1, set, &unquoted);
+      cells.begin_own();
+      const std::size_t closing =
+          take_quoted(row, i + 1, set, &cells.own_bytes());
       end = separator_after(row, closing + 1, separator, set);
       if (closing + 1 < end) {
-        unquoted.append(
+        cells.own_bytes().append(
             trimmed(row.substr(closing + 1, end - closing - 1), set));
       }
-      cell.rest = std::string_view(unquoted).substr(start);
+      cells.end_own({});
     } else {
       end = separator_after(row, i, separator, set);
-      const std::string_view bytes = trimmed(row.substr(i, end - i), set);
-      if (!bytes.empty() && (bytes.front() == '-' || bytes.front() == '~')) {
-        cell.front = bytes.front() == '-' ? "$-$" : " ";
-        cell.rest = bytes.substr(1);
-      } else {
-        cell.rest = bytes;
-      }
+      cells.add(ruled_cell(trimmed(row.substr(i, end - i), set)));
     }
-    cells.push_back(cell);
     if (end >= row.size()) return;
     i = end + 1;
   }

@@ -4,11 +4,9 @@
 // where a quoted cell runs over a line end.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "convert/cell_tokenizer.h"
+#include "convert/row_cells.h"
 #include "services/character_set.h"
 
 namespace kolmaker::convert {
@@ -19,16 +17,13 @@ namespace kolmaker::convert {
 bool quote_open_at_end(std::string_view text, char separator,
                        const CharacterSet& set, bool open_at_start = false);
 
-// Appends the cells of a row to cells. The blanks around a cell go; an
-// unquoted cell's leading "-" and "~" are the minus and the empty cell, as
-// in the table's own syntax, and a quoted cell is taken as typed, with what
-// follows its closing quote up to the separator added to it. A quote still
-// open at the end of the row ends there. A cell's bytes lie in the row, or
-// in `unquoted`, which is made afresh and never outgrows the row, so the
-// cells stay valid while both live.
+// Adds the cells of a row to cells. The blanks around a cell go; an
+// unquoted cell's first byte is made by the cell rules, as in the table's
+// own syntax, and a quoted cell is taken as typed, with what follows its
+// closing quote up to the separator added to it. A quote still open at the
+// end of the row ends there. A quoted cell's bytes are the list's own; any
+// other cell's lie in the row.
 void split_csv_row(std::string_view row, char separator,
-                   const CharacterSet& set,
-                   std::vector<CellSplitter::Cell>& cells,
-                   std::string& unquoted);
+                   const CharacterSet& set, RowCells& cells);
 
 }  // namespace kolmaker::convert

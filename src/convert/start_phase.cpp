@@ -369,8 +369,7 @@ void use_table_options(ConversionState& state, TableOptions& options) {
   if (options.booktabs) {
     // The booktabs rules stand in for the classic ones.
     state.frame =
-        state.rules_enabled == 1 ? &kBooktabsFrame : &kBooktabsOuterFrame;
-    state.rules_enabled = 0;
+        state.frame == &kRuledFrame ? &kBooktabsFrame : &kBooktabsOuterFrame;
   }
   if (options.escape) state.escaping = &escaped_cells();
   if (options.csv_separator) {
@@ -437,13 +436,13 @@ void start_phase(ConversionState& state,
   // The options come first; what follows them may ask for help as a tail
   // of no options does.
   statement(Phase::start, 0x0005);
-  state.rules_enabled = 1;
+  state.frame = &kRuledFrame;
   bool any_option = false;
   TableOptions table_options;
   while (const std::optional<OptionScanner::Found> found =
              OptionScanner::next(state.line_text.bytes())) {
     any_option = true;
-    if (found->option == kNolineOption) state.rules_enabled = 0;
+    if (found->option == kNolineOption) state.frame = &kNoFrame;
     take_table_option(*found,
                       std::string_view(typed).substr(
                           std::min(found->offset, typed.size()), found->length),
@@ -483,14 +482,14 @@ void start_phase(ConversionState& state,
   // Without a name the table is typed at the console, or, where the
   // conventions take it so, is the redirected standard input.
   statement(Phase::start, 0x0007);
-  state.input_mode = kFileMode;
+  state.input = &named_file_lines();
   if (state.line_text.empty()) {
     if (conventions().reads_redirected_input_as_table() &&
         console_flags().input_redirected) {
-      state.input_mode = kStandardInputMode;
+      state.input = &standard_input_lines();
     } else {
       show_console_notice(state);
-      state.input_mode = kConsoleMode;
+      state.input = &console_lines();
     }
   }
 }

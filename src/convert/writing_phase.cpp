@@ -59,7 +59,7 @@ void writing_phase(ConversionState& state) {
   // What was typed at the console stands above the document when standard
   // output is redirected; these lines mark where the document starts.
   statement(Phase::writing, 0x0002);
-  if (state.input_mode == kConsoleMode && conventions().keeps_transcript()) {
+  if (state.input->typed_at_console() && conventions().keeps_transcript()) {
     print_line(kConsoleChannel, kTranscriptEnd);
     print_line(kConsoleChannel, kCutLine);
   }
@@ -82,17 +82,15 @@ void writing_phase(ConversionState& state) {
   const Int16 columns = state.reference_separators + 1;
   for (Int16 column = 1; column <= columns; ++column) {
     statement(Phase::writing, 0x0008);
-    if (state.rules_enabled == 1) print_part(kConsoleChannel, "|");
+    if (!frame.column_rule.empty()) {
+      print_part(kConsoleChannel, frame.column_rule);
+    }
     const char letter =
         state.alignment.letter(static_cast<std::size_t>(column.value() - 1));
     print_part(kConsoleChannel, std::string_view(&letter, 1));
   }
   statement(Phase::writing, 0x0009);
-  if (state.rules_enabled == 1) {
-    print_line(kConsoleChannel, "|} \\hline % \\hline");
-  } else {
-    print_line(kConsoleChannel, "}");
-  }
+  print_line(kConsoleChannel, frame.column_line_end);
   print_rule(frame.top_rule);
   const Int16 last = state.row_count - 1;
   // The rows before the last are one statement: a break is taken before
@@ -104,7 +102,7 @@ void writing_phase(ConversionState& state) {
     print_rows(state.rows, 1, last);
   }
   statement(Phase::writing, 0x000B);
-  if (state.rules_enabled == 1 || frame.keeps_last_row_end) {
+  if (frame.keeps_last_row_end) {
     print_line(kConsoleChannel, state.rows.bytes(last));
   } else {
     // The last row goes without the row end " \\" that row building put on

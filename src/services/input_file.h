@@ -59,7 +59,7 @@ class InputFile : public Channel {
   }
   // buffered_line where takes_buffered_lines() holds. Asked for each row,
   // so it is made here.
-  bool next_buffered_line(std::string_view& line) const {
+  [[gnu::always_inline]] bool next_buffered_line(std::string_view& line) const {
     // Only a line that ends inside the buffer, with the byte after its
     // return there too, and that holds none of the bytes the loop looks at,
     // is taken at once.

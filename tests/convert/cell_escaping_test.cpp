@@ -68,20 +68,21 @@ TEST(CellEscapingTest, BytesOfALongerCharacterAreNeverEscaped) {
 }
 
 TEST(CellEscapingTest, TheFrontOfACellIsTheProgramsOwn) {
-  std::vector<CellSplitter::Cell> cells = {
+  const std::vector<Cell> cells = {
       {"$-$", "5%"}, {" ", "~"}, {"", "a&b"}, {"", ""}};
-  std::string room;
-  escaped_cells().apply(cells, shift_jis(), room);
+  RowCells room;
   std::vector<std::string> written;
-  for (const CellSplitter::Cell& cell : cells) {
+  for (const Cell& cell : escaped_cells().apply(cells, shift_jis(), room)) {
     written.push_back(std::string(cell.front) + std::string(cell.rest));
   }
   EXPECT_EQ(written,
             (std::vector<std::string>{"$-$5\\%", " \\~{}", "a\\&b", ""}));
 
-  std::vector<CellSplitter::Cell> kept = {{"$-$", "5%"}};
-  unescaped_cells().apply(kept, shift_jis(), room);
-  EXPECT_EQ(kept.front().rest, "5%");
+  const std::vector<Cell> kept = {{"$-$", "5%"}};
+  const std::span<const Cell> same =
+      unescaped_cells().apply(kept, shift_jis(), room);
+  EXPECT_EQ(same.data(), kept.data());
+  EXPECT_EQ(same.front().rest, "5%");
 }
 
 }  // namespace

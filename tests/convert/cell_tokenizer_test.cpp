@@ -14,6 +14,7 @@
 #include "support/every_line.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
+#include "support/row_operations.h"
 
 namespace kolmaker::convert {
 namespace {
@@ -38,7 +39,7 @@ TEST_P(CellTokenizerTest, SplitsTheLineIntoItsCells) {
   std::vector<std::string> cells;
   std::vector<int> results;
   for (int calls = 0; calls < 50; ++calls) {
-    const Int16 result = next_cell(*state);
+    const Int16 result = testing::next_cell(*state);
     cells.emplace_back(state->cell_text.bytes());
     results.push_back(result.value());
     if (result != 1) break;
@@ -89,7 +90,8 @@ TEST(CellTokenizerRoomTest, ALineThatFillsTheStoreIsFailure14) {
   auto state = std::make_unique<ConversionState>();
   state->line_text = Text(std::string(25000, 'a'));
   // The line fits, but not together with its copy that has a blank added.
-  EXPECT_EQ(testing::failure_of([&] { next_cell(*state); }), Failure::no_room);
+  EXPECT_EQ(testing::failure_of([&] { testing::next_cell(*state); }),
+            Failure::no_room);
 }
 
 // The cells as the splitter takes them from the line cleaned of its blanks
@@ -99,7 +101,7 @@ std::vector<std::string> split_by_splitter(std::string_view line) {
   line = line.substr(0, without_trailing_blanks(line, shift_jis()));
   CellSplitter splitter(line, shift_jis());
   std::vector<std::string> cells;
-  CellSplitter::Cell cell;
+  Cell cell;
   bool more = true;
   while (more) {
     more = splitter.take(cell);
@@ -116,9 +118,9 @@ std::vector<std::string> lines_of(std::string_view alphabet, int longest,
   return lines;
 }
 
-std::vector<std::string> joined(std::span<const CellSplitter::Cell> cells) {
+std::vector<std::string> joined(std::span<const Cell> cells) {
   std::vector<std::string> texts;
-  for (const CellSplitter::Cell& cell : cells) {
+  for (const Cell& cell : cells) {
     texts.push_back(std::string(cell.front) + "|" + std::string(cell.rest));
   }
   return texts;
@@ -132,8 +134,8 @@ TEST(PlainLineTest, APlainLineSplitsAsTheSplitterSplitsIt) {
                 "--2 ~~", "a-b ~-", "% x", "@ @@"});
   for (const std::string& line : lines) {
     SCOPED_TRACE("[" + line + "]");
-    std::vector<CellSplitter::Cell> cells(most_cells(line.size()));
-    const std::size_t count = split_plain_line(line, cells.data());
+    std::vector<Cell> cells(most_cells(line.size()));
+    const std::size_t count = split_plain(line, ' ', cells.data());
     ASSERT_GT(count, 0u);
     EXPECT_EQ(joined(std::span(cells).first(count)), split_by_splitter(line));
   }
@@ -147,14 +149,12 @@ TEST(PlainLineTest, APlainLineOfValuesSplitsAsAnyRowOfValues) {
       std::string shown = line;
       std::replace(shown.begin(), shown.end(), separator, ',');
       SCOPED_TRACE(std::string(1, separator) + " [" + shown + "]");
-      std::vector<CellSplitter::Cell> cells(most_cells(line.size()));
-      const std::size_t count =
-          split_plain_csv_line(line, separator, cells.data());
+      std::vector<Cell> cells(most_cells(line.size()));
+      const std::size_t count = split_plain(line, separator, cells.data());
       ASSERT_GT(count, 0u);
-      std::vector<CellSplitter::Cell> whole;
-      std::string unquoted;
-      split_csv_row(line, separator, shift_jis(), whole, unquoted);
-      EXPECT_EQ(joined(std::span(cells).first(count)), joined(whole));
+      RowCells whole;
+      split_csv_row(line, separator, shift_jis(), whole);
+      EXPECT_EQ(joined(std::span(cells).first(count)), joined(whole.cells()));
     }
   }
 }
@@ -164,9 +164,9 @@ TEST(PlainLineTest, AnyOtherLineIsLeftToTheSplitter) {
        {"\"a b\"", "a \"b", "a\tb", "\x95\x5C", "a \x81\x40", "\x7F", "a\nb",
         "\x1B", "\xA0", "a,\"b\""}) {
     SCOPED_TRACE(::testing::PrintToString(line));
-    std::vector<CellSplitter::Cell> cells(most_cells(line.size()));
-    EXPECT_EQ(split_plain_line(line, cells.data()), 0u);
-    EXPECT_EQ(split_plain_csv_line(line, ',', cells.data()), 0u);
+    std::vector<Cell> cells(most_cells(line.size()));
+    EXPECT_EQ(split_plain(line, ' ', cells.data()), 0u);
+    EXPECT_EQ(split_plain(line, ',', cells.data()), 0u);
   }
 }
 

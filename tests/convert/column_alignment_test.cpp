@@ -105,7 +105,7 @@ TEST(ColumnAlignmentTest, ByCellsRightAlignsColumnsOfNumbers) {
     ColumnAlignment alignment = ColumnAlignment::by_cells();
     for (const Row& row : c.rows) {
       for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        alignment.cell(i, row.cells[i].first, row.cells[i].second);
+        alignment.cell(i, {row.cells[i].first, row.cells[i].second});
       }
       alignment.row_done(row.counts);
     }

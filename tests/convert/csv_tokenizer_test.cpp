@@ -13,9 +13,9 @@ namespace {
 
 // A cell as written: its front (the minus, the empty cell's blank), then
 // its bytes, with "|" between them where it has a front.
-std::vector<std::string> written(const std::vector<CellSplitter::Cell>& cells) {
+std::vector<std::string> written(RowCells& list) {
   std::vector<std::string> out;
-  for (const CellSplitter::Cell& cell : cells) {
+  for (const Cell& cell : list.cells()) {
     std::string text;
     if (!cell.front.empty()) text.append(cell.front).append("|");
     out.push_back(text.append(cell.rest));
@@ -122,12 +122,9 @@ TEST(CsvTokenizerTest, SplitsARowIntoItsCells) {
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<CellSplitter::Cell> cells;
-    std::string unquoted;
-    split_csv_row(c.row, c.separator, c.utf8 ? utf8() : shift_jis(), cells,
-                  unquoted);
+    RowCells cells;
+    split_csv_row(c.row, c.separator, c.utf8 ? utf8() : shift_jis(), cells);
     EXPECT_EQ(written(cells), c.cells);
-    EXPECT_LE(unquoted.size(), c.row.size());
   }
 }
 
@@ -179,9 +176,8 @@ TEST(CellSyntaxTest, TabsAreBlanksUnlessTheyPartTheCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<CellSplitter::Cell> cells;
-    CellBytes bytes;
-    c.syntax.split(line, shift_jis(), cells, bytes);
+    RowCells cells;
+    c.syntax.split(line, shift_jis(), cells);
     EXPECT_EQ(written(cells), c.cells);
   }
 }

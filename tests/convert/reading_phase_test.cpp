@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "convert/line_source.h"
+#include "convert/row_pipeline.h"
 #include "convert/statement.h"
 #include "services/run.h"
 #include "services/text_store.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
 #include "support/memory_files.h"
+#include "support/row_operations.h"
 #include "support/whole_run.h"
 
 namespace kolmaker::convert {
@@ -43,17 +46,16 @@ std::ostream& operator<<(std::ostream& out, const Stored& s) {
 
 class StoreRowTest : public ::testing::Test {
  protected:
-  // Each way stores the same lines in a state of its own; rows built at once
-  // share one record, as the rows of a reading phase do.
+  // Each way stores the same lines in a state of its own; the pipeline's
+  // rows share its lists, as the rows of a reading phase do.
   Stored store(ConversionState& state, const std::string& line,
-               BuiltRow* at_once) {
+               RowPipeline* pipeline) {
     state.line_text = Text(line);
     const int before = text_store().used();
-    if (at_once != nullptr) {
-      EXPECT_TRUE(store_row_at_once(state, *at_once))
-          << "refused with ample room";
+    if (pipeline != nullptr) {
+      pipeline->store_line();
     } else {
-      store_row_by_operations(state);
+      testing::store_row_by_operations(state);
     }
     Stored s;
     s.room_taken = text_store().used() - before;
@@ -69,15 +71,15 @@ class StoreRowTest : public ::testing::Test {
   void expect_same(const std::vector<std::string>& lines, bool rules) {
     auto at_once = std::make_unique<ConversionState>();
     auto by_operations = std::make_unique<ConversionState>();
-    at_once->rules_enabled = rules ? 1 : 0;
-    by_operations->rules_enabled = rules ? 1 : 0;
+    at_once->frame = rules ? &kRuledFrame : &kNoFrame;
+    by_operations->frame = rules ? &kRuledFrame : &kNoFrame;
     // Both see the cells for /align:auto alike.
     at_once->alignment = ColumnAlignment::by_cells();
     by_operations->alignment = ColumnAlignment::by_cells();
-    BuiltRow built;
+    RowPipeline pipeline(*at_once);
     for (const std::string& line : lines) {
       SCOPED_TRACE("line [" + line + "]");
-      EXPECT_EQ(store(*at_once, line, &built),
+      EXPECT_EQ(store(*at_once, line, &pipeline),
                 store(*by_operations, line, nullptr));
     }
     for (std::size_t column = 0; column < 8; ++column) {
@@ -146,32 +148,6 @@ TEST_F(StoreRowTest, AtOnceGivesWhatTheOperationsGiveForMixedLines) {
   }
 }
 
-TEST_F(StoreRowTest, AtOnceStepsAsideWhereTheRoomMayRunOut) {
-  auto state = std::make_unique<ConversionState>();
-  state->line_text = Text("a b");
-  // Room for the line and its row, but not for the copies the operations
-  // hold on the way.
-  const int filler = text_store().free_room() - 40;
-  text_store().take(filler);
-  const int before = text_store().used();
-  BuiltRow built;
-  EXPECT_FALSE(store_row_at_once(*state, built));
-  EXPECT_EQ(text_store().used(), before) << "room taken by a refused row";
-  EXPECT_EQ(state->row_count, 0);
-  EXPECT_EQ(state->line_text.bytes(), "a b");
-  text_store().give_back(filler);
-}
-
-TEST_F(StoreRowTest, AtOnceLeavesTheLastSlotToTheOperations) {
-  auto state = std::make_unique<ConversionState>();
-  state->row_count = RowTable::kSlots;
-  state->line_text = Text("a");
-  // The operations fail with bad_index at the statement that touches the
-  // slot.
-  BuiltRow built;
-  EXPECT_FALSE(store_row_at_once(*state, built));
-}
-
 // A line is tested for a comment by its first byte, which is made to be
 // compared: the store must have room for it for a moment, even where the
 // line is a comment and is dropped. Read into the last few bytes, a comment
@@ -191,7 +167,7 @@ TEST(ReadingPhaseTest, TheCommentTestTakesRoomForTheLinesFirstByte) {
     platform.streams_fake.input = "%x\r\r";
     start_run();
     auto state = std::make_unique<ConversionState>();
-    state->input_mode = kConsoleMode;
+    state->input = &console_lines();
     StoreRoom rest(text_store().free_room() - TextStore::room_for_text(2) -
                        c.free_after_read,
                    Failure::no_room);

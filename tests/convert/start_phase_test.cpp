@@ -17,6 +17,12 @@
 namespace kolmaker::convert {
 namespace {
 
+// 1 where the table gets the classic rules between its columns and rows,
+// else 0.
+int classic_rules(const ConversionState& state) {
+  return state.frame == &kRuledFrame ? 1 : 0;
+}
+
 using testing::Exited;
 using testing::sjis;
 using testing::utf8;
@@ -116,7 +122,7 @@ TEST_F(StartPhaseTest, TheConsoleNoticeWithoutAFileName) {
   EXPECT_EQ(display().cell(3, 5).colour, 7);
   EXPECT_EQ(display().colour(), 7);
   EXPECT_EQ(display().cursor_row(), 7);
-  EXPECT_EQ(state->input_mode, kConsoleMode);
+  EXPECT_EQ(state->input, &console_lines());
   EXPECT_EQ(os.streams_fake.output, "");
 }
 
@@ -125,36 +131,48 @@ TEST_F(StartPhaseTest, OptionAndFileName) {
     const char* name;
     std::vector<std::string> arguments;
     int rules;
-    int mode;
+    const LineSource* mode;
     std::string file;
   };
   const std::vector<Case> cases = {
-      {"a file", {"table.txt"}, 1, kFileMode, "TABLE.TXT"},
-      {"/noline and a file", {"/noline", "data.txt"}, 0, kFileMode, "DATA.TXT"},
+      {"a file", {"table.txt"}, 1, &named_file_lines(), "TABLE.TXT"},
+      {"/noline and a file",
+       {"/noline", "data.txt"},
+       0,
+       &named_file_lines(),
+       "DATA.TXT"},
       {"/noline right before the name",
        {"/NOLINEdata.txt"},
        0,
-       kFileMode,
+       &named_file_lines(),
        "DATA.TXT"},
       {"/noline after the name is part of it",
        {"data.txt", "/noline"},
        1,
-       kFileMode,
+       &named_file_lines(),
        "DATA.TXT /NOLINE"},
-      {"/noline alone", {"/noline"}, 0, kConsoleMode, ""},
-      {"only blanks", {"   "}, 1, kConsoleMode, ""},
+      {"/noline alone", {"/noline"}, 0, &console_lines(), ""},
+      {"only blanks", {"   "}, 1, &console_lines(), ""},
       {"blanks inside the name stay",
        {"my", " table"},
        1,
-       kFileMode,
+       &named_file_lines(),
        "MY  TABLE"},
-      {"a leading tab makes a name", {"\t/help"}, 1, kFileMode, "\t/HELP"},
+      {"a leading tab makes a name",
+       {"\t/help"},
+       1,
+       &named_file_lines(),
+       "\t/HELP"},
       {"a full-width small letter becomes a capital",
        {sjis("ａ.txt")},
        1,
-       kFileMode,
+       &named_file_lines(),
        sjis("Ａ.TXT")},
-      {"ideographic spaces around the name", {sjis("x　")}, 1, kFileMode, "X"},
+      {"ideographic spaces around the name",
+       {sjis("x　")},
+       1,
+       &named_file_lines(),
+       "X"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,8 +180,8 @@ TEST_F(StartPhaseTest, OptionAndFileName) {
     start_run();
     auto fresh_state = std::make_unique<ConversionState>();
     start_phase(*fresh_state, c.arguments);
-    EXPECT_EQ(fresh_state->rules_enabled, c.rules);
-    EXPECT_EQ(fresh_state->input_mode, c.mode);
+    EXPECT_EQ(classic_rules(*fresh_state), c.rules);
+    EXPECT_EQ(fresh_state->input, c.mode);
     EXPECT_EQ(fresh_state->line_text.bytes(), c.file);
     EXPECT_EQ(fresh_state->version_text.bytes(), "<2 Mar 1995>");
     fresh_state.reset();
@@ -184,72 +202,93 @@ TEST(StartPhaseOptionsTest, OptionsAtTheStartInAnyOrder) {
     std::vector<std::string> arguments;
     bool unix_filter;
     int rules;
-    int mode;
+    const LineSource* mode;
     std::string file;
     bool input_redirected = false;
   };
   const std::string hyou = "\xE8\xA1\xA8";  // 表 in UTF-8
   const std::vector<Case> cases = {
-      {"/utf8 and a file", {"/utf8", "t.txt"}, true, 1, kFileMode, "T.TXT"},
-      {"any case", {"/Utf8", "t.txt"}, true, 1, kFileMode, "T.TXT"},
+      {"/utf8 and a file",
+       {"/utf8", "t.txt"},
+       true,
+       1,
+       &named_file_lines(),
+       "T.TXT"},
+      {"any case", {"/Utf8", "t.txt"}, true, 1, &named_file_lines(), "T.TXT"},
       {"/utf8 then /noline",
        {"/utf8", "/noline", "t.txt"},
        true,
        0,
-       kFileMode,
+       &named_file_lines(),
        "T.TXT"},
       {"/noline then /utf8",
        {"/noline", "/utf8", "t.txt"},
        true,
        0,
-       kFileMode,
+       &named_file_lines(),
        "T.TXT"},
-      {"/utf8/noline", {"/utf8/noline", "t.txt"}, true, 0, kFileMode, "T.TXT"},
-      {"/noline/utf8", {"/noline/utf8", "t.txt"}, true, 0, kFileMode, "T.TXT"},
+      {"/utf8/noline",
+       {"/utf8/noline", "t.txt"},
+       true,
+       0,
+       &named_file_lines(),
+       "T.TXT"},
+      {"/noline/utf8",
+       {"/noline/utf8", "t.txt"},
+       true,
+       0,
+       &named_file_lines(),
+       "T.TXT"},
       {"/noline keeps its prefix rule",
        {"/utf8/nolinedata.txt"},
        true,
        0,
-       kFileMode,
+       &named_file_lines(),
        "DATA.TXT"},
       {"/utf8x/t.txt is a path",
        {"/utf8x/t.txt"},
        false,
        1,
-       kFileMode,
+       &named_file_lines(),
        "/UTF8X/T.TXT"},
       {"/utf8/t.txt is a path",
        {"/utf8/t.txt"},
        false,
        1,
-       kFileMode,
+       &named_file_lines(),
        "/UTF8/T.TXT"},
       {"/utf8 after the name is part of it",
        {"t.txt", "/utf8"},
        false,
        1,
-       kFileMode,
+       &named_file_lines(),
        "T.TXT /UTF8"},
-      {"/utf8 alone at the console", {"/utf8"}, true, 1, kConsoleMode, ""},
+      {"/utf8 alone at the console", {"/utf8"}, true, 1, &console_lines(), ""},
       {"/utf8 alone with input redirected",
        {"/utf8"},
        true,
        1,
-       kStandardInputMode,
+       &standard_input_lines(),
        "",
        true},
-      {"no option with input redirected", {}, false, 1, kConsoleMode, "", true},
+      {"no option with input redirected",
+       {},
+       false,
+       1,
+       &console_lines(),
+       "",
+       true},
       {"a UTF-8 name in capitals",
        {"/utf8", "\xEF\xBD\x81" + hyou + ".txt"},
        true,
        1,
-       kFileMode,
+       &named_file_lines(),
        "\xEF\xBC\xA1" + hyou + ".TXT"},
       {"an ideographic space trimmed",
        {"/utf8", "x\xE3\x80\x80"},
        true,
        1,
-       kFileMode,
+       &named_file_lines(),
        "X"},
       // Read as Shift-JIS, the name would keep a small letter.
       {"a letter after a kana",
@@ -258,7 +297,7 @@ TEST(StartPhaseOptionsTest, OptionsAtTheStartInAnyOrder) {
         "b"},
        true,
        1,
-       kFileMode,
+       &named_file_lines(),
        "\xE3\x81\x81"
        "B"},
   };
@@ -274,8 +313,8 @@ TEST(StartPhaseOptionsTest, OptionsAtTheStartInAnyOrder) {
     EXPECT_EQ(&state->characters() == &kolmaker::utf8(), c.unix_filter);
     EXPECT_EQ(os.terminal_fake.text_codeset == platform::TextCodeset::utf8,
               c.unix_filter);
-    EXPECT_EQ(state->rules_enabled, c.rules);
-    EXPECT_EQ(state->input_mode, c.mode);
+    EXPECT_EQ(classic_rules(*state), c.rules);
+    EXPECT_EQ(state->input, c.mode);
     EXPECT_EQ(state->line_text.bytes(), c.file);
     state.reset();
   }
@@ -502,12 +541,12 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
   };
   const CellSyntax* blanks = &blank_separated();
   const std::vector<Case> cases = {
-      {"no option", {"t.txt"}, blanks, false, &kNoFrame, 1, "ccc", "T.TXT"},
+      {"no option", {"t.txt"}, blanks, false, &kRuledFrame, 1, "ccc", "T.TXT"},
       {"/csv",
        {"/csv", "t.txt"},
        &csv_separated(','),
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "ccc",
        "T.TXT"},
@@ -515,7 +554,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/csv:,", "t.txt"},
        &csv_separated(','),
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "ccc",
        "T.TXT"},
@@ -523,7 +562,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/CSV:;", "t.txt"},
        &csv_separated(';'),
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "ccc",
        "T.TXT"},
@@ -531,7 +570,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/csv:|", "t.txt"},
        &csv_separated('|'),
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "ccc",
        "T.TXT"},
@@ -539,7 +578,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/csv:tab", "t.txt"},
        &csv_separated('\t'),
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "ccc",
        "T.TXT"},
@@ -547,7 +586,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/Csv:Tab", "t.txt"},
        &csv_separated('\t'),
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "ccc",
        "T.TXT"},
@@ -555,7 +594,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/csv:;", "/csv", "t.txt"},
        &csv_separated(','),
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "ccc",
        "T.TXT"},
@@ -563,7 +602,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/escape", "t.txt"},
        blanks,
        true,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "ccc",
        "T.TXT"},
@@ -595,7 +634,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/align:LRR", "t.txt"},
        blanks,
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "lrr",
        "T.TXT"},
@@ -603,7 +642,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/align:rl", "t.txt"},
        blanks,
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "rll",
        "T.TXT"},
@@ -611,7 +650,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/align:auto", "t.txt"},
        blanks,
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "lll",
        "T.TXT"},
@@ -635,7 +674,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/csv", "/escape"},
        &csv_separated(','),
        true,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "ccc",
        ""},
@@ -643,7 +682,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/csvdata.txt"},
        blanks,
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "ccc",
        "/CSVDATA.TXT"},
@@ -651,7 +690,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/escapes.txt"},
        blanks,
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "ccc",
        "/ESCAPES.TXT"},
@@ -659,7 +698,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"/booktabs/t.txt"},
        blanks,
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "ccc",
        "/BOOKTABS/T.TXT"},
@@ -667,7 +706,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
        {"t.txt", "/csv"},
        blanks,
        false,
-       &kNoFrame,
+       &kRuledFrame,
        1,
        "ccc",
        "T.TXT /CSV"},
@@ -683,7 +722,7 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
     EXPECT_EQ(state->escaping,
               c.escaped ? &escaped_cells() : &unescaped_cells());
     EXPECT_EQ(state->frame, c.frame);
-    EXPECT_EQ(state->rules_enabled, c.rules);
+    EXPECT_EQ(classic_rules(*state), c.rules);
     std::string letters;
     for (std::size_t i = 0; i < 3; ++i) letters += state->alignment.letter(i);
     EXPECT_EQ(letters, c.letters);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/reading_phase.h"
+#include "convert/line_source.h"
+#include "convert/row_pipeline.h"
 #include "services/channels.h"
 #include "services/conventions.h"
 #include "services/run.h"
@@ -37,7 +38,8 @@ struct Look {
 
 // Stores the lines as rows, then writes the document.
 Written write_table(const std::vector<std::string>& lines, int rules = 1,
-                    int mode = kFileMode, Look look = {}) {
+                    const LineSource& input = named_file_lines(),
+                    Look look = {}) {
   testing::FakePlatform os;
   start_run();
   if (look.unix_conventions) use_conventions(unix_conventions());
@@ -45,14 +47,14 @@ Written write_table(const std::vector<std::string>& lines, int rules = 1,
   open_output(2, "CONS:");
   auto state = std::make_unique<ConversionState>();
   state->version_text = Text("<2 Mar 1995>");
-  state->rules_enabled = rules;
-  state->input_mode = mode;
-  state->frame = look.frame;
+  // The classic rules, or the frame looked for.
+  state->frame = rules == 1 ? &kRuledFrame : look.frame;
+  state->input = &input;
   state->alignment = std::move(look.alignment);
-  BuiltRow built;
+  RowPipeline rows(*state);
   for (const std::string& line : lines) {
     state->line_text = Text(line);
-    store_row(*state, built);
+    rows.store_line();
   }
   try {
     writing_phase(*state);
@@ -113,7 +115,7 @@ TEST(WritingPhaseTest, TheLastRowWithoutRulesLosesOnlyItsRowEnd) {
 }
 
 TEST(WritingPhaseTest, ConsoleInputIsSeparatedFromTheDocument) {
-  const std::string out = write_table({"a"}, 1, kConsoleMode).output;
+  const std::string out = write_table({"a"}, 1, console_lines()).output;
   EXPECT_EQ(
       out.substr(0, out.find("% Output")),
       sjis("以上が標準入力されたものです\r\n"
@@ -161,9 +163,10 @@ TEST(WritingPhaseTest, TheColumnLettersFollowTheAlignment) {
     const std::vector<std::string> lines = {
         "Name Age Town",
         c.rules == 1 ? "Taro \"-20.5\" Sendai" : "Taro -20.5 Sendai"};
-    EXPECT_EQ(
-        write_table(lines, c.rules, kFileMode, {&kNoFrame, c.alignment}).output,
-        document(c.columns, rows));
+    EXPECT_EQ(write_table(lines, c.rules, named_file_lines(),
+                          {&kNoFrame, c.alignment})
+                  .output,
+              document(c.columns, rows));
   }
 }
 
@@ -236,7 +239,7 @@ TEST(WritingPhaseTest, TheBooktabsRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(write_table(c.lines, 0, kFileMode,
+    EXPECT_EQ(write_table(c.lines, 0, named_file_lines(),
                           {c.frame, ColumnAlignment(), c.unix_conventions})
                   .output,
               c.document);

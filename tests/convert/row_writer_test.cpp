@@ -1,4 +1,4 @@
-#include "convert/row_building.h"
+#include "convert/row_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/reading_phase.h"
+#include "convert/cell_syntax.h"
+#include "convert/cell_tokenizer.h"
+#include "convert/row_pipeline.h"
 #include "convert/table_notices.h"
 #include "support/every_line.h"
 #include "support/failure_of.h"
@@ -23,10 +25,10 @@ class RowBuildingTest : public ::testing::Test {
   // rows built.
   static std::vector<std::string> rows_of(
       ConversionState& s, const std::vector<std::string>& lines) {
-    BuiltRow built;
+    RowPipeline pipeline(s);
     for (const std::string& line : lines) {
       s.line_text = Text(line);
-      store_row(s, built);
+      pipeline.store_line();
     }
     std::vector<std::string> rows;
     for (Int16 i = 0; i < s.row_count; ++i) {
@@ -37,7 +39,6 @@ class RowBuildingTest : public ::testing::Test {
 
   testing::FakePlatform os;
   std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
-  BuiltRow built;
 };
 
 TEST_F(RowBuildingTest, ARaggedTableWithRulesAndWithout) {
@@ -69,7 +70,7 @@ TEST_F(RowBuildingTest, ARaggedTableWithRulesAndWithout) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform fresh;
     auto local = std::make_unique<ConversionState>();
-    local->rules_enabled = c.rules ? 1 : 0;
+    local->frame = c.rules ? &kRuledFrame : &kNoFrame;
     EXPECT_EQ(rows_of(*local, {"a b c", "d e", "f g h i", "j"}), c.rows);
     EXPECT_EQ(local->reference_separators, 2);
   }
@@ -118,23 +119,25 @@ TEST_F(RowBuildingTest, ColumnsAreFixedByTheFirstRowOfTwoOrMoreCells) {
 }
 
 TEST_F(RowBuildingTest, TheTableHolds2001Rows) {
-  state->rules_enabled = 0;
+  state->frame = &kNoFrame;
+  RowPipeline rows(*state);
   for (int i = 0; i < 2001; ++i) {
     state->line_text = Text("x");
-    store_row(*state, built);
+    rows.store_line();
   }
   EXPECT_EQ(state->row_count, 2001);
   EXPECT_EQ(state->rows.bytes(2000), " x \\\\");
   state->line_text = Text("x");
-  EXPECT_EQ(failure_of([&] { store_row(*state, built); }), Failure::bad_index);
+  EXPECT_EQ(failure_of([&] { rows.store_line(); }), Failure::bad_index);
 }
 
 TEST_F(RowBuildingTest, RowsWithRulesFillTheStoreFirst) {
   int stored = 0;
+  RowPipeline rows(*state);
   const std::optional<Failure> failure = failure_of([&] {
     for (; stored < 2001; ++stored) {
       state->line_text = Text("a b");
-      store_row(*state, built);
+      rows.store_line();
     }
   });
   EXPECT_EQ(failure, Failure::no_room);
@@ -156,25 +159,25 @@ TEST(PlainRowTest, WritesTheRowThePlanWrites) {
         for (const bool rules : {true, false}) {
           SCOPED_TRACE(std::string(1, separator) + " [" + line + "] " +
                        std::to_string(reference) + (rules ? " rules" : ""));
-          std::vector<CellSplitter::Cell> cells(most_cells(line.size()));
+          std::vector<Cell> cells(most_cells(line.size()));
           cells.resize(
               split_plain(line, syntax.plain_separator(), cells.data()));
           ASSERT_FALSE(cells.empty());
           int planned_reference = reference;
-          RowEnd planned_end;
-          const RowPlan plan =
-              plan_row({}, cells, planned_reference, rules, planned_end);
+          const TableFrame& frame = rules ? kRuledFrame : kNoFrame;
+          RowEnd planned_end(frame);
+          const RowPlan plan = plan_row(cells, planned_reference, planned_end);
           std::string planned(plan.length, '\0');
           write_row(plan, planned.data());
 
           int written_reference = reference;
-          RowEnd written_end;
+          RowEnd written_end(frame);
           std::vector<char> out(600, '?');
           PlainRow row;
           const bool written = write_plain_row(
-              line, separator, written_reference, rules, written_end, out, row);
+              line, separator, written_reference, written_end, out, row);
           // A row of too many cells is left to the plan, for its mark.
-          ASSERT_EQ(written, !plan.too_many);
+          ASSERT_EQ(written, !plan.shape.too_many);
           if (!written) continue;
           EXPECT_EQ(std::string(out.data(), row.length), planned);
           EXPECT_EQ(written_reference, planned_reference);
@@ -207,18 +210,18 @@ TEST(PlainRowTest, LeavesOtherLinesAndRowsThatDoNotFit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int reference = 0;
-    RowEnd end;
+    RowEnd end(kRuledFrame);
     std::vector<char> out(c.room);
     PlainRow row;
     EXPECT_FALSE(
-        write_plain_row(c.line, c.separator, reference, true, end, out, row));
+        write_plain_row(c.line, c.separator, reference, end, out, row));
   }
   // With room to spare the last of them fits.
   int reference = 0;
-  RowEnd end;
+  RowEnd end(kRuledFrame);
   std::vector<char> out(60);
   PlainRow row;
-  ASSERT_TRUE(write_plain_row("a b", ' ', reference, true, end, out, row));
+  ASSERT_TRUE(write_plain_row("a b", ' ', reference, end, out, row));
   EXPECT_EQ(std::string(out.data(), row.length),
             " a & b \\\\ \\hline % \\cline{1-2}");
 }

@@ -1,0 +1,83 @@
+#include "convert/row_pipeline.h"
+
+#include <cassert>
+
+#include "services/text_store.h"
+
+namespace kolmaker::convert {
+RowPipeline::RowPipeline(ConversionState& state)
+    : state_(state),
+      set_(state.characters()),
+      syntax_(*state.syntax),
+      escaping_(*state.escaping),
+      cell_by_cell_(state.syntax->takes_room_cell_by_cell() &&
+                    state.escaping->keeps_bytes()),
+      plain_separator_(state.escaping->keeps_bytes() &&
+                               !state.alignment.sees_cells()
+                           ? state.syntax->plain_separator()
+                           : '\0'),
+      end_(*state.frame) {}
+
+void RowPipeline::plan_from_cells(std::string_view line) {
+  std::span<const Cell> cells;
+  const std::size_t plain =
+      line.size() < kPlainLine
+          ? split_plain(line, syntax_.plain_separator(), plain_cells_.data())
+          : 0;
+  if (plain > 0) {
+    cells = std::span(plain_cells_).first(plain);
+  } else {
+    cut_cells_.clear();
+    syntax_.split(line, set_, cut_cells_);
+    cells = cut_cells_.cells();
+  }
+  cells_ = escaping_.apply(cells, set_, escaped_cells_);
+  plan_ = plan_row(cells_, reference_, end_);
+  length_ = plan_.length;
+}
+
+void RowPipeline::store_planned() {
+  place();
+  const Cell& last = last_cell();
+  assign_text(state_.cell_text, last.front, last.rest);
+  state_.line_text.release();
+  state_.row_count += 1;
+}
+
+void RowPipeline::store_line() {
+  const std::string_view line = state_.line_text.bytes();
+  const bool table_full = state_.row_count >= RowTable::kSlots;
+  if (!table_full) {
+    plan(line);
+    if (ample_room(line.size(), length_) <= text_store().free_room()) {
+      store_planned();
+      return;
+    }
+  }
+  if (!cell_by_cell_) {
+    // A full table fails as the row is placed, with bad_index; the row's
+    // room, and then its last cell's, may not be there.
+    if (table_full) plan(line);
+    store_planned();
+    return;
+  }
+  const int free_after = check_room_cell_by_cell(
+      {line, set_, state_.cell_text.bytes().size(),
+       state_.reference_separators.value(), table_full, *state_.frame},
+      text_store().free_room());
+  // The row finds its room. It is stored in the order its statements leave
+  // the store, the line and the cell before it given back first, from a
+  // copy of the line outside the store.
+  line_copy_.assign(line);
+  plan(line_copy_);
+  state_.line_text.release();
+  state_.cell_text.release();
+  place();
+  const Cell& last = last_cell();
+  assign_text(state_.cell_text, last.front, last.rest);
+  state_.row_count += 1;
+  assert(text_store().free_room() == free_after);
+  static_cast<void>(free_after);
+}
+
+}  // namespace kolmaker::convert

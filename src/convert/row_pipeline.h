@@ -1,0 +1,150 @@
+// A row line becomes a stored row in one pipeline: the cell syntax cuts it
+// into cells, the cell rules and the escaping write them, the row shaper
+// and the row writer make the row's text, and the row table keeps it, its
+// room taken in the text store as the room rules of row_room.h have it.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "convert/cell_escaping.h"
+#include "convert/cell_rules.h"
+#include "convert/cell_syntax.h"
+#include "convert/cell_tokenizer.h"
+#include "convert/conversion_state.h"
+#include "convert/row_cells.h"
+#include "convert/row_room.h"
+#include "convert/row_writer.h"
+#include "convert/table_notices.h"
+#include "services/text_store.h"
+
+namespace kolmaker::convert {
+
+// One pipeline serves the rows of a reading phase in turn, each stored
+// before the next is planned, so that its lists are made once.
+class RowPipeline {
+ public:
+  explicit RowPipeline(ConversionState& state);
+  RowPipeline(const RowPipeline&) = delete;
+  RowPipeline& operator=(const RowPipeline&) = delete;
+
+  // Stores the row of the line in line_text. Where the store's room is
+  // ample the row is stored at once; near the store's limit a row of the
+  // table's own syntax finds its room as its statements would take it,
+  // cell by cell, and any other takes the room of the row and then of its
+  // last cell: either fails where the store has too little.
+  void store_line();
+
+  // Plans the row of a line that lies whole in the file's buffer, not yet
+  // read: true where the room of the row is certainly there besides the
+  // room the line would take as read and tested, and `held`; false, with
+  // nothing changed, where it may not be, or the table is full.
+  [[gnu::always_inline]] inline bool plan_buffered(std::string_view line,
+                                                   int held);
+  // Whether the line planned holds a byte of a LaTeX special.
+  bool holds_special_byte(std::string_view line) const {
+    // A row written the plain way has seen its line's bytes already.
+    return written_ ? plain_.special_byte : convert::holds_special_byte(line);
+  }
+  // Places the row planned in its slot, with its column count, and lets
+  // the alignment see its cells: all of storing it but its last cell, its
+  // line and the count.
+  [[gnu::always_inline]] inline void place();
+  // The last cell of the row planned, whose bytes lie in its line or in
+  // the pipeline's lists, until the next row is planned.
+  const Cell& last_cell() const {
+    return written_ ? plain_.last : cells_.back();
+  }
+  // Whether the row planned was written the plain way: its line held no
+  // quote, and its last cell's bytes lie in the line rather than in the
+  // pipeline's lists.
+  bool written_plain() const { return written_; }
+
+ private:
+  // Plans the row of the line: a plain line with nothing to escape or to
+  // align is written straight where it is to be kept; any other is planned
+  // from its cells.
+  [[gnu::always_inline]] inline void plan(std::string_view line);
+  // The row of a line that is not plain, or whose cells are escaped or
+  // seen by the alignment, planned from its cells.
+  void plan_from_cells(std::string_view line);
+  // Stores the row planned from line_text: placed, its last cell kept, the
+  // line given back, in this order, as the cells' bytes may be the line's.
+  void store_planned();
+
+  // Lines shorter than this are cut the plain way when they are plain,
+  // into a list of their own; a longer one is cut the whole way.
+  static constexpr std::size_t kPlainLine = 64;
+
+  ConversionState& state_;
+  const CharacterSet& set_;
+  const CellSyntax& syntax_;
+  const CellEscaping& escaping_;
+  // Whether the row's room is taken cell by cell near the store's limit:
+  // for the table's own syntax, its cells written as typed.
+  const bool cell_by_cell_;
+  // The byte that parts the cells of a plain line, whose row is then
+  // written the plain way; none where every row is planned from its cells.
+  const char plain_separator_;
+  RowEnd end_;
+
+  // The row planned: written where it is to be kept, or its plan from its
+  // cells, which lie in one of the lists below.
+  bool written_ = false;
+  PlainRow plain_;
+  std::array<Cell, most_cells(kPlainLine - 1)> plain_cells_;
+  RowCells cut_cells_;
+  RowCells escaped_cells_;
+  std::span<const Cell> cells_;
+  RowPlan plan_;
+  std::size_t length_ = 0;
+  int reference_ = 0;
+  // The line a row is planned from near the store's limit, kept outside
+  // the store, whose room its statements counted.
+  std::string line_copy_;
+};
+
+// The rows of most tables go through these three for each row: they are
+// made where they are called.
+
+void RowPipeline::plan(std::string_view line) {
+  reference_ = state_.reference_separators.value();
+  written_ = plain_separator_ != '\0' &&
+             write_plain_row(line, plain_separator_, reference_, end_,
+                             state_.rows.next_place(), plain_);
+  if (written_) {
+    length_ = plain_.length;
+  } else {
+    plan_from_cells(line);
+  }
+}
+
+bool RowPipeline::plan_buffered(std::string_view line, int held) {
+  if (state_.row_count >= RowTable::kSlots) return false;
+  plan(line);
+  // Room for the line as read, and for its first byte when it is compared,
+  // on top of what storing it needs: more than the reading loop would
+  // need, a margin that costs nothing.
+  const int spare =
+      TextStore::room_for_text(line.size()) +
+      TextStore::room_for_text(std::min<std::size_t>(1, line.size()));
+  return ample_room(line.size(), length_) + spare + held <=
+         text_store().free_room();
+}
+
+void RowPipeline::place() {
+  char* const row = state_.rows.place(state_.row_count, length_);
+  state_.reference_separators = reference_;
+  if (written_) {
+    // Written where it was placed.
+    state_.row_separators = plain_.separators;
+    return;
+  }
+  state_.row_separators = static_cast<int>(cells_.size()) - 1;
+  write_row(plan_, row);
+  state_.alignment.row(cells_, state_.row_count > 0 && !plan_.shape.too_many);
+}
+
+}  // namespace kolmaker::convert

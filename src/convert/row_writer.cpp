@@ -1,0 +1,188 @@
+#include "convert/row_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "convert/cell_tokenizer.h"
+
+namespace kolmaker::convert {
+namespace {
+
+// Most parts of a row are a few bytes, cheaper copied here than handed over.
+// An empty part may have no bytes to point at.
+[[gnu::always_inline]] inline char* put(std::string_view bytes, char* out) {
+  constexpr std::size_t kShortPart = 16;
+  if (bytes.size() <= kShortPart) {
+    for (const char c : bytes) *out++ = c;
+    return out;
+  }
+  std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
+}
+
+// A cell as the row writes it, after the " &" that parts it from the cell
+// before, if any.
+[[gnu::always_inline]] inline char* put_cell(const Cell& cell, bool first,
+                                             char* out) {
+  if (!first) {
+    out[0] = ' ';
+    out[1] = '&';
+    out += 2;
+  }
+  *out++ = ' ';
+  out = put(cell.front, out);
+  return put(cell.rest, out);
+}
+
+// The few bytes of a row end copied to out in two moves that may overlap,
+// cheaper for them than a call.
+void copy_short(std::string_view bytes, char* out) {
+  const std::size_t n = bytes.size();
+  const char* const in = bytes.data();
+  if (n >= 16 && n <= 32) {
+    std::memcpy(out, in, 16);
+    std::memcpy(out + n - 16, in + n - 16, 16);
+  } else if (n >= 8 && n < 16) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+  } else {
+    std::memcpy(out, in, n);
+  }
+}
+
+}  // namespace
+
+void RowEnd::make(int columns) {
+  text_.assign(kRowEnd);
+  if (!frame_.row_rule.empty()) {
+    text_.append(frame_.row_rule)
+        .append(std::to_string(columns))
+        .append(kRowRuleEnd);
+  }
+  columns_ = columns;
+}
+
+RowPlan plan_row(std::span<const Cell> cells, int& reference_separators,
+                 RowEnd& end) {
+  RowPlan plan;
+  plan.cells = cells;
+  const int separators = static_cast<int>(cells.size()) - 1;
+  plan.shape = shape_row(separators, reference_separators);
+  plan.end = end.text(reference_separators + 1);
+  plan.length = (plan.shape.too_many ? kTooManyColumns.size() : 0) +
+                2 * static_cast<std::size_t>(separators) +
+                static_cast<std::size_t>(plan.shape.fillers) * kFiller.size() +
+                plan.end.size();
+  for (const Cell& cell : cells) plan.length += 1 + cell.size();
+  return plan;
+}
+
+void write_row(const RowPlan& plan, char* out) {
+  if (plan.shape.too_many) out = put(kTooManyColumns, out);
+  for (std::size_t i = 0; i < plan.cells.size(); ++i) {
+    out = put_cell(plan.cells[i], i == 0, out);
+  }
+  for (int filler = 0; filler < plan.shape.fillers; ++filler) {
+    out = put(kFiller, out);
+  }
+  put(plan.end, out);
+}
+
+namespace {
+
+// Writes the cells of a plain line as they are cut: each after the " &"
+// that parts it from the one before, if any, and a blank; its first byte as
+// the cell rules make it; its bytes as they are, up to where it ends.
+class PlainCellWriter {
+ public:
+  explicit PlainCellWriter(char* out) : out_(out) {}
+
+  std::size_t begin(const char* start, const char* stop) {
+    if (cells_ > 0) {
+      out_[0] = ' ';
+      out_[1] = '&';
+      out_ += 2;
+    }
+    *out_++ = ' ';
+    ++cells_;
+    std::size_t taken = 0;
+    last_front_ = {};
+    if (start != stop) {
+      if (const std::string_view front = front_for(*start); !front.empty()) {
+        // The room for the cell has room for the front's room.
+        std::memcpy(out_, front.data(), kFrontRoom);
+        out_ += front.size();
+        last_front_ = front;
+        taken = 1;
+      }
+    }
+    last_ = start + taken;
+    return taken;
+  }
+  void byte(char c) { *out_++ = c; }
+  void end(const char* end, std::size_t dropped) {
+    // A value's blanks at its end were written, and go.
+    out_ -= dropped;
+    last_end_ = end;
+  }
+
+  char* out() const { return out_; }
+  int cells() const { return cells_; }
+  Cell last() const {
+    return {
+        last_front_,
+        std::string_view(last_, static_cast<std::size_t>(last_end_ - last_))};
+  }
+
+ private:
+  char* out_;
+  int cells_ = 0;
+  std::string_view last_front_;
+  const char* last_ = nullptr;
+  const char* last_end_ = nullptr;
+};
+
+}  // namespace
+
+bool write_plain_row(std::string_view line, char separator,
+                     int& reference_separators, RowEnd& end,
+                     std::span<char> out, PlainRow& row) {
+  // The most a byte of the line can make: " &", a blank and "$-$", for a
+  // cell of a lone "-".
+  constexpr std::size_t kMostPerByte = 6;
+  if (out.size() < kMostPerByte * (line.size() + 1)) return false;
+  char* const room_end = out.data() + out.size();
+  bool special = false;
+  PlainCellWriter cells(out.data());
+  if (!cut_plain_line(line, separator, special, cells)) return false;
+  char* o = cells.out();
+  const int separators = cells.cells() - 1;
+  int reference = reference_separators;
+  const RowShape shape = shape_row(separators, reference);
+  if (shape.too_many) return false;
+  const std::string_view row_end = end.text(reference + 1);
+  if (static_cast<std::size_t>(room_end - o) <
+      static_cast<std::size_t>(shape.fillers) * kFiller.size() +
+          row_end.size()) {
+    return false;
+  }
+  for (int filler = 0; filler < shape.fillers; ++filler) {
+    o = std::copy(kFiller.begin(), kFiller.end(), o);
+  }
+  copy_short(row_end, o);
+  o += row_end.size();
+  reference_separators = reference;
+  row.length = static_cast<std::size_t>(o - out.data());
+  row.separators = separators;
+  row.last = cells.last();
+  row.special_byte = special;
+  return true;
+}
+
+}  // namespace kolmaker::convert
