@@ -641,6 +641,28 @@ TEST(TableOptionsTest, ColumnsAlignedByTheirCells) {
                   " a & b & c \\\\ \\hline % \\cline{1-3}\n"
                   " 1 & 2 & x \\\\ \\hline % \\cline{1-3}\n"
                   " $-$ & 3 & $-$ \\\\ \\hline % \\cline{1-3}\n")},
+      // The leading minus becomes the math minus; a second one after it
+      // leaves no number, whatever the first became.
+      {"a minus after the leading one is no number",
+       {"/align:auto"},
+       "a b c d\r\n--3 -3 3 -3\r\n--3 3 -3 --3\r\n",
+       with_rules("|l|r|r|l|",
+                  " a & b & c & d \\\\ \\hline % \\cline{1-4}\n"
+                  " $-$-3 & $-$3 & 3 & $-$3 \\\\ \\hline % \\cline{1-4}\n"
+                  " $-$-3 & 3 & $-$3 & $-$-3 \\\\ \\hline % "
+                  "\\cline{1-4}\n")},
+      {"a minus after the leading one under /utf8",
+       {"/utf8", "/align:auto"},
+       "a b\n--3 -3\n",
+       utf8_document("\\begin{tabular}{|l|r|} \\hline % \\hline",
+                     " a & b \\\\ \\hline % \\cline{1-2}\n"
+                     " $-$-3 & $-$3 \\\\ \\hline % \\cline{1-2}\n")},
+      {"a minus after the leading one of a CSV file",
+       {"/csv", "/align:auto"},
+       "a,b\r\n--3,-3\r\n",
+       with_rules("|l|r|",
+                  " a & b \\\\ \\hline % \\cline{1-2}\n"
+                  " $-$-3 & $-$3 \\\\ \\hline % \\cline{1-2}\n")},
       {"the first row does not count",
        {"/align:auto"},
        "1 Name\r\nx 2\r\ny -3\r\n",
