@@ -59,7 +59,8 @@ void PlainRenderer::go_to_row(int row) {
   int end = 1;
   for (int column = 1; column <= kColumns; ++column) {
     const Cell& c = cell(row, column);
-    if (!c.second_half && !c.bytes.empty() && c.bytes != " ") {
+    // The second half of a wide character holds no bytes of its own.
+    if (!c.bytes.empty() && c.bytes != " ") {
       end = column + c.width;
     }
   }

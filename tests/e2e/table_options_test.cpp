@@ -12,6 +12,7 @@
 #include "support/expected_document.h"
 #include "support/expected_notices.h"
 #include "support/expected_report.h"
+#include "support/locale_rows.h"
 #include "support/private_locales.h"
 #include "support/run_binary.h"
 #include "support/sjis.h"
@@ -28,11 +29,14 @@ using testing::expect_report;
 using testing::expect_told_as_usage;
 using testing::finish_kolmaker;
 using testing::in_codeset;
-using testing::kAscii;
-using testing::kEnglishNotices;
 using testing::kJapaneseNotices;
 using testing::kUsageStatus;
+using testing::Language;
+using testing::locale_rows;
+using testing::LocaleRow;
+using testing::locales_to_make;
 using testing::notice_text;
+using testing::notice_texts_in;
 using testing::NoticeTexts;
 using testing::PrivateLocales;
 using testing::run_kolmaker;
@@ -355,32 +359,23 @@ TEST(TableOptionsTest, AQuoteStillOpenIsClosedAtTheEndOfItsLine) {
       " a & b \\\\ \\hline % \\cline{1-2}\n"
       " x & c,d \\\\ \\hline % \\cline{1-2}\n"
       " e & f \\\\ \\hline % \\cline{1-2}\n";
-  struct LocaleRow {
-    const char* name;
-    std::vector<std::string> settings;
-    const char* charmap;
-    const NoticeTexts& texts;
-  };
-  const std::vector<LocaleRow> locale_rows = {
-      {"C.UTF-8", {"LANG=C.UTF-8"}, "UTF-8", kJapaneseNotices},
-      {"en_US.UTF-8", {"LANG=en_US.UTF-8"}, "UTF-8", kEnglishNotices},
-      {"C", {"LANG=C"}, kAscii, kEnglishNotices},
-  };
-  PrivateLocales locales({"en_US.UTF-8", "C.UTF-8"});
+  const std::vector<LocaleRow> checked =
+      locale_rows({"C.UTF-8", "en_US.UTF-8", "C"});
+  PrivateLocales locales(locales_to_make(checked));
   std::string missing;
-  for (const LocaleRow& locale : locale_rows) {
+  for (const LocaleRow& locale : checked) {
     SCOPED_TRACE(locale.name);
     if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
                                missing)) {
       continue;
     }
+    const NoticeTexts& texts = notice_texts_in(locale.language);
     const RunResult filter =
         convert({"/utf8", "/csv"}, table, locales.environment(locale.settings));
     EXPECT_EQ(filter.status, 0);
     EXPECT_EQ(filter.output, utf8_document(kTwoColumns, rows));
-    EXPECT_EQ(filter.errors,
-              error_stream_notice(
-                  notice_text(locale.texts, locale.texts.unclosed_quote, "2")));
+    EXPECT_EQ(filter.errors, error_stream_notice(notice_text(
+                                 texts, texts.unclosed_quote, "2")));
     // Without a terminal the default mode shows no notice at all.
     const RunResult classic =
         convert({"/csv"}, table, locales.environment(locale.settings));
@@ -505,33 +500,24 @@ TEST(TableOptionsTest, EscapeAmongTheOtherOptionsInAnyOrder) {
 // Without /escape the specials are the user's LaTeX, as ever, and the
 // notice that tells of them names the option that would print them.
 TEST(TableOptionsTest, TheNoticeOfSpecialsNamesEscape) {
-  struct LocaleRow {
-    const char* name;
-    std::vector<std::string> settings;
-    const char* charmap;
-    const NoticeTexts& texts;
-  };
-  const std::vector<LocaleRow> locale_rows = {
-      {"C.UTF-8", {"LANG=C.UTF-8"}, "UTF-8", kJapaneseNotices},
-      {"C", {"LANG=C"}, kAscii, kEnglishNotices},
-  };
-  PrivateLocales locales({"C.UTF-8"});
+  const std::vector<LocaleRow> checked = locale_rows({"C.UTF-8", "C"});
+  PrivateLocales locales(locales_to_make(checked));
   std::string missing;
-  for (const LocaleRow& locale : locale_rows) {
+  for (const LocaleRow& locale : checked) {
     SCOPED_TRACE(locale.name);
     if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
                                missing)) {
       continue;
     }
+    const NoticeTexts& texts = notice_texts_in(locale.language);
     const RunResult plain =
         convert({"/utf8"}, "R&D 50%\n", locales.environment(locale.settings));
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.output, utf8_document(kTwoColumns,
                                           " R&D & 50% \\\\ \\hline % "
                                           "\\cline{1-2}\n"));
-    EXPECT_EQ(plain.errors,
-              error_stream_notice(notice_text(
-                  locale.texts, locale.texts.unescaped_specials, "1")));
+    EXPECT_EQ(plain.errors, error_stream_notice(notice_text(
+                                texts, texts.unescaped_specials, "1")));
     EXPECT_NE(plain.errors.find("/escape"), std::string::npos) << plain.errors;
   }
   if (!missing.empty()) {
@@ -655,6 +641,28 @@ TEST(TableOptionsTest, ColumnsAlignedByTheirCells) {
                   " a & b & c \\\\ \\hline % \\cline{1-3}\n"
                   " 1 & 2 & x \\\\ \\hline % \\cline{1-3}\n"
                   " $-$ & 3 & $-$ \\\\ \\hline % \\cline{1-3}\n")},
+      // The leading minus becomes the math minus; a second one after it
+      // leaves no number, whatever the first became.
+      {"a minus after the leading one is no number",
+       {"/align:auto"},
+       "a b c d\r\n--3 -3 3 -3\r\n--3 3 -3 --3\r\n",
+       with_rules("|l|r|r|l|",
+                  " a & b & c & d \\\\ \\hline % \\cline{1-4}\n"
+                  " $-$-3 & $-$3 & 3 & $-$3 \\\\ \\hline % \\cline{1-4}\n"
+                  " $-$-3 & 3 & $-$3 & $-$-3 \\\\ \\hline % "
+                  "\\cline{1-4}\n")},
+      {"a minus after the leading one under /utf8",
+       {"/utf8", "/align:auto"},
+       "a b\n--3 -3\n",
+       utf8_document("\\begin{tabular}{|l|r|} \\hline % \\hline",
+                     " a & b \\\\ \\hline % \\cline{1-2}\n"
+                     " $-$-3 & $-$3 \\\\ \\hline % \\cline{1-2}\n")},
+      {"a minus after the leading one of a CSV file",
+       {"/csv", "/align:auto"},
+       "a,b\r\n--3,-3\r\n",
+       with_rules("|l|r|",
+                  " a & b \\\\ \\hline % \\cline{1-2}\n"
+                  " $-$-3 & $-$3 \\\\ \\hline % \\cline{1-2}\n")},
       {"the first row does not count",
        {"/align:auto"},
        "1 Name\r\nx 2\r\ny -3\r\n",
@@ -861,7 +869,6 @@ TEST(TableOptionsTest, NamesThatOnlyStartLikeAnOption) {
   }
 }
 
-enum class Language { japanese, english };
 enum class Bad { separator, alignment };
 
 // What the program says of a bad value, in UTF-8, as it writes it on
@@ -883,25 +890,9 @@ std::string bad_value(Language language, Bad bad, const std::string& typed) {
 }
 
 TEST(TableOptionsTest, ABadValueIsToldOnStandardErrorWithTheUsageStatus) {
-  struct LocaleRow {
-    const char* name;
-    std::vector<std::string> settings;
-    const char* charmap;
-    Language language;
-  };
-  const std::vector<LocaleRow> locale_rows = {
-      {"C", {"LANG=C"}, kAscii, Language::english},
-      {"en_US.UTF-8", {"LANG=en_US.UTF-8"}, "UTF-8", Language::english},
-      {"LANGUAGE=en in a Japanese locale",
-       {"LANGUAGE=en", "LANG=ja_JP.UTF-8"},
-       "UTF-8",
-       Language::english},
-      {"C.UTF-8", {"LANG=C.UTF-8"}, "UTF-8", Language::japanese},
-      {"a Shift-JIS locale",
-       {"LANG=ja_JP.SJIS"},
-       "SHIFT_JIS",
-       Language::japanese},
-  };
+  const std::vector<LocaleRow> checked =
+      locale_rows({"C", "en_US.UTF-8", "LANGUAGE=en before a Japanese locale",
+                   "C.UTF-8", "ja_JP.SJIS"});
   struct WordRow {
     std::vector<std::string> arguments;
     Bad bad;
@@ -928,10 +919,9 @@ TEST(TableOptionsTest, ABadValueIsToldOnStandardErrorWithTheUsageStatus) {
   };
   TempFolder folder;
   folder.write("t.txt", "a,b\r\n");
-  PrivateLocales locales(
-      {"en_US.UTF-8", "ja_JP.UTF-8", "ja_JP.SJIS", "C.UTF-8"});
+  PrivateLocales locales(locales_to_make(checked));
   std::string missing;
-  for (const LocaleRow& locale : locale_rows) {
+  for (const LocaleRow& locale : checked) {
     SCOPED_TRACE(locale.name);
     if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
                                missing)) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/expected_document.h"
+#include "support/locale_rows.h"
 #include "support/private_locales.h"
 #include "support/run_binary.h"
 #include "support/temp_folder.h"
@@ -23,6 +24,10 @@ using testing::finish_kolmaker;
 using testing::in_codeset;
 using testing::kAscii;
 using testing::kUsageStatus;
+using testing::Language;
+using testing::locale_rows;
+using testing::LocaleRow;
+using testing::locales_to_make;
 using testing::PrivateLocales;
 using testing::RunResult;
 using testing::start_kolmaker;
@@ -32,8 +37,6 @@ using testing::utf8_document;
 
 // A table on standard input: a run that reads it writes a document.
 constexpr char kTableOnInput[] = "a b\r\n\r\n";
-
-enum class Language { japanese, english };
 
 // The program in the folder, with the environment entries given.
 RunResult run_in(const std::string& folder,
@@ -95,25 +98,10 @@ TEST(UnixOptionsTest, HelpAndVersionEndWellAndReadNothing) {
 }
 
 TEST(UnixOptionsTest, AnUnknownOptionIsToldOnStandardErrorWithTheUsageStatus) {
-  struct LocaleRow {
-    const char* name;
-    std::vector<std::string> settings;
-    // What the settings must give for the row to tell anything.
-    const char* charmap;
-    Language language;
-  };
-  const std::vector<LocaleRow> locale_rows = {
-      {"C", {"LANG=C"}, kAscii, Language::english},
-      {"POSIX", {"LC_ALL=POSIX"}, kAscii, Language::english},
-      {"en_US.UTF-8", {"LANG=en_US.UTF-8"}, "UTF-8", Language::english},
-      {"C.UTF-8", {"LANG=C.UTF-8"}, "UTF-8", Language::japanese},
-      {"ja_JP.UTF-8", {"LANG=ja_JP.UTF-8"}, "UTF-8", Language::japanese},
-      {"a Shift-JIS locale",
-       {"LANG=ja_JP.SJIS"},
-       "SHIFT_JIS",
-       Language::japanese},
-      {"ja_JP.eucJP", {"LANG=ja_JP.eucJP"}, "EUC-JP", Language::japanese},
-  };
+  const std::vector<LocaleRow> checked = locale_rows(
+      {"C", "POSIX", "en_US.UTF-8", "C.UTF-8", "ja_JP.UTF-8", "ja_JP.SJIS",
+       "ja_JP.eucJP", "LANGUAGE not looked at under the C locale",
+       "LANGUAGE not looked at under POSIX messages"});
   struct WordRow {
     const char* name;
     std::vector<std::string> arguments;
@@ -132,10 +120,9 @@ TEST(UnixOptionsTest, AnUnknownOptionIsToldOnStandardErrorWithTheUsageStatus) {
   };
   TempFolder folder;
   folder.write("t.txt", "a b\r\n");
-  PrivateLocales locales(
-      {"en_US.UTF-8", "ja_JP.UTF-8", "ja_JP.SJIS", "ja_JP.eucJP", "C.UTF-8"});
+  PrivateLocales locales(locales_to_make(checked));
   std::string missing;
-  for (const LocaleRow& locale : locale_rows) {
+  for (const LocaleRow& locale : checked) {
     SCOPED_TRACE(locale.name);
     if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
                                missing)) {

@@ -38,8 +38,13 @@ TEST(LanguageTest, TheLocaleChoosesAsGettextDoes) {
   language_list.language = "de:en";
   LocaleSettings language_first_known = locale("en_US.UTF-8");
   language_first_known.language = "de:ja:en";
-  LocaleSettings language_under_c = locale("C", false);
+  // Under C or POSIX a LANGUAGE that would choose otherwise than the locale
+  // counts for nothing: Japanese where the codeset shows it, English where
+  // it does not, as the locale alone gives.
+  LocaleSettings language_under_c = locale("C");
   language_under_c.language = "en";
+  LocaleSettings language_under_posix = locale("POSIX", false);
+  language_under_posix.language = "fr_CA";
   LocaleSettings language_under_c_utf8 = locale("C.UTF-8");
   language_under_c_utf8.language = "en";
   LocaleSettings all_over_lang = locale("en_US.UTF-8");
@@ -72,7 +77,8 @@ TEST(LanguageTest, TheLocaleChoosesAsGettextDoes) {
       {"LANGUAGE before the locale", language_list, "en"},
       {"LANGUAGE's first language the program speaks", language_first_known,
        ""},
-      {"LANGUAGE is not looked at under C", language_under_c, "en"},
+      {"LANGUAGE is not looked at under C", language_under_c, ""},
+      {"LANGUAGE is not looked at under POSIX", language_under_posix, "en"},
       {"LANGUAGE is looked at under C.UTF-8", language_under_c_utf8, "en"},
       {"LC_ALL before LANG", all_over_lang, ""},
       {"LC_MESSAGES before LANG", messages_over_lang, "en"},

@@ -93,6 +93,20 @@ TEST_F(PlainRendererTest, TheDisplayAsPlainTextAndLineEnds) {
       {"a character the terminal cannot show is question marks",
        [](DisplayState& d) { d.print("\x82\xA0z", false); }, "??z",
        [](std::string_view) { return platform::Glyph{}; }},
+      // Printed from the second half of one wide character, a wide
+      // character covers the first half of the next: the display blanks the
+      // first half of the one, then the second half of the other. After the
+      // first blank the terminal's cursor stands on a cell still kept as a
+      // second half, and the line is written again from its start on the
+      // way to the other blank.
+      {"a wide character over the halves of two others",
+       [](DisplayState& d) {
+         d.print("a\x82\xA0\x82\xA0", false);
+         d.place_cursor(kLineRow, 3);
+         d.show_cursor();
+         d.print("\x88\x9F", false);
+       },
+       "a<82a0><82a0>\ra<82a0>\ra \ra <82a0> \ra <889f>", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,6 +161,12 @@ TEST_F(PlainRendererTest, TheEditedLineIsWrittenAgainFromACarriageReturn) {
        "",
        {{row + "yy", 82}, {row + "yy", 0}, {row + "yy", 82}, {row + "y", 81}},
        {row + "\r\nyy", "\r\n" + row + "\r", row + "\r\nyy", "\ry \ry"}},
+      // The row comes again on a line of its own, which starts blank: the
+      // blanks that took the place of its end are not written again.
+      {"a row whose end was blanked is written again up to its text",
+       "",
+       {{row + "yyy", 83}, {row + "y", 81}, {row + "y", 0}, {row + "y", 81}},
+       {row + "\r\nyyy", "\ry  \ry", "\r\n" + row + "\r", row + "\r\ny"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

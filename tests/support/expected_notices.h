@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/locale_rows.h"
+
 namespace kolmaker::testing {
 
 struct NoticeTexts {
@@ -47,6 +49,11 @@ inline const NoticeTexts kEnglishNotices = {
     "lines {lines}",
     "lines {lines} and {more} more",
 };
+
+// The notices as a user of the language reads them.
+inline const NoticeTexts& notice_texts_in(Language language) {
+  return language == Language::english ? kEnglishNotices : kJapaneseNotices;
+}
 
 // The text with "{name}" replaced by the value.
 inline std::string filled_in(std::string text, const std::string& name,

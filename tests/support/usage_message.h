@@ -15,8 +15,6 @@ namespace kolmaker::testing {
 
 // The status of such a run, sysexits.h's EX_USAGE, seen from outside.
 inline constexpr int kUsageStatus = 64;
-// The codeset iconv names for C and POSIX.
-inline constexpr char kAscii[] = "ANSI_X3.4-1968";
 
 // Runs the program on the arguments in the folder, by default and under
 // /utf8: each ends with the usage status and writes nothing on standard

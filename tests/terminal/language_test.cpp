@@ -12,6 +12,7 @@
 
 #include "support/expected_report.h"
 #include "support/help_screen.h"
+#include "support/locale_rows.h"
 #include "support/private_locales.h"
 #include "support/run_binary.h"
 #include "terminal/tmux.h"
@@ -21,72 +22,14 @@ namespace {
 
 using testing::framed;
 using testing::in_codeset;
+using testing::kAscii;
 using testing::kEnglishHelpScreen;
 using testing::kHelpScreen;
+using testing::Language;
+using testing::locale_rows;
+using testing::LocaleRow;
 using testing::PrivateLocales;
 using testing::Tmux;
-
-enum class Language { japanese, english };
-
-// A locale the program is started in, and the language it must speak there.
-struct LocaleRow {
-  const char* name;
-  std::vector<std::string> settings;
-  // The codeset the settings give, as "locale charmap" says: a locale that
-  // cannot be made here falls back to C, and the row would tell nothing.
-  const char* charmap;
-  Language language;
-};
-
-constexpr char kAscii[] = "ANSI_X3.4-1968";
-
-const std::vector<LocaleRow> kLocaleRows = {
-    {"ja_JP.UTF-8", {"LANG=ja_JP.UTF-8"}, "UTF-8", Language::japanese},
-    {"ja_JP.eucJP", {"LANG=ja_JP.eucJP"}, "EUC-JP", Language::japanese},
-    {"a Shift-JIS locale",
-     {"LANG=ja_JP.SJIS"},
-     "SHIFT_JIS",
-     Language::japanese},
-    {"C.UTF-8, which names no language",
-     {"LANG=C.UTF-8"},
-     "UTF-8",
-     Language::japanese},
-    {"en_US.UTF-8", {"LANG=en_US.UTF-8"}, "UTF-8", Language::english},
-    {"de_DE.UTF-8, a language without a catalog",
-     {"LANG=de_DE.UTF-8"},
-     "UTF-8",
-     Language::english},
-    {"C", {"LANG=C"}, kAscii, Language::english},
-    {"POSIX", {"LC_ALL=POSIX"}, kAscii, Language::english},
-    {"Japanese where the codeset cannot show it",
-     {"LC_MESSAGES=ja_JP.UTF-8", "LC_CTYPE=C"},
-     kAscii,
-     Language::english},
-    {"LANGUAGE before the locale, tried in order",
-     {"LANGUAGE=de:en", "LANG=ja_JP.UTF-8"},
-     "UTF-8",
-     Language::english},
-    {"LANGUAGE's first language the program speaks",
-     {"LANGUAGE=de:ja:en", "LANG=en_US.UTF-8"},
-     "UTF-8",
-     Language::japanese},
-    {"LANGUAGE not looked at under the C locale",
-     {"LANGUAGE=en", "LANG=C", "LC_CTYPE=ja_JP.UTF-8"},
-     "UTF-8",
-     Language::japanese},
-    {"LC_ALL=C before LANG, LANGUAGE not looked at",
-     {"LANGUAGE=ja", "LC_ALL=C", "LANG=ja_JP.UTF-8"},
-     kAscii,
-     Language::english},
-    {"LC_ALL before LC_MESSAGES",
-     {"LC_ALL=ja_JP.UTF-8", "LC_MESSAGES=en_US.UTF-8", "LANG=en_US.UTF-8"},
-     "UTF-8",
-     Language::japanese},
-    {"LC_MESSAGES before LANG",
-     {"LC_MESSAGES=en_US.UTF-8", "LANG=ja_JP.UTF-8"},
-     "UTF-8",
-     Language::english},
-};
 
 // The report of a missing file, and the key wait after it.
 constexpr char kJapaneseNotFound[] = "ファイルが見つかりません(ERR=53)";
@@ -114,8 +57,7 @@ class TerminalLanguageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     locales_ = std::make_unique<PrivateLocales>(
-        std::vector<std::string>{"ja_JP.UTF-8", "ja_JP.eucJP", "ja_JP.SJIS",
-                                 "en_US.UTF-8", "de_DE.UTF-8", "C.UTF-8"});
+        testing::locales_to_make(locale_rows()));
   }
   static void TearDownTestSuite() { locales_.reset(); }
 
@@ -131,12 +73,12 @@ class TerminalLanguageTest : public ::testing::Test {
            testing::quoted_kolmaker_binary() + " " + arguments;
   }
 
-  // Checks each row whose locale can be had here, and skips the test, when
-  // the rest passed, naming those that cannot.
+  // Checks every locale row whose locale can be had here, and skips the
+  // test, when the rest passed, naming those that cannot.
   template <typename Check>
   static void for_each_row(Check&& check) {
     std::string missing;
-    for (const LocaleRow& row : kLocaleRows) {
+    for (const LocaleRow& row : locale_rows()) {
       SCOPED_TRACE(row.name);
       if (!locales_->gives_codeset(row.settings, row.charmap, row.name,
                                    missing)) {

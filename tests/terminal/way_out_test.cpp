@@ -1,8 +1,7 @@
-// Every way a run at a real terminal can end, each taken twenty times in a
-// row in one window, so that a race between the end and the putting back of
-// the terminal shows: after every run the terminal's settings are those it
-// had before, the exit status is the one of that end, and the shell reads
-// the next line typed at the terminal.
+// Every way a run at a real terminal can end, each taken again and again in
+// one window: after every run the terminal's settings are those it had
+// before, the exit status is the one of that end, and the shell reads the
+// next line typed at the terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -29,6 +28,15 @@ using testing::document;
 using testing::PipeFeed;
 using testing::Tmux;
 
+// Two threads set the terminal: the key watcher's takes the keyboard a
+// moment into a run or when the run first waits for a key, and the
+// program's puts the settings back at the end, or a signal's handler does.
+// What keeps them apart (the watcher joined before the settings go back, a
+// handler's wait for a switch under way, no switch begun once the end has
+// begun) can fail only in a run where the two meet, at a moment no test
+// chooses. A fault that is no race shows in the first run, or in the second
+// when it is left over for the run after; the other runs of a way are so
+// many more chances for the two to meet.
 constexpr int kRepetitions = 20;
 constexpr char kPrompt[] = "何かキーを押してください";
 

@@ -1,0 +1,40 @@
+// The locales the tests start the program in, each with the language the
+// program must speak there, written once for every test that checks what a
+// user reads in the user's language.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kolmaker::testing {
+
+enum class Language { japanese, english };
+
+struct LocaleRow {
+  const char* name;
+  // The locale variables set (NAME=VALUE); every other one is left empty.
+  std::vector<std::string> settings;
+  // The codeset the settings give, as "locale charmap" says: a locale that
+  // cannot be made here falls back to C, and the row would tell nothing.
+  const char* charmap;
+  Language language;
+};
+
+// The codeset iconv names for C and POSIX.
+inline constexpr char kAscii[] = "ANSI_X3.4-1968";
+
+// Every row, in the order the tests take them.
+const std::vector<LocaleRow>& locale_rows();
+
+// The rows of the names given, in the order given. A name the table does not
+// hold throws std::out_of_range, which fails the test that asked.
+std::vector<LocaleRow> locale_rows(
+    std::initializer_list<std::string_view> names);
+
+// The locales the rows need made (such as "ja_JP.SJIS"), each once: every
+// value of their settings that ends in a codeset PrivateLocales can make.
+std::vector<std::string> locales_to_make(const std::vector<LocaleRow>& rows);
+
+}  // namespace kolmaker::testing
