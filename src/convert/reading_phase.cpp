@@ -168,11 +168,12 @@ class TableLines {
 // near the store's limit.
 bool read_and_store_at_once(ConversionState& state, TableLines& lines,
                             RowPipeline& rows, std::string_view line) {
-  if (line.starts_with('%') || !rows.plan_buffered(line, 0)) return false;
+  if (line.starts_with('%') || !rows.plan_buffered(state, line, 0))
+    return false;
   statement(Phase::reading, kTestStatement);
   statement(Phase::reading, kStoreStatement);
   take_buffered_line(state, lines, rows, line);
-  rows.place();
+  rows.place(state);
   const Cell& last = rows.last_cell();
   assign_text(state.cell_text, last.front, last.rest);
   state.line_text.release();
@@ -209,14 +210,14 @@ void store_buffered_rows(ConversionState& state, TableLines& lines,
   bool stored = false;
   const bool quotes_run_over = state.syntax->quotes_run_over_lines();
   std::string_view line;
-  while (
-      file->next_buffered_line(line) && !line.starts_with('%') &&
-      rows.plan_buffered(line, std::max(0, last_cell_room - kept_cell_room)) &&
-      (!quotes_run_over || rows.written_plain() ||
-       !quote_runs_over(state, line))) {
+  while (file->next_buffered_line(line) && !line.starts_with('%') &&
+         rows.plan_buffered(state, line,
+                            std::max(0, last_cell_room - kept_cell_room)) &&
+         (!quotes_run_over || rows.written_plain() ||
+          !quote_runs_over(state, line))) {
     check_statement();
     take_buffered_line(state, lines, rows, line);
-    rows.place();
+    rows.place(state);
     // A line read before the loop, a comment, is given back with the
     // first row, as storing that row would.
     if (!stored) state.line_text.release();
@@ -242,7 +243,7 @@ void store_buffered_rows(ConversionState& state, TableLines& lines,
 void store_noted_row(ConversionState& state, RowPipeline& rows) {
   state.notices.row_line(state.line_text.bytes(), state.characters());
   statement(Phase::reading, kStoreStatement);
-  rows.store_line();
+  rows.store_line(state);
   note_stored_row(state);
 }
 

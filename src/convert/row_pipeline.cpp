@@ -5,9 +5,8 @@
 #include "services/text_store.h"
 
 namespace kolmaker::convert {
-RowPipeline::RowPipeline(ConversionState& state)
-    : state_(state),
-      set_(state.characters()),
+RowPipeline::RowPipeline(const ConversionState& state)
+    : set_(state.characters()),
       syntax_(*state.syntax),
       escaping_(*state.escaping),
       cell_by_cell_(state.syntax->takes_room_cell_by_cell() &&
@@ -36,46 +35,46 @@ void RowPipeline::plan_from_cells(std::string_view line) {
   length_ = plan_.length;
 }
 
-void RowPipeline::store_planned() {
-  place();
+void RowPipeline::store_planned(ConversionState& state) {
+  place(state);
   const Cell& last = last_cell();
-  assign_text(state_.cell_text, last.front, last.rest);
-  state_.line_text.release();
-  state_.row_count += 1;
+  assign_text(state.cell_text, last.front, last.rest);
+  state.line_text.release();
+  state.row_count += 1;
 }
 
-void RowPipeline::store_line() {
-  const std::string_view line = state_.line_text.bytes();
-  const bool table_full = state_.row_count >= RowTable::kSlots;
+void RowPipeline::store_line(ConversionState& state) {
+  const std::string_view line = state.line_text.bytes();
+  const bool table_full = state.row_count >= RowTable::kSlots;
   if (!table_full) {
-    plan(line);
+    plan(state, line);
     if (ample_room(line.size(), length_) <= text_store().free_room()) {
-      store_planned();
+      store_planned(state);
       return;
     }
   }
   if (!cell_by_cell_) {
     // A full table fails as the row is placed, with bad_index; the row's
     // room, and then its last cell's, may not be there.
-    if (table_full) plan(line);
-    store_planned();
+    if (table_full) plan(state, line);
+    store_planned(state);
     return;
   }
   const int free_after = check_room_cell_by_cell(
-      {line, set_, state_.cell_text.bytes().size(),
-       state_.reference_separators.value(), table_full, *state_.frame},
+      {line, set_, state.cell_text.bytes().size(),
+       state.reference_separators.value(), table_full, *state.frame},
       text_store().free_room());
   // The row finds its room. It is stored in the order its statements leave
   // the store, the line and the cell before it given back first, from a
   // copy of the line outside the store.
   line_copy_.assign(line);
-  plan(line_copy_);
-  state_.line_text.release();
-  state_.cell_text.release();
-  place();
+  plan(state, line_copy_);
+  state.line_text.release();
+  state.cell_text.release();
+  place(state);
   const Cell& last = last_cell();
-  assign_text(state_.cell_text, last.front, last.rest);
-  state_.row_count += 1;
+  assign_text(state.cell_text, last.front, last.rest);
+  state.row_count += 1;
   assert(text_store().free_room() == free_after);
   static_cast<void>(free_after);
 }

@@ -26,7 +26,7 @@ namespace kolmaker::convert {
 // before the next is planned, so that its lists are made once.
 class RowPipeline {
  public:
-  explicit RowPipeline(ConversionState& state);
+  explicit RowPipeline(const ConversionState& state);
   RowPipeline(const RowPipeline&) = delete;
   RowPipeline& operator=(const RowPipeline&) = delete;
 
@@ -35,13 +35,14 @@ class RowPipeline {
   // table's own syntax finds its room as its statements would take it,
   // cell by cell, and any other takes the room of the row and then of its
   // last cell: either fails where the store has too little.
-  void store_line();
+  void store_line(ConversionState& state);
 
   // Plans the row of a line that lies whole in the file's buffer, not yet
   // read: true where the room of the row is certainly there besides the
   // room the line would take as read and tested, and `held`; false, with
   // nothing changed, where it may not be, or the table is full.
-  [[gnu::always_inline]] inline bool plan_buffered(std::string_view line,
+  [[gnu::always_inline]] inline bool plan_buffered(ConversionState& state,
+                                                   std::string_view line,
                                                    int held);
   // Whether the line planned holds a byte of a LaTeX special.
   bool holds_special_byte(std::string_view line) const {
@@ -51,7 +52,7 @@ class RowPipeline {
   // Places the row planned in its slot, with its column count, and lets
   // the alignment see its cells: all of storing it but its last cell, its
   // line and the count.
-  [[gnu::always_inline]] inline void place();
+  [[gnu::always_inline]] inline void place(ConversionState& state);
   // The last cell of the row planned, whose bytes lie in its line or in
   // the pipeline's lists, until the next row is planned.
   const Cell& last_cell() const {
@@ -66,19 +67,19 @@ class RowPipeline {
   // Plans the row of the line: a plain line with nothing to escape or to
   // align is written straight where it is to be kept; any other is planned
   // from its cells.
-  [[gnu::always_inline]] inline void plan(std::string_view line);
+  [[gnu::always_inline]] inline void plan(ConversionState& state,
+                                          std::string_view line);
   // The row of a line that is not plain, or whose cells are escaped or
   // seen by the alignment, planned from its cells.
   void plan_from_cells(std::string_view line);
   // Stores the row planned from line_text: placed, its last cell kept, the
   // line given back, in this order, as the cells' bytes may be the line's.
-  void store_planned();
+  void store_planned(ConversionState& state);
 
   // Lines shorter than this are cut the plain way when they are plain,
   // into a list of their own; a longer one is cut the whole way.
   static constexpr std::size_t kPlainLine = 64;
 
-  ConversionState& state_;
   const CharacterSet& set_;
   const CellSyntax& syntax_;
   const CellEscaping& escaping_;
@@ -109,11 +110,11 @@ class RowPipeline {
 // The rows of most tables go through these three for each row: they are
 // made where they are called.
 
-void RowPipeline::plan(std::string_view line) {
-  reference_ = state_.reference_separators.value();
+void RowPipeline::plan(ConversionState& state, std::string_view line) {
+  reference_ = state.reference_separators.value();
   written_ = plain_separator_ != '\0' &&
              write_plain_row(line, plain_separator_, reference_, end_,
-                             state_.rows.next_place(), plain_);
+                             state.rows.next_place(), plain_);
   if (written_) {
     length_ = plain_.length;
   } else {
@@ -121,9 +122,10 @@ void RowPipeline::plan(std::string_view line) {
   }
 }
 
-bool RowPipeline::plan_buffered(std::string_view line, int held) {
-  if (state_.row_count >= RowTable::kSlots) return false;
-  plan(line);
+bool RowPipeline::plan_buffered(ConversionState& state, std::string_view line,
+                                int held) {
+  if (state.row_count >= RowTable::kSlots) return false;
+  plan(state, line);
   // Room for the line as read, and for its first byte when it is compared,
   // on top of what storing it needs: more than the reading loop would
   // need, a margin that costs nothing.
@@ -134,17 +136,17 @@ bool RowPipeline::plan_buffered(std::string_view line, int held) {
          text_store().free_room();
 }
 
-void RowPipeline::place() {
-  char* const row = state_.rows.place(state_.row_count, length_);
-  state_.reference_separators = reference_;
+void RowPipeline::place(ConversionState& state) {
+  char* const row = state.rows.place(state.row_count, length_);
+  state.reference_separators = reference_;
   if (written_) {
     // Written where it was placed.
-    state_.row_separators = plain_.separators;
+    state.row_separators = plain_.separators;
     return;
   }
-  state_.row_separators = static_cast<int>(cells_.size()) - 1;
+  state.row_separators = static_cast<int>(cells_.size()) - 1;
   write_row(plan_, row);
-  state_.alignment.row(cells_, state_.row_count > 0 && !plan_.shape.too_many);
+  state.alignment.row(cells_, state.row_count > 0 && !plan_.shape.too_many);
 }
 
 }  // namespace kolmaker::convert

@@ -53,7 +53,7 @@ class StoreRowTest : public ::testing::Test {
     state.line_text = Text(line);
     const int before = text_store().used();
     if (pipeline != nullptr) {
-      pipeline->store_line();
+      pipeline->store_line(state);
     } else {
       testing::store_row_by_operations(state);
     }

@@ -143,7 +143,7 @@ Outcome store_one(const Options& options, const Before& before,
     if (by_statements) {
       testing::store_row_by_operations(*state);
     } else {
-      RowPipeline(*state).store_line();
+      RowPipeline(*state).store_line(*state);
     }
   });
 }
@@ -293,7 +293,7 @@ TEST(RowRoomTest, ARowOfValuesOrOfEscapedCellsTakesItsRoomWhole) {
                                  Failure::no_room);
           return caught(*state, [&] {
             statement(Phase::reading, kStoreStatement);
-            RowPipeline(*state).store_line();
+            RowPipeline(*state).store_line(*state);
           });
         };
         const int ample = ample_room(line.size(), 8 * line.size() + 80);

@@ -28,7 +28,7 @@ class RowBuildingTest : public ::testing::Test {
     RowPipeline pipeline(s);
     for (const std::string& line : lines) {
       s.line_text = Text(line);
-      pipeline.store_line();
+      pipeline.store_line(s);
     }
     std::vector<std::string> rows;
     for (Int16 i = 0; i < s.row_count; ++i) {
@@ -123,12 +123,12 @@ TEST_F(RowBuildingTest, TheTableHolds2001Rows) {
   RowPipeline rows(*state);
   for (int i = 0; i < 2001; ++i) {
     state->line_text = Text("x");
-    rows.store_line();
+    rows.store_line(*state);
   }
   EXPECT_EQ(state->row_count, 2001);
   EXPECT_EQ(state->rows.bytes(2000), " x \\\\");
   state->line_text = Text("x");
-  EXPECT_EQ(failure_of([&] { rows.store_line(); }), Failure::bad_index);
+  EXPECT_EQ(failure_of([&] { rows.store_line(*state); }), Failure::bad_index);
 }
 
 TEST_F(RowBuildingTest, RowsWithRulesFillTheStoreFirst) {
@@ -137,7 +137,7 @@ TEST_F(RowBuildingTest, RowsWithRulesFillTheStoreFirst) {
   const std::optional<Failure> failure = failure_of([&] {
     for (; stored < 2001; ++stored) {
       state->line_text = Text("a b");
-      rows.store_line();
+      rows.store_line(*state);
     }
   });
   EXPECT_EQ(failure, Failure::no_room);

@@ -54,7 +54,7 @@ Written write_table(const std::vector<std::string>& lines, int rules = 1,
   RowPipeline rows(*state);
   for (const std::string& line : lines) {
     state->line_text = Text(line);
-    rows.store_line();
+    rows.store_line(*state);
   }
   try {
     writing_phase(*state);
