@@ -59,7 +59,8 @@ void writing_phase(ConversionState& state) {
   // What was typed at the console stands above the document when standard
   // output is redirected; these lines mark where the document starts.
   statement(Phase::writing, 0x0002);
-  if (state.input_mode == kConsoleMode && conventions().keeps_transcript()) {
+  if (state.input_mode == kConsoleMode &&
+      conventions().typed_lines() == TypedLines::copied_to_output) {
     print_line(kConsoleChannel, kTranscriptEnd);
     print_line(kConsoleChannel, kCutLine);
   }

@@ -39,7 +39,8 @@ class Console : public EditorListener {
  public:
   Console()
       : flags_(console_flags()),
-        keeps_transcript_(conventions().keeps_transcript()) {
+        keeps_transcript_(conventions().typed_lines() ==
+                          TypedLines::copied_to_output) {
     if (shows_input()) view_.emplace(display());
   }
 

@@ -37,8 +37,12 @@ class ClassicConventions : public Conventions {
         .append(kClassicDocumentEnd);
   }
   std::string package_line(std::string_view) const override { return {}; }
-  bool reports_on_error_stream() const override { return false; }
-  bool keeps_transcript() const override { return true; }
+  ReportStream report_stream() const override {
+    return ReportStream::standard_output;
+  }
+  TypedLines typed_lines() const override {
+    return TypedLines::copied_to_output;
+  }
   bool reads_redirected_input_as_table() const override { return false; }
 };
 
@@ -61,8 +65,12 @@ class UnixConventions : public Conventions {
     if (package.empty()) return {};
     return std::string(kPackageStart).append(package).append(kPackageEnd);
   }
-  bool reports_on_error_stream() const override { return true; }
-  bool keeps_transcript() const override { return false; }
+  ReportStream report_stream() const override {
+    return ReportStream::standard_error;
+  }
+  TypedLines typed_lines() const override {
+    return TypedLines::kept_from_output;
+  }
   bool reads_redirected_input_as_table() const override { return true; }
 };
 
@@ -86,10 +94,8 @@ class AnyLineEnds : public Conventions {
   std::string package_line(std::string_view package) const override {
     return base_.package_line(package);
   }
-  bool reports_on_error_stream() const override {
-    return base_.reports_on_error_stream();
-  }
-  bool keeps_transcript() const override { return base_.keeps_transcript(); }
+  ReportStream report_stream() const override { return base_.report_stream(); }
+  TypedLines typed_lines() const override { return base_.typed_lines(); }
   bool reads_redirected_input_as_table() const override {
     return base_.reads_redirected_input_as_table();
   }

@@ -234,7 +234,7 @@ bool InputFile::at_end() {
 void open_input(Int16 channel, Operand name, std::string_view as_typed) {
   if (name.bytes().empty()) throw RunTimeError(Failure::bad_file_number);
   const ExaminedName examined =
-      examine_input_name(name.bytes(), as_typed, conventions().characters());
+      examine_input_name(name.bytes(), conventions().characters(), as_typed);
   check_new_channel(channel, name.bytes());
   channel_table().add(channel, opened(find_input_name(examined)));
 }

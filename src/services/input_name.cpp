@@ -203,9 +203,8 @@ std::optional<std::string> short_form(std::string_view component,
   return out;
 }
 
-ExaminedName examine_input_name(std::string_view name,
-                                std::string_view as_typed,
-                                const CharacterSet& set) {
+ExaminedName examine_input_name(std::string_view name, const CharacterSet& set,
+                                std::string_view as_typed) {
   ExaminedName examined;
   examined.set = &set;
   if ((examined.device = named_device(name))) return examined;

@@ -29,8 +29,13 @@ platform::Platform& os() { return platform::current(); }
 // they are in the user's language; on a redirected standard output, files
 // and scripts read them in the program's own, as they always have.
 bool reports_read_by_user() {
-  return conventions().reports_on_error_stream() ||
-         standard_output().reports_shown_on_display();
+  switch (conventions().report_stream()) {
+    case ReportStream::standard_error:
+      return true;
+    case ReportStream::standard_output:
+      break;
+  }
+  return standard_output().reports_shown_on_display();
 }
 
 // A text of the reports as it is written: translated into the room given,

@@ -97,8 +97,11 @@ void StandardOutput::write_now(std::string_view bytes) {
 }
 
 bool StandardOutput::reports_shown_on_display() {
-  if (conventions().reports_on_error_stream()) {
-    return streams().error_is_console();
+  switch (conventions().report_stream()) {
+    case ReportStream::standard_error:
+      return streams().error_is_console();
+    case ReportStream::standard_output:
+      break;
   }
   return shown_on_display();
 }
@@ -143,9 +146,12 @@ void StandardOutput::write_error_report(std::string_view bytes) {
 }
 
 void StandardOutput::write_report(std::string_view bytes) {
-  if (conventions().reports_on_error_stream()) {
-    write_error_report(bytes);
-    return;
+  switch (conventions().report_stream()) {
+    case ReportStream::standard_error:
+      write_error_report(bytes);
+      return;
+    case ReportStream::standard_output:
+      break;
   }
   if (shown_on_display()) {
     display().write_console(bytes);

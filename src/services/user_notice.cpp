@@ -72,7 +72,7 @@ namespace {
 // Where the reports go to standard error, there; else a text that must be
 // read goes there when there is no terminal.
 bool told_on_error_stream(WithoutTerminal without) {
-  return conventions().reports_on_error_stream() ||
+  return conventions().report_stream() == ReportStream::standard_error ||
          (without == WithoutTerminal::on_error_stream &&
           !platform::current().terminal().available());
 }
@@ -98,7 +98,8 @@ void tell_user(std::string_view text, WithoutTerminal without) {
   // A run that keeps standard error for its reports writes there in its
   // own character set and line ends; any other writes as the user's locale
   // has text, since nothing of the old systems ever read it there.
-  const bool own_bytes = conventions().reports_on_error_stream();
+  const bool own_bytes =
+      conventions().report_stream() == ReportStream::standard_error;
   const CharacterSet& set = conventions().characters();
   std::string bytes;
   for_each_line(text, [&](std::string_view line, bool first) {

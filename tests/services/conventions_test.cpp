@@ -71,10 +71,8 @@ class ReadInBlocksOf : public Conventions {
   std::string package_line(std::string_view package) const override {
     return base().package_line(package);
   }
-  bool reports_on_error_stream() const override {
-    return base().reports_on_error_stream();
-  }
-  bool keeps_transcript() const override { return base().keeps_transcript(); }
+  ReportStream report_stream() const override { return base().report_stream(); }
+  TypedLines typed_lines() const override { return base().typed_lines(); }
   bool reads_redirected_input_as_table() const override {
     return base().reads_redirected_input_as_table();
   }

@@ -25,7 +25,7 @@ using testing::sjis;
 
 // A name examined and found, as opening an input file does both.
 InputName complete_input_name(std::string_view name) {
-  return find_input_name(examine_input_name(name));
+  return find_input_name(examine_input_name(name, shift_jis()));
 }
 
 TEST(ShortFormTest, EightBytesADotAndThree) {
@@ -57,7 +57,7 @@ TEST(ShortFormTest, EightBytesADotAndThree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.component);
-    EXPECT_EQ(short_form(c.component), c.short_form);
+    EXPECT_EQ(short_form(c.component, shift_jis()), c.short_form);
   }
 }
 
@@ -223,7 +223,7 @@ class UnlistedFolderTest : public ::testing::Test {
   std::string path_of(const std::string& typed) {
     const std::string capitals(upper_case(typed, shift_jis()).bytes());
     const InputName completed =
-        find_input_name(examine_input_name(capitals, typed));
+        find_input_name(examine_input_name(capitals, shift_jis(), typed));
     EXPECT_EQ(completed.kind, InputName::Kind::path);
     return completed.path;
   }
@@ -545,7 +545,8 @@ TEST(InputNameListingTest, TheNameInCapitalsIsTakenWithoutAListing) {
       const std::string capitals(upper_case(c.typed, shift_jis()).bytes());
       found.failure = failure_of([&] {
         found.path =
-            find_input_name(examine_input_name(capitals, c.typed)).path;
+            find_input_name(examine_input_name(capitals, shift_jis(), c.typed))
+                .path;
       });
       return found;
     };

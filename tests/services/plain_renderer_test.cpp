@@ -23,7 +23,7 @@ class PlainRendererTest : public ::testing::Test {
  protected:
   testing::FakeTerminal terminal;
   PlainRenderer renderer{terminal, kRows, kLineRow};
-  DisplayState display{kRows, kLineRow, 1, &renderer};
+  DisplayState display{kRows, kLineRow, 1, &renderer, shift_jis()};
 };
 
 TEST_F(PlainRendererTest, TheDisplayAsPlainTextAndLineEnds) {
@@ -99,7 +99,7 @@ TEST_F(PlainRendererTest, TheDisplayAsPlainTextAndLineEnds) {
     testing::FakeTerminal shown;
     shown.glyphs = c.glyphs;
     PlainRenderer plain(shown, kRows, kLineRow);
-    DisplayState d(kRows, kLineRow, 1, &plain);
+    DisplayState d(kRows, kLineRow, 1, &plain, shift_jis());
     c.act(d);
     plain.finish();
     EXPECT_EQ(shown.written, c.written);
@@ -152,7 +152,7 @@ TEST_F(PlainRendererTest, TheEditedLineIsWrittenAgainFromACarriageReturn) {
     SCOPED_TRACE(c.name);
     testing::FakeTerminal shown;
     PlainRenderer plain(shown, kRows, kLineRow);
-    DisplayState d(kRows, kLineRow, 1, &plain);
+    DisplayState d(kRows, kLineRow, 1, &plain, shift_jis());
     if (!c.before.empty()) d.print(c.before, false);
     LineView view(d);
     ASSERT_EQ(c.states.size(), c.written.size());
