@@ -15,35 +15,37 @@ constexpr int kComparedRoom = 2 * kByteRoom;
 }  // namespace
 
 Int16 next_cell(ConversionState& state) {
-  statement(Phase::cells, 0x0001);
+  statement(state.run, Phase::cells, 0x0001);
   Int16 result = 1;
   // With a blank at its end the line always has one to find.
-  statement(Phase::cells, 0x0002);
+  statement(state.run, Phase::cells, 0x0002);
   append_texts(state.line_text, {" "});
-  statement(Phase::cells, 0x0003);
-  hold_room_briefly(kComparedRoom);
+  statement(state.run, Phase::cells, 0x0003);
+  hold_room_briefly(state.run.texts(), kComparedRoom);
   if (state.line_text.bytes().front() != kQuote) {
-    statement(Phase::cells, 0x0004);
+    statement(state.run, Phase::cells, 0x0004);
     Int16 split = find_text(state.line_text, " ");
-    statement(Phase::cells, 0x0005);
+    statement(state.run, Phase::cells, 0x0005);
     // The first byte is kept as a text of its own until the cell is done.
-    const StoreRoom first_byte_room(kByteRoom, Failure::no_room);
+    const StoreRoom first_byte_room(state.run.texts(), kByteRoom,
+                                    Failure::no_room);
     const char first_byte = state.line_text.bytes().front();
-    statement(Phase::cells, 0x0006);
+    statement(state.run, Phase::cells, 0x0006);
     if (first_byte == '-') {
       replace_first_byte(state.line_text, "$-$");
       split += 2;
     } else if (first_byte == '~') {
       replace_first_byte(state.line_text, " ");
     }
-    statement(Phase::cells, 0x0007);
+    statement(state.run, Phase::cells, 0x0007);
     assign_left_of(state.cell_text, state.line_text, split - 1);
-    statement(Phase::cells, 0x0008);
+    statement(state.run, Phase::cells, 0x0008);
     cut_and_trim(state.line_text, split, state.characters());
   } else {
-    statement(Phase::cells, 0x0009);
-    Int16 split = find_text(state.line_text, char_of(kQuote), 2);
-    statement(Phase::cells, 0x000A);
+    statement(state.run, Phase::cells, 0x0009);
+    Int16 split =
+        find_text(state.line_text, char_of(state.run.texts(), kQuote), 2);
+    statement(state.run, Phase::cells, 0x000A);
     if (split == 0) {
       // An unclosed quote is kept as part of the cell.
       split = find_text(state.line_text, " ");
@@ -51,11 +53,12 @@ Int16 next_cell(ConversionState& state) {
       cut_and_trim(state.line_text, split, state.characters());
     } else {
       // Whatever follows the closing quote starts the next cell.
-      state.cell_text = mid_of(state.line_text, 2, split - 2);
+      state.cell_text =
+          mid_of(state.run.texts(), state.line_text, 2, split - 2);
       cut_and_trim(state.line_text, split + 1, state.characters());
     }
   }
-  statement(Phase::cells, 0x000B);
+  statement(state.run, Phase::cells, 0x000B);
   if (state.line_text.empty()) result = 0;
   return result;
 }

@@ -30,7 +30,7 @@ RowTable::~RowTable() {
                 Text::kMaxLength < kNotKept);
   for (std::size_t slot = 0; slot < slots_made_; ++slot) {
     if (kept_[slot].kept()) {
-      text_store().give_back(TextStore::room_for_text(kept_[slot].length));
+      store_.give_back(TextStore::room_for_text(kept_[slot].length));
     }
   }
 }
@@ -42,7 +42,8 @@ Text& RowTable::operator[](Int16 index) {
     if (texts_.capacity() < static_cast<std::size_t>(kSlots)) {
       texts_.reserve(kSlots);
     }
-    texts_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots));
+    texts_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots),
+                  Text(store_));
   }
   return texts_[slot];
 }
@@ -60,7 +61,7 @@ char* RowTable::place(Int16 index, std::size_t length) {
   // A slot is placed once, and never one a row built by operations holds.
   assert(!kept_[slot].kept());
   assert(slot >= texts_.size() || texts_[slot].empty());
-  text_store().take(TextStore::room_for_text(length));
+  store_.take(TextStore::room_for_text(length));
   kept_[slot] = {static_cast<std::uint16_t>(piece_used_),
                  static_cast<std::uint16_t>(length)};
   // Rows are placed in their order: the run from the first row goes on

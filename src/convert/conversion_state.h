@@ -15,6 +15,7 @@
 #include "convert/table_frame.h"
 #include "convert/table_notices.h"
 #include "services/int16.h"
+#include "services/run.h"
 #include "services/text.h"
 
 namespace kolmaker::convert {
@@ -28,7 +29,8 @@ class RowTable {
  public:
   static constexpr int kSlots = 2001;
 
-  RowTable() = default;
+  // The rows' room is held in the store.
+  explicit RowTable(TextStore& store) : store_(store) {}
   RowTable(const RowTable&) = delete;
   RowTable& operator=(const RowTable&) = delete;
   ~RowTable();
@@ -89,6 +91,7 @@ class RowTable {
   // The piece, made when first needed.
   char* piece();
 
+  TextStore& store_;
   std::vector<Text> texts_;
   // The slots of rows kept, made some at a time as they are reached; a slot
   // not kept has kNotKept in both halves, so a fill of 0xFF bytes makes it.
@@ -114,9 +117,16 @@ inline constexpr int kFileMode = 1;
 inline constexpr int kStandardInputMode = 2;
 
 struct ConversionState {
+  explicit ConversionState(Run& of_run) : run(of_run) {}
+  ConversionState(const ConversionState&) = delete;
+  ConversionState& operator=(const ConversionState&) = delete;
+
   // The character set of the table and of the command line.
   const CharacterSet& characters() const { return *character_set; }
 
+  // The run the conversion is part of, whose services it uses and whose
+  // store its texts take their room from.
+  Run& run;
   const CharacterSet* character_set = &shift_jis();
   // How lines are cut into cells, how a cell's bytes are written, how the
   // columns are aligned and the rules around the table: the options' choice.
@@ -124,10 +134,10 @@ struct ConversionState {
   const CellEscaping* escaping = &unescaped_cells();
   ColumnAlignment alignment;
   const TableFrame* frame = &kNoFrame;
-  Text version_text;
+  Text version_text{run.texts()};
   // The command tail, then the current input line and the part of it not
   // yet split into cells.
-  Text line_text;
+  Text line_text{run.texts()};
   // The input file's name in the spelling it was typed in, for a directory
   // that cannot be listed; kept outside the text store, as no statement
   // works on it.
@@ -139,8 +149,8 @@ struct ConversionState {
   Int16 reference_separators = 0;
   Int16 input_ended = 0;
   Int16 row_separators = 0;
-  Text cell_text;
-  RowTable rows;
+  Text cell_text{run.texts()};
+  RowTable rows{run.texts()};
   // What the rules did to rows, told after the document.
   TableNotices notices;
 };

@@ -24,18 +24,18 @@ constexpr int kTab = 9;
 
 void read_console_line(ConversionState& state) {
   // At the console an empty line is the end of the table, never a row.
-  statement(Phase::console, 0x0001);
-  state.line_text = console_read_line();
+  statement(state.run, Phase::console, 0x0001);
+  state.line_text = console_read_line(state.run);
   state.notices.line_read(state.line_text.bytes());
-  statement(Phase::console, 0x0002);
+  statement(state.run, Phase::console, 0x0002);
   if (state.line_text.empty()) state.input_ended = 1;
 }
 
 // Only a "%" as the line's very first byte makes a comment. The line's
 // first byte is made to be compared.
-bool is_comment(std::string_view line) {
-  hold_room_briefly(
-      TextStore::room_for_text(std::min<std::size_t>(1, line.size())));
+bool is_comment(Run& run, std::string_view line) {
+  hold_room_briefly(run.texts(), TextStore::room_for_text(
+                                     std::min<std::size_t>(1, line.size())));
   return line.substr(0, 1) == "%";
 }
 
@@ -50,9 +50,10 @@ void store_noted_row(ConversionState& state, BuiltRow& built) {
 
 // The line just read is stored as a row unless it is a comment.
 void test_and_store(ConversionState& state, BuiltRow& built) {
-  statement(Phase::reading, kTestStatement);
+  statement(state.run, Phase::reading, kTestStatement);
   if (state.input_ended != 0) return;
-  if (!is_comment(state.line_text.bytes())) store_noted_row(state, built);
+  if (!is_comment(state.run, state.line_text.bytes()))
+    store_noted_row(state, built);
 }
 
 // More room than the operations of store_row can ever hold at once for a
@@ -129,7 +130,7 @@ inline bool build_row(ConversionState& state, std::string_view read, int spare,
   if (state.row_count >= RowTable::kSlots) return false;
   plan_built_row(state, read, built);
   return ample_room(read.size(), built.length) + spare <=
-         text_store().free_room();
+         state.run.texts().free_room();
 }
 
 // Places the row built in its slot, and lets the alignment see its cells:
@@ -204,8 +205,8 @@ bool read_and_store_at_once(ConversionState& state, InputFile& file,
   if (!file.buffered_line(line) || !plan_buffered_row(state, line, built)) {
     return false;
   }
-  statement(Phase::reading, kTestStatement);
-  statement(Phase::reading, kStoreStatement);
+  statement(state.run, Phase::reading, kTestStatement);
+  statement(state.run, Phase::reading, kStoreStatement);
   take_buffered_line(state, file, line, built);
   store_built_row(state, built);
   note_stored_row(state);
@@ -249,7 +250,7 @@ void store_buffered_rows(ConversionState& state, InputFile& file,
          plan_buffered_row(state, line, built,
                            std::max(0, last_cell_room - kept_cell_room)) &&
          (built.written || !quote_runs_over(state, line))) {
-    check_statement();
+    state.run.keys().check_statement();
     take_buffered_line(state, file, line, built);
     place_built_row(state, built);
     state.line_text.release();
@@ -311,9 +312,9 @@ class TableLines {
     }
     const long first_number = state_.notices.row_line_number();
     std::vector<std::size_t> lengths{state_.line_text.bytes().size()};
-    Text line;
+    Text line(state_.run.texts());
     for (bool open = true; open;) {
-      statement(Phase::reading, 0x0014);
+      statement(state_.run, Phase::reading, 0x0014);
       if (!next_line(line)) {
         give_back(first_number, lengths);
         return;
@@ -347,18 +348,18 @@ class TableLines {
     if (ended_) return false;
     if (from_file_) {
       if (started_) {
-        statement(Phase::reading, 0x0013);
-        if (at_end(kInputChannel) != 0) ended_ = true;
+        statement(state_.run, Phase::reading, 0x0013);
+        if (at_end(state_.run, kInputChannel) != 0) ended_ = true;
         if (ended_) return false;
       }
       started_ = true;
-      statement(Phase::reading, 0x0011);
-      read_line(kInputChannel, line);
+      statement(state_.run, Phase::reading, 0x0011);
+      read_line(state_.run, kInputChannel, line);
       return true;
     }
-    statement(Phase::console, 0x0001);
-    line = console_read_line();
-    statement(Phase::console, 0x0002);
+    statement(state_.run, Phase::console, 0x0001);
+    line = console_read_line(state_.run);
+    statement(state_.run, Phase::console, 0x0002);
     if (line.empty()) ended_ = true;
     return !ended_;
   }
@@ -372,12 +373,13 @@ class TableLines {
     std::deque<GivenBack> lines;
     std::size_t at = lengths.front() + 1;
     for (std::size_t i = 1; i < lengths.size(); ++i) {
-      lines.push_back({first_number + static_cast<long>(i),
-                       Text(joined.substr(at, lengths[i]))});
+      lines.push_back(
+          {first_number + static_cast<long>(i),
+           Text(state_.run.texts(), joined.substr(at, lengths[i]))});
       at += lengths[i] + 1;
     }
-    state_.line_text =
-        left_of(state_.line_text, Int16::from_size(lengths.front()));
+    state_.line_text = left_of(state_.run.texts(), state_.line_text,
+                               Int16::from_size(lengths.front()));
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
       given_back_.push_front(std::move(*line));
     }
@@ -400,7 +402,7 @@ void read_rows_over_lines(ConversionState& state, BuiltRow& built,
     std::string_view buffered;
     if (lines.may_be_buffered() && file->buffered_line(buffered) &&
         !quote_runs_over(state, buffered)) {
-      statement(Phase::reading, 0x0011);
+      statement(state.run, Phase::reading, 0x0011);
       if (read_and_store_at_once(state, *file, built)) {
         lines.buffered_line_taken();
         store_buffered_rows(state, *file, built);
@@ -408,8 +410,8 @@ void read_rows_over_lines(ConversionState& state, BuiltRow& built,
       }
     }
     if (!lines.next_row_line()) return;
-    statement(Phase::reading, kTestStatement);
-    if (is_comment(state.line_text.bytes())) continue;
+    statement(state.run, Phase::reading, kTestStatement);
+    if (is_comment(state.run, state.line_text.bytes())) continue;
     lines.join_quoted_lines();
     store_noted_row(state, built);
   }
@@ -429,7 +431,7 @@ bool store_row_at_once(ConversionState& state, BuiltRow& built) {
 }
 
 void store_row(ConversionState& state, BuiltRow& built) {
-  statement(Phase::reading, kStoreStatement);
+  statement(state.run, Phase::reading, kStoreStatement);
   if (store_row_at_once(state, built)) return;
   if (state.syntax->has_operations() && state.escaping->keeps_bytes()) {
     store_row_by_operations(state);
@@ -448,20 +450,20 @@ void store_row_by_operations(ConversionState& state) {
   state.row_separators = 0;
   // Every tab becomes exactly one blank; the line keeps its length.
   for (;;) {
-    statement(Phase::reading, 0x0022);
+    statement(state.run, Phase::reading, 0x0022);
     // The tab character is made to be looked for.
-    hold_room_briefly(TextStore::room_for_text(1));
+    hold_room_briefly(state.run.texts(), TextStore::room_for_text(1));
     const std::size_t found = state.line_text.bytes().find(char{kTab});
     if (found == std::string_view::npos) break;
     const Int16 tab = Int16::from_size(found + 1);
-    statement(Phase::reading, 0x0023);
+    statement(state.run, Phase::reading, 0x0023);
     replace_mid(state.line_text, tab, 1, " ");
   }
-  statement(Phase::reading, 0x0024);
+  statement(state.run, Phase::reading, 0x0024);
   trim_left_in_place(state.line_text, state.characters());
   trim_right_in_place(state.line_text, state.characters());
   for (;;) {
-    statement(Phase::reading, 0x0025);
+    statement(state.run, Phase::reading, 0x0025);
     if (next_cell(state) != 1) break;
     add_cell(state);
   }
@@ -471,38 +473,39 @@ void store_row_by_operations(ConversionState& state) {
 
 void reading_phase(ConversionState& state) {
   const bool from_file = state.input_mode != kConsoleMode;
-  statement(Phase::reading, 0x0001);
+  statement(state.run, Phase::reading, 0x0001);
   if (state.input_mode == kFileMode) {
-    open_input(kInputChannel, state.line_text, state.typed_name);
+    open_input(state.run, kInputChannel, state.line_text, state.typed_name);
   } else if (state.input_mode == kStandardInputMode) {
-    open_standard_input(kInputChannel);
+    open_standard_input(state.run, kInputChannel);
   }
-  statement(Phase::reading, 0x0002);
+  statement(state.run, Phase::reading, 0x0002);
   state.row_count = 0;
-  state.rows.end_rows_with(conventions().line_end());
+  state.rows.end_rows_with(state.run.conventions().line_end());
   state.reference_separators = 0;
   state.input_ended = 0;
-  state.notices.watch_line_feeds(conventions().input_line_ends() ==
+  state.notices.watch_line_feeds(state.run.conventions().input_line_ends() ==
                                  InputLineEnds::returns);
   state.notices.watch_specials(state.escaping->keeps_bytes());
   BuiltRow built;
   built.plain_separator = plain_separator_of(state);
-  InputFile* const file = from_file ? input_file(kInputChannel) : nullptr;
+  InputFile* const file =
+      from_file ? input_file(state.run, kInputChannel) : nullptr;
   if (state.syntax->quotes_run_over_lines()) {
     read_rows_over_lines(state, built, file);
     if (from_file) {
-      statement(Phase::reading, 0x0003);
-      close_channel(kInputChannel);
+      statement(state.run, Phase::reading, 0x0003);
+      close_channel(state.run, kInputChannel);
     }
     return;
   }
   do {
     if (from_file) {
-      statement(Phase::reading, 0x0011);
+      statement(state.run, Phase::reading, 0x0011);
       if (read_and_store_at_once(state, *file, built)) {
         store_buffered_rows(state, *file, built);
       } else {
-        read_line(kInputChannel, state.line_text);
+        read_line(state.run, kInputChannel, state.line_text);
         state.notices.line_read(state.line_text.bytes());
         test_and_store(state, built);
       }
@@ -512,13 +515,13 @@ void reading_phase(ConversionState& state) {
     }
     // Only a file has an end to test for.
     if (from_file) {
-      statement(Phase::reading, 0x0013);
-      if (at_end(kInputChannel) != 0) state.input_ended = 1;
+      statement(state.run, Phase::reading, 0x0013);
+      if (at_end(state.run, kInputChannel) != 0) state.input_ended = 1;
     }
   } while (state.input_ended != 1);
   if (from_file) {
-    statement(Phase::reading, 0x0003);
-    close_channel(kInputChannel);
+    statement(state.run, Phase::reading, 0x0003);
+    close_channel(state.run, kInputChannel);
   }
 }
 

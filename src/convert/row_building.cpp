@@ -18,17 +18,17 @@ constexpr std::string_view kRuleText = " \\hline % \\cline{1-";
 }  // namespace
 
 void add_cell(ConversionState& state) {
-  statement(Phase::rows, 0x0001);
+  statement(state.run, Phase::rows, 0x0001);
   Text& row = state.rows[state.row_count];
   append_texts(row, {" ", state.cell_text.bytes(), " &"});
   state.alignment.cell(static_cast<std::size_t>(state.row_separators.value()),
                        {}, state.cell_text.bytes());
-  statement(Phase::rows, 0x0002);
+  statement(state.run, Phase::rows, 0x0002);
   state.row_separators += 1;
 }
 
 void add_final_cell(ConversionState& state) {
-  statement(Phase::rows, 0x0011);
+  statement(state.run, Phase::rows, 0x0011);
   Text& row = state.rows[state.row_count];
   append_texts(row, {" ", state.cell_text.bytes()});
   state.alignment.cell(static_cast<std::size_t>(state.row_separators.value()),
@@ -36,32 +36,32 @@ void add_final_cell(ConversionState& state) {
 }
 
 void finish_row(ConversionState& state) {
-  statement(Phase::rows, 0x0021);
+  statement(state.run, Phase::rows, 0x0021);
   Text& row = state.rows[state.row_count];
-  statement(Phase::rows, 0x0022);
+  statement(state.run, Phase::rows, 0x0022);
   if (state.reference_separators == 0) {
     // A row of one cell leaves the choice to the next row.
     state.reference_separators = state.row_separators;
   } else if (state.row_separators > state.reference_separators) {
-    statement(Phase::rows, 0x0023);
-    row = join_text(kTooManyColumns, row);
+    statement(state.run, Phase::rows, 0x0023);
+    row = join_text(state.run.texts(), kTooManyColumns, row);
   } else if (state.row_separators < state.reference_separators) {
-    statement(Phase::rows, 0x0024);
+    statement(state.run, Phase::rows, 0x0024);
     const Int16 missing = state.reference_separators - state.row_separators;
     for (Int16 filler = 1; filler <= missing; ++filler) {
-      statement(Phase::rows, 0x0025);
+      statement(state.run, Phase::rows, 0x0025);
       append_texts(row, {kFiller});
     }
   }
-  statement(Phase::rows, 0x0026);
+  statement(state.run, Phase::rows, 0x0026);
   append_texts(row, {kRowEnd});
-  statement(Phase::rows, 0x0027);
+  statement(state.run, Phase::rows, 0x0027);
   if (state.rules_enabled == 1) {
     // The column count of the moment; the \cline is left commented out for
     // the user who wants partial rules.
     append_number(row, kRuleText, state.reference_separators + 1, "}");
   }
-  statement(Phase::rows, 0x0028);
+  statement(state.run, Phase::rows, 0x0028);
   state.alignment.row_done(state.row_count > 0 &&
                            state.row_separators <= state.reference_separators);
   state.row_count += 1;

@@ -1,7 +1,5 @@
 #include "services/conventions.h"
 
-#include "platform/platform.h"
-
 namespace kolmaker {
 namespace {
 
@@ -104,8 +102,6 @@ class AnyLineEnds : public Conventions {
   const Conventions& base_;
 };
 
-const Conventions* chosen_conventions = &classic_conventions();
-
 }  // namespace
 
 const Conventions& classic_conventions() {
@@ -123,16 +119,6 @@ const Conventions& with_any_line_ends(const Conventions& base) {
   // Only the classic conventions end lines at returns alone.
   static const AnyLineEnds classic_any(classic_conventions());
   return classic_any;
-}
-
-const Conventions& conventions() { return *chosen_conventions; }
-
-void reset_conventions() { chosen_conventions = &classic_conventions(); }
-
-void use_conventions(const Conventions& chosen) {
-  chosen_conventions = &chosen;
-  platform::current().terminal().use_text_codeset(
-      chosen.characters().codeset());
 }
 
 }  // namespace kolmaker

@@ -76,12 +76,4 @@ const Conventions& unix_conventions();
 // line ends: comma-separated values come from systems of both kinds.
 const Conventions& with_any_line_ends(const Conventions& base);
 
-// The run's conventions: the classic ones until others are chosen.
-const Conventions& conventions();
-// Chosen once, as the command line is read; the terminal is told the
-// codeset of the run's text.
-void use_conventions(const Conventions& chosen);
-// The classic conventions again, for a fresh run in the same process.
-void reset_conventions();
-
 }  // namespace kolmaker

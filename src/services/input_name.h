@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "services/character_set.h"
 
 namespace kolmaker {
@@ -53,7 +54,9 @@ struct ExaminedName {
 // as_typed is the name in the spelling the command line gave it, byte for
 // byte the same but for the letter case; empty (or of another length), the
 // name itself is that spelling.
-ExaminedName examine_input_name(std::string_view name, const CharacterSet& set,
+// files: the file system whose current directory the name starts from.
+ExaminedName examine_input_name(platform::Files& files, std::string_view name,
+                                const CharacterSet& set,
                                 std::string_view as_typed = {});
 
 // Finds each typed component on the file system: bad_file_name for one that
@@ -63,7 +66,7 @@ ExaminedName examine_input_name(std::string_view name, const CharacterSet& set,
 // asked for by name: in capitals, as typed, in small letters, then in the
 // short forms of these, the first that is there being the entry; when none
 // is, the name in capitals is left for the system to refuse.
-InputName find_input_name(const ExaminedName& name);
+InputName find_input_name(platform::Files& files, const ExaminedName& name);
 
 // The short form of one component of a name: at most eight bytes, a dot and
 // at most three, a character of several bytes never split. Nothing when the

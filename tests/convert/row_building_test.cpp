@@ -8,6 +8,7 @@
 
 #include "convert/reading_phase.h"
 #include "convert/table_notices.h"
+#include "services/run.h"
 #include "support/every_line.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
@@ -25,7 +26,7 @@ class RowBuildingTest : public ::testing::Test {
       ConversionState& s, const std::vector<std::string>& lines) {
     BuiltRow built;
     for (const std::string& line : lines) {
-      s.line_text = Text(line);
+      s.line_text = Text(s.run.texts(), line);
       store_row(s, built);
     }
     std::vector<std::string> rows;
@@ -36,7 +37,9 @@ class RowBuildingTest : public ::testing::Test {
   }
 
   testing::FakePlatform os;
-  std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
+  kolmaker::Run run{os};
+  std::unique_ptr<ConversionState> state =
+      std::make_unique<ConversionState>(run);
   BuiltRow built;
 };
 
@@ -68,7 +71,8 @@ TEST_F(RowBuildingTest, ARaggedTableWithRulesAndWithout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform fresh;
-    auto local = std::make_unique<ConversionState>();
+    kolmaker::Run fresh_run{fresh};
+    auto local = std::make_unique<ConversionState>(fresh_run);
     local->rules_enabled = c.rules ? 1 : 0;
     EXPECT_EQ(rows_of(*local, {"a b c", "d e", "f g h i", "j"}), c.rows);
     EXPECT_EQ(local->reference_separators, 2);
@@ -112,7 +116,8 @@ TEST_F(RowBuildingTest, ColumnsAreFixedByTheFirstRowOfTwoOrMoreCells) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform fresh;
-    auto local = std::make_unique<ConversionState>();
+    kolmaker::Run fresh_run{fresh};
+    auto local = std::make_unique<ConversionState>(fresh_run);
     EXPECT_EQ(rows_of(*local, c.lines), c.rows);
   }
 }
@@ -120,12 +125,12 @@ TEST_F(RowBuildingTest, ColumnsAreFixedByTheFirstRowOfTwoOrMoreCells) {
 TEST_F(RowBuildingTest, TheTableHolds2001Rows) {
   state->rules_enabled = 0;
   for (int i = 0; i < 2001; ++i) {
-    state->line_text = Text("x");
+    state->line_text = Text(run.texts(), "x");
     store_row(*state, built);
   }
   EXPECT_EQ(state->row_count, 2001);
   EXPECT_EQ(state->rows.bytes(2000), " x \\\\");
-  state->line_text = Text("x");
+  state->line_text = Text(run.texts(), "x");
   EXPECT_EQ(failure_of([&] { store_row(*state, built); }), Failure::bad_index);
 }
 
@@ -133,7 +138,7 @@ TEST_F(RowBuildingTest, RowsWithRulesFillTheStoreFirst) {
   int stored = 0;
   const std::optional<Failure> failure = failure_of([&] {
     for (; stored < 2001; ++stored) {
-      state->line_text = Text("a b");
+      state->line_text = Text(run.texts(), "a b");
       store_row(*state, built);
     }
   });

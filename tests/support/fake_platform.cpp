@@ -6,7 +6,6 @@
 
 #include "platform/encoding.h"
 #include "platform/key_decoder.h"
-#include "services/run.h"
 
 namespace kolmaker::testing {
 
@@ -156,13 +155,8 @@ platform::Status FakeStreams::close_output() {
   return platform::Status::done();
 }
 
-FakePlatform::FakePlatform() : previous_(platform::use(this)) {
-  reset_services();
-}
+FakePlatform::FakePlatform() : previous_(platform::use(this)) {}
 
-FakePlatform::~FakePlatform() {
-  reset_services();
-  platform::use(previous_);
-}
+FakePlatform::~FakePlatform() { platform::use(previous_); }
 
 }  // namespace kolmaker::testing

@@ -1,6 +1,6 @@
 // A platform that records what the program hands to the terminal and to
 // standard output, and that ends a run by throwing Exited instead of leaving
-// the process. Installing one also gives the services a fresh start.
+// the process. A test makes a fresh run on it.
 #pragma once
 
 #include <deque>
