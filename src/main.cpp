@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   using namespace kolmaker;
   // Made before anything is allocated, so that memory short from the very
   // first allocation on is reported by the run.
-  platform::Platform& os = platform::system_platform();
+  platform::SystemPlatform os;
   Run run(os);
   // The state outlives every end of the run: its rows are handed to
   // standard output from where they are stored, even by a failure's report.
@@ -46,5 +46,5 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     end = report_memory_short(run);
   }
-  platform::exit_process(finish_run(run, end));
+  platform::exit_process(os, finish_run(run, end));
 }

@@ -24,11 +24,11 @@ std::unique_ptr<InputFile> opened(Run& run, const InputName& name) {
       if (!os.terminal().available()) {
         throw RunTimeError(Failure::not_ready);
       }
-      return std::make_unique<InputFile>(platform::keyboard_source(),
-                                         name.kind == InputName::Kind::keyboard
-                                             ? Source::keyboard
-                                             : Source::character,
-                                         name.length, rules, run.texts());
+      return std::make_unique<InputFile>(
+          platform::keyboard_source(os.terminal()),
+          name.kind == InputName::Kind::keyboard ? Source::keyboard
+                                                 : Source::character,
+          name.length, rules, run.texts());
     }
     case InputName::Kind::serial: {
       platform::OpenedFile port;

@@ -151,7 +151,7 @@ ConsoleRun run_console(const std::string& in, bool as_file, std::size_t block,
     } catch (const RunTimeError& failure) {
       ended = report_failure(run, failure);
     }
-    platform::exit_process(finish_run(run, ended));
+    platform::exit_process(fake, finish_run(run, ended));
   } catch (const testing::Exited& exited) {
     console.status = exited.status;
   }

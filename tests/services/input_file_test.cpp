@@ -449,8 +449,9 @@ TEST_F(InputChannelTest, AFolderAndAMissingPortCannotBeRead) {
   // A serial port that is not there is not ready.
   EXPECT_EQ(failure_of([&] {
               platform::OpenedFile port;
-              raise_if_failed(platform::SystemFiles().open_device(
-                  "/dev/kolmaker-no-port", port));
+              raise_if_failed(platform::SystemFiles(run.os().terminal(),
+                                                    platform::unwatched_waits())
+                                  .open_device("/dev/kolmaker-no-port", port));
             }),
             Failure::not_ready);
 }

@@ -155,8 +155,4 @@ platform::Status FakeStreams::close_output() {
   return platform::Status::done();
 }
 
-FakePlatform::FakePlatform() : previous_(platform::use(this)) {}
-
-FakePlatform::~FakePlatform() { platform::use(previous_); }
-
 }  // namespace kolmaker::testing

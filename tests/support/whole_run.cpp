@@ -38,7 +38,7 @@ WholeRun run_whole(platform::Platform& os,
     } catch (const std::bad_alloc&) {
       end = report_memory_short(run);
     }
-    platform::exit_process(finish_run(run, end));
+    platform::exit_process(os, finish_run(run, end));
   } catch (const Exited& exited) {
     whole.status = exited.status;
   }
