@@ -127,7 +127,7 @@ struct ConversionState {
   // The run the conversion is part of, whose services it uses and whose
   // store its texts take their room from.
   Run& run;
-  const CharacterSet* character_set = &shift_jis();
+  const CharacterSet* character_set = &run.characters();
   // How lines are cut into cells, how a cell's bytes are written, how the
   // columns are aligned and the rules around the table: the options' choice.
   const CellSyntax* syntax = &blank_separated();
