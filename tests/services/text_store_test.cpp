@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/channels.h"
 #include "services/run.h"
@@ -55,6 +57,57 @@ TEST_F(TextStoreTest, CopiesTakeRoomAndMovesDoNot) {
   EXPECT_EQ(run.texts().used(), 16);
   a.release();
   EXPECT_EQ(run.texts().used(), 4);
+}
+
+// Two runs in one process hold their room apart: each text takes and gives
+// back its room in the store it was made in, and the room goes with the
+// bytes wherever a text is moved or copied to.
+TEST(TextStoresTest, EachTextHoldsItsRoomInItsOwnStore) {
+  struct Case {
+    const char* name;
+    // Checks the room held while the texts live.
+    std::function<void(TextStore& first, TextStore& second)> act;
+  };
+  const std::vector<Case> cases = {
+      {"a text made in the first",
+       [](TextStore& first, TextStore&) {
+         const Text kept(first, "abcd");
+         EXPECT_EQ(first.used(), 6);
+       }},
+      {"a result made in the second from a text of the first",
+       [](TextStore& first, TextStore& second) {
+         const Text source(first, "abcd");
+         const Text left = left_of(second, source, 2);
+         EXPECT_EQ(first.used(), 6);
+         EXPECT_EQ(second.used(), 4);
+       }},
+      {"a text of the first moved into a variable of the second",
+       [](TextStore& first, TextStore& second) {
+         Text variable(second, "xy");
+         variable = Text(first, "abcd");
+         EXPECT_EQ(second.used(), 0);
+         EXPECT_EQ(first.used(), 6);
+         // Worked on in place, it stays in the store its bytes are in.
+         append_texts(variable, {"ef"});
+         EXPECT_EQ(first.used(), 8);
+         EXPECT_EQ(second.used(), 0);
+       }},
+      {"a copy of a text of the second",
+       [](TextStore&, TextStore& second) {
+         const Text original(second, "abc");
+         const Text copy = original;
+         EXPECT_EQ(second.used(), 12);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextStore first;
+    TextStore second;
+    c.act(first, second);
+    // Every text gone, each store has all its room back.
+    EXPECT_EQ(first.used(), 0);
+    EXPECT_EQ(second.used(), 0);
+  }
 }
 
 TEST_F(TextStoreTest, ATextThatFillsTheStoreExactlyFits) {
