@@ -52,8 +52,9 @@ void store_noted_row(ConversionState& state, BuiltRow& built) {
 void test_and_store(ConversionState& state, BuiltRow& built) {
   statement(state.run, Phase::reading, kTestStatement);
   if (state.input_ended != 0) return;
-  if (!is_comment(state.run, state.line_text.bytes()))
+  if (!is_comment(state.run, state.line_text.bytes())) {
     store_noted_row(state, built);
+  }
 }
 
 // More room than the operations of store_row can ever hold at once for a
