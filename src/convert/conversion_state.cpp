@@ -23,7 +23,7 @@ RowTable::~RowTable() {
                 Text::kMaxLength < kNotKept);
   for (std::size_t slot = 0; slot < slots_made_; ++slot) {
     if (kept_[slot].kept()) {
-      text_store().give_back(TextStore::room_for_text(kept_[slot].length));
+      store_.give_back(TextStore::room_for_text(kept_[slot].length));
     }
   }
 }
@@ -35,7 +35,8 @@ Text& RowTable::operator[](Int16 index) {
     if (texts_.capacity() < static_cast<std::size_t>(kSlots)) {
       texts_.reserve(kSlots);
     }
-    texts_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots));
+    texts_.resize(std::min<std::size_t>(kSlots, slot + kSomeSlots),
+                  Text(store_));
   }
   return texts_[slot];
 }

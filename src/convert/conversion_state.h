@@ -19,6 +19,7 @@
 #include "convert/table_frame.h"
 #include "convert/table_notices.h"
 #include "services/int16.h"
+#include "services/run.h"
 #include "services/text.h"
 #include "services/text_store.h"
 
@@ -33,7 +34,8 @@ class RowTable {
  public:
   static constexpr int kSlots = 2001;
 
-  RowTable() = default;
+  // The rows' room is held in the store.
+  explicit RowTable(TextStore& store) : store_(store) {}
   RowTable(const RowTable&) = delete;
   RowTable& operator=(const RowTable&) = delete;
   ~RowTable();
@@ -104,6 +106,7 @@ class RowTable {
   }
   void make_piece();
 
+  TextStore& store_;
   std::vector<Text> texts_;
   // The slots of rows kept, made some at a time as they are reached; a slot
   // not kept has kNotKept in both halves, so a fill of 0xFF bytes makes it.
@@ -144,7 +147,7 @@ char* RowTable::place(Int16 index, std::size_t length) {
   // A slot is placed once, and never one a row built by operations holds.
   assert(!kept_[slot].kept());
   assert(slot >= texts_.size() || texts_[slot].empty());
-  text_store().take(TextStore::room_for_text(length));
+  store_.take(TextStore::room_for_text(length));
   kept_[slot] = {static_cast<std::uint16_t>(piece_used_),
                  static_cast<std::uint16_t>(length)};
   // Rows are placed in their order: the run from the first row goes on
@@ -161,10 +164,17 @@ char* RowTable::place(Int16 index, std::size_t length) {
 }
 
 struct ConversionState {
+  explicit ConversionState(Run& of_run) : run(of_run) {}
+  ConversionState(const ConversionState&) = delete;
+  ConversionState& operator=(const ConversionState&) = delete;
+
   // The character set of the table and of the command line.
   const CharacterSet& characters() const { return *character_set; }
 
-  const CharacterSet* character_set = &shift_jis();
+  // The run the conversion is part of, whose services it uses and whose
+  // store its texts take their room from.
+  Run& run;
+  const CharacterSet* character_set = &run.characters();
   // How lines are cut into cells, how a cell's bytes are written, how the
   // columns are aligned and the rules around the table: the options' choice.
   const CellSyntax* syntax = &blank_separated();
@@ -173,10 +183,10 @@ struct ConversionState {
   const TableFrame* frame = &kRuledFrame;
   // Where the table's lines come from.
   const LineSource* input = &named_file_lines();
-  Text version_text;
+  Text version_text{run.texts()};
   // The command tail, then the current input line and the part of it not
   // yet split into cells.
-  Text line_text;
+  Text line_text{run.texts()};
   // The input file's name in the spelling it was typed in, for a directory
   // that cannot be listed; kept outside the text store, as no statement
   // works on it.
@@ -185,8 +195,8 @@ struct ConversionState {
   // Columns minus one, fixed by the first row of two or more cells.
   Int16 reference_separators = 0;
   Int16 row_separators = 0;
-  Text cell_text;
-  RowTable rows;
+  Text cell_text{run.texts()};
+  RowTable rows{run.texts()};
   // What the rules did to rows, told after the document.
   TableNotices notices;
 };

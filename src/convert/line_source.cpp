@@ -10,48 +10,51 @@ namespace {
 // A table file: read through the input channel, to its end.
 class FileLines : public LineSource {
  public:
-  bool read(Text& line, bool first) const override {
+  bool read(Run& run, Text& line, bool first) const override {
     if (!first) {
-      statement(Phase::reading, 0x0013);
-      if (at_end(kInputChannel) != 0) return false;
+      statement(run, Phase::reading, 0x0013);
+      if (at_end(run, kInputChannel) != 0) return false;
     }
-    statement(Phase::reading, 0x0011);
-    read_line(kInputChannel, line);
+    statement(run, Phase::reading, 0x0011);
+    read_line(run, kInputChannel, line);
     return true;
   }
-  InputFile* file() const override { return input_file(kInputChannel); }
-  void close() const override {
-    statement(Phase::reading, 0x0003);
-    close_channel(kInputChannel);
+  InputFile* file(Run& run) const override {
+    return input_file(run, kInputChannel);
+  }
+  void close(Run& run) const override {
+    statement(run, Phase::reading, 0x0003);
+    close_channel(run, kInputChannel);
   }
   bool typed_at_console() const override { return false; }
 };
 
 class NamedFileLines : public FileLines {
  public:
-  void open(const Text& name, std::string_view as_typed) const override {
-    open_input(kInputChannel, name, as_typed);
+  void open(Run& run, const Text& name,
+            std::string_view as_typed) const override {
+    open_input(run, kInputChannel, name, as_typed);
   }
 };
 
 class StandardInputLines : public FileLines {
  public:
-  void open(const Text&, std::string_view) const override {
-    open_standard_input(kInputChannel);
+  void open(Run& run, const Text&, std::string_view) const override {
+    open_standard_input(run, kInputChannel);
   }
 };
 
 class ConsoleLines : public LineSource {
  public:
-  void open(const Text&, std::string_view) const override {}
-  bool read(Text& line, bool) const override {
-    statement(Phase::console, 0x0001);
-    line = console_read_line();
-    statement(Phase::console, 0x0002);
+  void open(Run&, const Text&, std::string_view) const override {}
+  bool read(Run& run, Text& line, bool) const override {
+    statement(run, Phase::console, 0x0001);
+    line = console_read_line(run);
+    statement(run, Phase::console, 0x0002);
     return !line.empty();
   }
-  InputFile* file() const override { return nullptr; }
-  void close() const override {}
+  InputFile* file(Run&) const override { return nullptr; }
+  void close(Run&) const override {}
   bool typed_at_console() const override { return true; }
 };
 

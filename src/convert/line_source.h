@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "services/input_file.h"
+#include "services/run.h"
 #include "services/text.h"
 
 namespace kolmaker::convert {
@@ -17,15 +18,16 @@ class LineSource {
 
   // Opens the table: a file on the input channel, named by name (as_typed:
   // its spelling on the command line); the console has nothing to open.
-  virtual void open(const Text& name, std::string_view as_typed) const = 0;
+  virtual void open(Run& run, const Text& name,
+                    std::string_view as_typed) const = 0;
   // The next line into line; false at the end of the table. A file has an
   // end to test for before each line but its first; at the console an
   // empty line ends the table.
-  virtual bool read(Text& line, bool first) const = 0;
+  virtual bool read(Run& run, Text& line, bool first) const = 0;
   // The file open for the table, whose buffer may hold lines whole; none
   // at the console.
-  virtual InputFile* file() const = 0;
-  virtual void close() const = 0;
+  virtual InputFile* file(Run& run) const = 0;
+  virtual void close(Run& run) const = 0;
   // Whether the lines are typed at the console, where what was typed may
   // stand above the document.
   virtual bool typed_at_console() const = 0;

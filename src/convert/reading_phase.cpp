@@ -19,9 +19,9 @@ namespace {
 
 // Only a "%" as the line's very first byte makes a comment. The line's
 // first byte is made to be compared.
-bool is_comment(std::string_view line) {
-  hold_room_briefly(
-      TextStore::room_for_text(std::min<std::size_t>(1, line.size())));
+bool is_comment(Run& run, std::string_view line) {
+  hold_room_briefly(run.texts(), TextStore::room_for_text(
+                                     std::min<std::size_t>(1, line.size())));
   return line.substr(0, 1) == "%";
 }
 
@@ -37,7 +37,7 @@ bool quote_runs_over(const ConversionState& state, std::string_view line) {
 class TableLines {
  public:
   TableLines(ConversionState& state, const LineSource& source)
-      : state_(state), source_(source), file_(source.file()) {}
+      : state_(state), source_(source), file_(source.file(state.run)) {}
 
   // The next line when it lies whole in the file's buffer, not yet taken.
   bool buffered(std::string_view& line) const {
@@ -78,9 +78,9 @@ class TableLines {
     }
     const long first_number = state_.notices.row_line_number();
     std::vector<std::size_t> lengths{state_.line_text.bytes().size()};
-    Text line;
+    Text line(state_.run.texts());
     for (bool open = true; open;) {
-      statement(Phase::reading, 0x0014);
+      statement(state_.run, Phase::reading, 0x0014);
       if (!next_line(line)) {
         give_back(first_number, lengths);
         return;
@@ -113,7 +113,7 @@ class TableLines {
     if (ended_) return false;
     const bool first = !started_;
     started_ = true;
-    if (!source_.read(line, first)) ended_ = true;
+    if (!source_.read(state_.run, line, first)) ended_ = true;
     return !ended_;
   }
 
@@ -126,12 +126,13 @@ class TableLines {
     std::deque<GivenBack> lines;
     std::size_t at = lengths.front() + 1;
     for (std::size_t i = 1; i < lengths.size(); ++i) {
-      lines.push_back({first_number + static_cast<long>(i),
-                       Text(joined.substr(at, lengths[i]))});
+      lines.push_back(
+          {first_number + static_cast<long>(i),
+           Text(state_.run.texts(), joined.substr(at, lengths[i]))});
       at += lengths[i] + 1;
     }
-    state_.line_text =
-        left_of(state_.line_text, Int16::from_size(lengths.front()));
+    state_.line_text = left_of(state_.run.texts(), state_.line_text,
+                               Int16::from_size(lengths.front()));
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
       given_back_.push_front(std::move(*line));
     }
@@ -170,8 +171,8 @@ bool read_and_store_at_once(ConversionState& state, TableLines& lines,
                             RowPipeline& rows, std::string_view line) {
   if (line.starts_with('%') || !rows.plan_buffered(state, line, 0))
     return false;
-  statement(Phase::reading, kTestStatement);
-  statement(Phase::reading, kStoreStatement);
+  statement(state.run, Phase::reading, kTestStatement);
+  statement(state.run, Phase::reading, kStoreStatement);
   take_buffered_line(state, lines, rows, line);
   rows.place(state);
   const Cell& last = rows.last_cell();
@@ -215,7 +216,7 @@ void store_buffered_rows(ConversionState& state, TableLines& lines,
                             std::max(0, last_cell_room - kept_cell_room)) &&
          (!quotes_run_over || rows.written_plain() ||
           !quote_runs_over(state, line))) {
-    check_statement();
+    state.run.keys().check_statement();
     take_buffered_line(state, lines, rows, line);
     rows.place(state);
     // A line read before the loop, a comment, is given back with the
@@ -242,7 +243,7 @@ void store_buffered_rows(ConversionState& state, TableLines& lines,
 // it.
 void store_noted_row(ConversionState& state, RowPipeline& rows) {
   state.notices.row_line(state.line_text.bytes(), state.characters());
-  statement(Phase::reading, kStoreStatement);
+  statement(state.run, Phase::reading, kStoreStatement);
   rows.store_line(state);
   note_stored_row(state);
 }
@@ -251,13 +252,13 @@ void store_noted_row(ConversionState& state, RowPipeline& rows) {
 
 void reading_phase(ConversionState& state) {
   const LineSource& source = *state.input;
-  statement(Phase::reading, 0x0001);
-  source.open(state.line_text, state.typed_name);
-  statement(Phase::reading, 0x0002);
+  statement(state.run, Phase::reading, 0x0001);
+  source.open(state.run, state.line_text, state.typed_name);
+  statement(state.run, Phase::reading, 0x0002);
   state.row_count = 0;
-  state.rows.end_rows_with(conventions().line_end());
+  state.rows.end_rows_with(state.run.conventions().line_end());
   state.reference_separators = 0;
-  state.notices.watch_line_feeds(conventions().input_line_ends() ==
+  state.notices.watch_line_feeds(state.run.conventions().input_line_ends() ==
                                  InputLineEnds::returns);
   state.notices.watch_specials(state.escaping->keeps_bytes());
   RowPipeline rows(state);
@@ -266,19 +267,19 @@ void reading_phase(ConversionState& state) {
     // A line whose quote runs over its end is read through the line source.
     std::string_view buffered;
     if (lines.buffered(buffered) && !quote_runs_over(state, buffered)) {
-      statement(Phase::reading, 0x0011);
+      statement(state.run, Phase::reading, 0x0011);
       if (read_and_store_at_once(state, lines, rows, buffered)) {
         store_buffered_rows(state, lines, rows);
         continue;
       }
     }
     if (!lines.next_row_line()) break;
-    statement(Phase::reading, kTestStatement);
-    if (is_comment(state.line_text.bytes())) continue;
+    statement(state.run, Phase::reading, kTestStatement);
+    if (is_comment(state.run, state.line_text.bytes())) continue;
     lines.join_quoted_lines();
     store_noted_row(state, rows);
   }
-  source.close();
+  source.close(state.run);
 }
 
 }  // namespace kolmaker::convert

@@ -48,7 +48,7 @@ void RowPipeline::store_line(ConversionState& state) {
   const bool table_full = state.row_count >= RowTable::kSlots;
   if (!table_full) {
     plan(state, line);
-    if (ample_room(line.size(), length_) <= text_store().free_room()) {
+    if (ample_room(line.size(), length_) <= state.run.texts().free_room()) {
       store_planned(state);
       return;
     }
@@ -61,9 +61,10 @@ void RowPipeline::store_line(ConversionState& state) {
     return;
   }
   const int free_after = check_room_cell_by_cell(
+      state.run,
       {line, set_, state.cell_text.bytes().size(),
        state.reference_separators.value(), table_full, *state.frame},
-      text_store().free_room());
+      state.run.texts().free_room());
   // The row finds its room. It is stored in the order its statements leave
   // the store, the line and the cell before it given back first, from a
   // copy of the line outside the store.
@@ -75,7 +76,7 @@ void RowPipeline::store_line(ConversionState& state) {
   const Cell& last = last_cell();
   assign_text(state.cell_text, last.front, last.rest);
   state.row_count += 1;
-  assert(text_store().free_room() == free_after);
+  assert(state.run.texts().free_room() == free_after);
   static_cast<void>(free_after);
 }
 

@@ -133,7 +133,7 @@ bool RowPipeline::plan_buffered(ConversionState& state, std::string_view line,
       TextStore::room_for_text(line.size()) +
       TextStore::room_for_text(std::min<std::size_t>(1, line.size()));
   return ample_room(line.size(), length_) + spare + held <=
-         text_store().free_room();
+         state.run.texts().free_room();
 }
 
 void RowPipeline::place(ConversionState& state) {

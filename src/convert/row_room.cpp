@@ -106,11 +106,12 @@ class FreeRoom {
   int free_;
 };
 
-void mark(Phase phase, std::uint16_t number) { statement(phase, number); }
-
 }  // namespace
 
-int check_room_cell_by_cell(const RowOfLine& row, int free_room) {
+int check_room_cell_by_cell(Run& run, const RowOfLine& row, int free_room) {
+  const auto mark = [&run](Phase phase, std::uint16_t number) {
+    statement(run, phase, number);
+  };
   FreeRoom free(free_room);
   const int byte_room = room_of(1);
 

@@ -11,6 +11,7 @@
 
 #include "convert/table_frame.h"
 #include "services/character_set.h"
+#include "services/run.h"
 #include "services/text_store.h"
 
 namespace kolmaker::convert {
@@ -76,11 +77,11 @@ struct RowOfLine {
 };
 
 // Goes through the statements that build the row cell by cell, marking
-// each, with the room they take and give back in a store that has
+// each in the run, with the room they take and give back in a store that has
 // free_room: raises no_room at the statement that finds too little, or
 // bad_index at the one that asks a full table for the row's slot. Returns
 // the room left free once the row is built, its line given back, and its
 // last cell kept in place of the one before.
-int check_room_cell_by_cell(const RowOfLine& row, int free_room);
+int check_room_cell_by_cell(Run& run, const RowOfLine& row, int free_room);
 
 }  // namespace kolmaker::convert

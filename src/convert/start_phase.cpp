@@ -166,50 +166,50 @@ constexpr std::string_view kNoticeConsole =
     "C\x83R\x83\x93\x83\\\x81[\x83\x8B\x82\xA9\x82\xE7\x93\xFC\x97\xCD";
 
 void show_banner(const ConversionState& state) {
-  print_part(kScreenChannel, kBannerStart);
-  print_part(kScreenChannel, state.version_text);
-  print_line(kScreenChannel, kBannerEnd);
+  print_part(state.run, kScreenChannel, kBannerStart);
+  print_part(state.run, kScreenChannel, state.version_text);
+  print_line(state.run, kScreenChannel, kBannerEnd);
 }
 
 void show_help(const ConversionState& state) {
-  statement(Phase::start, 0x0041);
-  print_line(kScreenChannel, "");
-  statement(Phase::start, 0x0042);
+  statement(state.run, Phase::start, 0x0041);
+  print_line(state.run, kScreenChannel, "");
+  statement(state.run, Phase::start, 0x0042);
   show_banner(state);
-  statement(Phase::start, 0x0043);
-  set_colour(kNoticeColour);
-  statement(Phase::start, 0x0044);
-  print_line(kScreenChannel, kHelpPurpose);
-  statement(Phase::start, 0x0045);
-  set_colour(kNormalColour);
+  statement(state.run, Phase::start, 0x0043);
+  set_colour(state.run, kNoticeColour);
+  statement(state.run, Phase::start, 0x0044);
+  print_line(state.run, kScreenChannel, kHelpPurpose);
+  statement(state.run, Phase::start, 0x0045);
+  set_colour(state.run, kNormalColour);
   std::uint16_t number = 0x0046;
   for (std::string_view line :
        {kHelpUsage, kHelpFileToFile, kHelpRedirected, kHelpConsole,
         kHelpConsoleNote, kHelpEchoNote, kHelpEditNote, kHelpOptions,
         kHelpNoline, kHelpHelp, kHelpUtf8, kHelpCsv, kHelpEscape, kHelpAlign,
         kHelpBooktabs, kHelpUnixHelp, kHelpVersion}) {
-    statement(Phase::start, number++);
-    print_line(kScreenChannel, line);
+    statement(state.run, Phase::start, number++);
+    print_line(state.run, kScreenChannel, line);
   }
 }
 
 void show_console_notice(const ConversionState& state) {
-  statement(Phase::start, 0x0071);
-  print_line(kScreenChannel, "");
-  statement(Phase::start, 0x0072);
+  statement(state.run, Phase::start, 0x0071);
+  print_line(state.run, kScreenChannel, "");
+  statement(state.run, Phase::start, 0x0072);
   show_banner(state);
-  statement(Phase::start, 0x0073);
-  print_line(kScreenChannel, kNoticeUsage);
-  statement(Phase::start, 0x0074);
-  print_line(kScreenChannel, "");
-  statement(Phase::start, 0x0075);
-  set_colour(kNoticeColour);
-  statement(Phase::start, 0x0076);
-  print_line(kScreenChannel, kNoticeConsole);
-  statement(Phase::start, 0x0077);
-  set_colour(kNormalColour);
-  statement(Phase::start, 0x0078);
-  print_line(kScreenChannel, "");
+  statement(state.run, Phase::start, 0x0073);
+  print_line(state.run, kScreenChannel, kNoticeUsage);
+  statement(state.run, Phase::start, 0x0074);
+  print_line(state.run, kScreenChannel, "");
+  statement(state.run, Phase::start, 0x0075);
+  set_colour(state.run, kNoticeColour);
+  statement(state.run, Phase::start, 0x0076);
+  print_line(state.run, kScreenChannel, kNoticeConsole);
+  statement(state.run, Phase::start, 0x0077);
+  set_colour(state.run, kNormalColour);
+  statement(state.run, Phase::start, 0x0078);
+  print_line(state.run, kScreenChannel, "");
 }
 
 // The single blanks at the start of the bytes, which may stand between
@@ -311,12 +311,12 @@ struct TableOptions {
 };
 
 // A value the option does not take ends the run with the usage status, the
-// option named as typed.
-[[noreturn]] void refuse_value(std::string_view message,
-                               std::string_view typed) {
-  tell_user(user_text(message, {{"option", typed}}),
+// option named as typed: the user is told why.
+StartEnd refuse_value(Run& run, std::string_view message,
+                      std::string_view typed) {
+  tell_user(run, user_text(run, message, {{"option", typed}}),
             WithoutTerminal::on_error_stream);
-  end_for_usage();
+  return StartEnd::usage;
 }
 
 // The separator a /CSV value names, in capitals: a comma without one.
@@ -348,20 +348,21 @@ std::optional<ColumnAlignment> alignment_of(
 }
 
 // Takes one option that bears on the table; the others are taken where the
-// tail is read.
-void take_table_option(const OptionScanner::Found& found,
-                       std::string_view typed, TableOptions& options) {
+// tail is read. A value the option does not take ends the run.
+StartEnd take_table_option(Run& run, const OptionScanner::Found& found,
+                           std::string_view typed, TableOptions& options) {
   if (found.option == kBooktabsOption) options.booktabs = true;
   if (found.option == kEscapeOption) options.escape = true;
   if (found.option == kCsvOption) {
     options.csv_separator = csv_separator(found.value);
-    if (!options.csv_separator) refuse_value(kBadCsvValue, typed);
+    if (!options.csv_separator) return refuse_value(run, kBadCsvValue, typed);
   }
   if (found.option == kAlignOption) {
     std::optional<ColumnAlignment> alignment = alignment_of(found.value);
-    if (!alignment) refuse_value(kBadAlignValue, typed);
+    if (!alignment) return refuse_value(run, kBadAlignValue, typed);
     options.alignment = std::move(*alignment);
   }
+  return StartEnd::go_on;
 }
 
 // The table options, set once for the whole run.
@@ -374,27 +375,27 @@ void use_table_options(ConversionState& state, TableOptions& options) {
   if (options.escape) state.escaping = &escaped_cells();
   if (options.csv_separator) {
     state.syntax = &csv_separated(*options.csv_separator);
-    use_conventions(with_any_line_ends(conventions()));
+    state.run.use_conventions(with_any_line_ends(state.run.conventions()));
   }
   state.alignment = std::move(options.alignment);
 }
 
 // A first word that starts with "-", as Unix tools take their options: the
 // help, the version, or a word the program does not know, which ends the
-// run with the usage status. A file whose name starts with "-" is named
-// "./-file".
-void take_unix_option(const ConversionState& state, std::string_view word) {
+// run with the usage status. Each ends the run. A file whose name starts
+// with "-" is named "./-file".
+StartEnd take_unix_option(const ConversionState& state, std::string_view word) {
   if (word == kLongHelpOption || word == kShortHelpOption) {
     show_help(state);
-    end_program();
+    return StartEnd::done;
   }
   if (word == kVersionOption) {
-    print_part(kConsoleChannel, kVersionLine);
-    end_program();
+    print_part(state.run, kConsoleChannel, kVersionLine);
+    return StartEnd::done;
   }
-  tell_user(user_text(kUnknownOption, {{"option", word}}),
+  tell_user(state.run, user_text(state.run, kUnknownOption, {{"option", word}}),
             WithoutTerminal::on_error_stream);
-  end_for_usage();
+  return StartEnd::usage;
 }
 
 // Looked at where it lies: the test makes no text.
@@ -404,38 +405,41 @@ bool asks_for_help(std::string_view tail) {
 
 }  // namespace
 
-void start_phase(ConversionState& state,
-                 std::span<const std::string> arguments) {
-  statement(Phase::start, 0x0001);
-  state.version_text = Text(kVersion);
-  statement(Phase::start, 0x0002);
-  open_output(kScreenChannel, "SCRN:");
-  open_output(kConsoleChannel, "CONS:");
-  statement(Phase::start, 0x0003);
+StartEnd start_phase(ConversionState& state,
+                     std::span<const std::string> arguments) {
+  statement(state.run, Phase::start, 0x0001);
+  state.version_text = Text(state.run.texts(), kVersion);
+  statement(state.run, Phase::start, 0x0002);
+  open_output(state.run, kScreenChannel, "SCRN:");
+  open_output(state.run, kConsoleChannel, "CONS:");
+  statement(state.run, Phase::start, 0x0003);
   // The options are plain letters, so they are found before the character
   // set the rest of the tail is read in is known.
   if (OptionScanner::names(typed_command_tail(arguments, shift_jis()),
                            kUtf8Option)) {
-    use_conventions(unix_conventions());
+    state.run.use_conventions(unix_conventions());
   }
-  state.character_set = &conventions().characters();
+  state.character_set = &state.run.conventions().characters();
   const CharacterSet& set = state.characters();
-  state.line_text =
-      join_text(upper_case(command_tail(arguments, set), set), " ");
+  state.line_text = join_text(
+      state.run.texts(),
+      upper_case(state.run.texts(),
+                 command_tail(state.run.texts(), arguments, set), set),
+      " ");
   // The same tail as typed, cut below where the tail in capitals is cut:
   // capitals take the bytes of the letters they stand for.
   std::string typed = typed_command_tail(arguments, set);
 
   // Only a tail that begins with /HELP (so /HELPME too) or ? asks for help.
-  statement(Phase::start, 0x0004);
+  statement(state.run, Phase::start, 0x0004);
   if (asks_for_help(state.line_text.bytes())) {
     show_help(state);
-    end_program();
+    return StartEnd::done;
   }
 
   // The options come first; what follows them may ask for help as a tail
   // of no options does.
-  statement(Phase::start, 0x0005);
+  statement(state.run, Phase::start, 0x0005);
   state.frame = &kRuledFrame;
   bool any_option = false;
   TableOptions table_options;
@@ -443,55 +447,62 @@ void start_phase(ConversionState& state,
              OptionScanner::next(state.line_text.bytes())) {
     any_option = true;
     if (found->option == kNolineOption) state.frame = &kNoFrame;
-    take_table_option(*found,
-                      std::string_view(typed).substr(
-                          std::min(found->offset, typed.size()), found->length),
-                      table_options);
+    if (const StartEnd end = take_table_option(
+            state.run, *found,
+            std::string_view(typed).substr(
+                std::min(found->offset, typed.size()), found->length),
+            table_options);
+        end != StartEnd::go_on) {
+      return end;
+    }
     const std::size_t taken = found->offset + found->length;
-    state.line_text = mid_of(state.line_text, Int16::from_size(taken + 1));
+    state.line_text =
+        mid_of(state.run.texts(), state.line_text, Int16::from_size(taken + 1));
     typed.erase(0, taken);
-    statement(Phase::start, 0x0005);
+    statement(state.run, Phase::start, 0x0005);
   }
   use_table_options(state, table_options);
   if (any_option) {
     const std::string_view rest = state.line_text.bytes();
     if (asks_for_help(rest.substr(blanks_before_option(rest)))) {
       show_help(state);
-      end_program();
+      return StartEnd::done;
     }
   }
 
   // A word of Unix habit stands first, or after a blank that ends the
   // options: "/noline-x" names a file, as it always has.
-  statement(Phase::start, 0x0008);
+  statement(state.run, Phase::start, 0x0008);
   const std::size_t blanks = blanks_before_option(typed);
   if ((!any_option || blanks > 0) && typed.size() > blanks &&
       typed[blanks] == '-') {
     const std::string_view rest = std::string_view(typed).substr(blanks);
-    take_unix_option(state, rest.substr(0, rest.find(' ')));
+    return take_unix_option(state, rest.substr(0, rest.find(' ')));
   }
 
   // What is left, blanks inside included, names the input file.
-  statement(Phase::start, 0x0006);
-  state.line_text =
-      trim_blanks_left(trim_blanks_right(state.line_text, set), set);
+  statement(state.run, Phase::start, 0x0006);
+  state.line_text = trim_blanks_left(
+      state.run.texts(),
+      trim_blanks_right(state.run.texts(), state.line_text, set), set);
   typed.resize(without_trailing_blanks(typed, set));
   typed.erase(0, leading_blanks(typed, set));
   state.typed_name = std::move(typed);
 
   // Without a name the table is typed at the console, or, where the
   // conventions take it so, is the redirected standard input.
-  statement(Phase::start, 0x0007);
+  statement(state.run, Phase::start, 0x0007);
   state.input = &named_file_lines();
   if (state.line_text.empty()) {
-    if (conventions().reads_redirected_input_as_table() &&
-        console_flags().input_redirected) {
+    if (state.run.conventions().reads_redirected_input_as_table() &&
+        state.run.console_flags().input_redirected) {
       state.input = &standard_input_lines();
     } else {
       show_console_notice(state);
       state.input = &console_lines();
     }
   }
+  return StartEnd::go_on;
 }
 
 }  // namespace kolmaker::convert

@@ -10,8 +10,19 @@
 
 namespace kolmaker::convert {
 
+// How the start phase leaves the run.
+enum class StartEnd {
+  // The table is read and written.
+  go_on,
+  // The help screen or the version was shown: the run ends normally.
+  done,
+  // The command line cannot be taken, and the user was told why: the run
+  // ends with the usage status.
+  usage,
+};
+
 // arguments: the program's arguments, without its own name.
-void start_phase(ConversionState& state,
-                 std::span<const std::string> arguments);
+StartEnd start_phase(ConversionState& state,
+                     std::span<const std::string> arguments);
 
 }  // namespace kolmaker::convert

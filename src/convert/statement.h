@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "services/run.h"
+
 namespace kolmaker::convert {
 
 // The first half of a call site: which part of the conversion runs.
@@ -17,8 +19,8 @@ enum class Phase : std::uint16_t {
   console = 0x1006,
 };
 
-// Acts on the break and pause keys, then marks the statement of the phase
-// that is about to run.
-void statement(Phase phase, std::uint16_t number);
+// Acts on the run's break and pause keys, then marks the statement of the
+// phase that is about to run.
+void statement(Run& run, Phase phase, std::uint16_t number);
 
 }  // namespace kolmaker::convert

@@ -93,7 +93,7 @@ void TableNotices::note_row(int separators, int reference_separators) {
   if (special_in_row_) lines_[kUnescapedSpecials].add(row_line_number_);
 }
 
-std::string TableNotices::named_lines(std::size_t kind) const {
+std::string TableNotices::named_lines(Run& run, std::size_t kind) const {
   const Lines& lines = lines_[kind];
   std::string named;
   const std::size_t shown =
@@ -102,21 +102,23 @@ std::string TableNotices::named_lines(std::size_t kind) const {
     if (i > 0) named += ", ";
     named += std::to_string(lines.first[i]);
   }
-  if (lines.count == 1) return user_text(kOneLine, {{"line", named}});
+  if (lines.count == 1) return user_text(run, kOneLine, {{"line", named}});
   if (lines.count <= static_cast<long>(kNamedLines)) {
-    return user_text(kSomeLines, {{"lines", named}});
+    return user_text(run, kSomeLines, {{"lines", named}});
   }
   const std::string more =
       std::to_string(lines.count - static_cast<long>(kNamedLines));
-  return user_text(kManyLines, {{"lines", named}, {"more", more}});
+  return user_text(run, kManyLines, {{"lines", named}, {"more", more}});
 }
 
-void TableNotices::tell() const {
-  if (!user_sees(WithoutTerminal::unseen)) return;
+void TableNotices::tell(Run& run) const {
+  if (!user_sees(run, WithoutTerminal::unseen)) return;
   for (std::size_t kind = 0; kind < kKinds; ++kind) {
     if (lines_[kind].count == 0) continue;
-    tell_user(user_text(kNotices[kind], {{"lines", named_lines(kind)}}),
-              WithoutTerminal::unseen);
+    tell_user(
+        run,
+        user_text(run, kNotices[kind], {{"lines", named_lines(run, kind)}}),
+        WithoutTerminal::unseen);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "services/character_set.h"
+#include "services/run.h"
 
 namespace kolmaker::convert {
 
@@ -74,8 +75,8 @@ class TableNotices {
     }
   }
 
-  // Tells the user about each kind of change noted, in order.
-  void tell() const;
+  // Tells the run's user about each kind of change noted, in order.
+  void tell(Run& run) const;
 
   enum Kind : std::size_t {
     kLineFeeds,
@@ -100,7 +101,7 @@ class TableNotices {
 
   void note_row(int separators, int reference_separators);
   // The lines a notice of the kind names, in the user's language.
-  std::string named_lines(std::size_t kind) const;
+  std::string named_lines(Run& run, std::size_t kind) const;
 
   std::array<Lines, kKinds> lines_;
   long line_number_ = 0;

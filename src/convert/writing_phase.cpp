@@ -26,21 +26,21 @@ constexpr std::string_view kCutLine =
 
 // A rule of the table's frame, on a line of its own; none where the frame
 // has no such rule.
-void print_rule(std::string_view rule) {
-  if (!rule.empty()) print_line(kConsoleChannel, rule);
+void print_rule(Run& run, std::string_view rule) {
+  if (!rule.empty()) print_line(run, kConsoleChannel, rule);
 }
 
 // The rows from first to end, not past it, each on its line: those kept one
 // after another with the document's line ends go out as they lie.
-void print_rows(const RowTable& rows, Int16 first, Int16 end) {
-  const bool kept_as_lines = rows.line_end() == conventions().line_end();
+void print_rows(Run& run, const RowTable& rows, Int16 first, Int16 end) {
+  const bool kept_as_lines = rows.line_end() == run.conventions().line_end();
   for (Int16 row = first; row < end;) {
     const Int16 run_end = kept_as_lines ? rows.kept_run_end(row, end) : row;
     if (run_end > row) {
-      print_lines(kConsoleChannel, rows.kept_lines(row, run_end));
+      print_lines(run, kConsoleChannel, rows.kept_lines(row, run_end));
       row = run_end;
     } else {
-      print_line(kConsoleChannel, rows.bytes(row));
+      print_line(run, kConsoleChannel, rows.bytes(row));
       row += 1;
     }
   }
@@ -49,61 +49,64 @@ void print_rows(const RowTable& rows, Int16 first, Int16 end) {
 }  // namespace
 
 void writing_phase(ConversionState& state) {
-  statement(Phase::writing, 0x0001);
+  statement(state.run, Phase::writing, 0x0001);
   if (state.row_count == 0) {
-    print_line(kScreenChannel, kNothingEntered);
-    close_document();
-    state.notices.tell();
-    end_program();
+    print_line(state.run, kScreenChannel, kNothingEntered);
+    close_document(state.run);
+    state.notices.tell(state.run);
+    return;
   }
   // What was typed at the console stands above the document when standard
   // output is redirected; these lines mark where the document starts.
-  statement(Phase::writing, 0x0002);
-  if (state.input->typed_at_console() && conventions().keeps_transcript()) {
-    print_line(kConsoleChannel, kTranscriptEnd);
-    print_line(kConsoleChannel, kCutLine);
+  statement(state.run, Phase::writing, 0x0002);
+  if (state.input->typed_at_console() &&
+      state.run.conventions().typed_lines() == TypedLines::copied_to_output) {
+    print_line(state.run, kConsoleChannel, kTranscriptEnd);
+    print_line(state.run, kConsoleChannel, kCutLine);
   }
-  statement(Phase::writing, 0x0003);
-  print_part(kConsoleChannel, "% Output by kolumnmaker ");
-  print_line(kConsoleChannel, state.version_text);
-  statement(Phase::writing, 0x0004);
+  statement(state.run, Phase::writing, 0x0003);
+  print_part(state.run, kConsoleChannel, "% Output by kolumnmaker ");
+  print_line(state.run, kConsoleChannel, state.version_text);
+  statement(state.run, Phase::writing, 0x0004);
   const TableFrame& frame = *state.frame;
-  print_line(kConsoleChannel, conventions().document_line(frame.package));
-  if (const std::string line = conventions().package_line(frame.package);
+  print_line(state.run, kConsoleChannel,
+             state.run.conventions().document_line(frame.package));
+  if (const std::string line =
+          state.run.conventions().package_line(frame.package);
       !line.empty()) {
-    print_line(kConsoleChannel, line);
+    print_line(state.run, kConsoleChannel, line);
   }
-  statement(Phase::writing, 0x0005);
-  print_line(kConsoleChannel, "% \\begin{document}");
-  statement(Phase::writing, 0x0006);
-  print_line(kConsoleChannel, "\\begin{center}");
-  statement(Phase::writing, 0x0007);
-  print_part(kConsoleChannel, "\\begin{tabular}{");
+  statement(state.run, Phase::writing, 0x0005);
+  print_line(state.run, kConsoleChannel, "% \\begin{document}");
+  statement(state.run, Phase::writing, 0x0006);
+  print_line(state.run, kConsoleChannel, "\\begin{center}");
+  statement(state.run, Phase::writing, 0x0007);
+  print_part(state.run, kConsoleChannel, "\\begin{tabular}{");
   const Int16 columns = state.reference_separators + 1;
   for (Int16 column = 1; column <= columns; ++column) {
-    statement(Phase::writing, 0x0008);
+    statement(state.run, Phase::writing, 0x0008);
     if (!frame.column_rule.empty()) {
-      print_part(kConsoleChannel, frame.column_rule);
+      print_part(state.run, kConsoleChannel, frame.column_rule);
     }
     const char letter =
         state.alignment.letter(static_cast<std::size_t>(column.value() - 1));
-    print_part(kConsoleChannel, std::string_view(&letter, 1));
+    print_part(state.run, kConsoleChannel, std::string_view(&letter, 1));
   }
-  statement(Phase::writing, 0x0009);
-  print_line(kConsoleChannel, frame.column_line_end);
-  print_rule(frame.top_rule);
+  statement(state.run, Phase::writing, 0x0009);
+  print_line(state.run, kConsoleChannel, frame.column_line_end);
+  print_rule(state.run, frame.top_rule);
   const Int16 last = state.row_count - 1;
   // The rows before the last are one statement: a break is taken before
   // them, and a failed write is named by this place whichever row it met.
   if (last > 0) {
-    statement(Phase::writing, 0x000A);
-    print_rows(state.rows, 0, 1);
-    print_rule(frame.rule_under_first_row);
-    print_rows(state.rows, 1, last);
+    statement(state.run, Phase::writing, 0x000A);
+    print_rows(state.run, state.rows, 0, 1);
+    print_rule(state.run, frame.rule_under_first_row);
+    print_rows(state.run, state.rows, 1, last);
   }
-  statement(Phase::writing, 0x000B);
+  statement(state.run, Phase::writing, 0x000B);
   if (frame.keeps_last_row_end) {
-    print_line(kConsoleChannel, state.rows.bytes(last));
+    print_line(state.run, kConsoleChannel, state.rows.bytes(last));
   } else {
     // The last row goes without the row end " \\" that row building put on
     // it, keeping the blank before it. Only that end is cut: a "\\" inside a
@@ -111,23 +114,22 @@ void writing_phase(ConversionState& state) {
     // The row is printed from where it is kept: a copy would take room in
     // the text store, and a store that held the table must hold its writing.
     const std::string_view row = state.rows.bytes(last);
-    print_line(kConsoleChannel, row.substr(0, row.size() - 2));
+    print_line(state.run, kConsoleChannel, row.substr(0, row.size() - 2));
   }
-  print_rule(frame.bottom_rule);
-  statement(Phase::writing, 0x000C);
-  print_line(kConsoleChannel, "\\end{tabular}");
-  statement(Phase::writing, 0x000D);
-  print_line(kConsoleChannel, "\\end{center}");
-  statement(Phase::writing, 0x000E);
-  print_line(kConsoleChannel, "% \\end{document}");
-  statement(Phase::writing, 0x000F);
-  close_channel(kConsoleChannel);
+  print_rule(state.run, frame.bottom_rule);
+  statement(state.run, Phase::writing, 0x000C);
+  print_line(state.run, kConsoleChannel, "\\end{tabular}");
+  statement(state.run, Phase::writing, 0x000D);
+  print_line(state.run, kConsoleChannel, "\\end{center}");
+  statement(state.run, Phase::writing, 0x000E);
+  print_line(state.run, kConsoleChannel, "% \\end{document}");
+  statement(state.run, Phase::writing, 0x000F);
+  close_channel(state.run, kConsoleChannel);
   // The user is told what the rules did once the document is there: a
   // write that fails ends the run with its report, and no notice.
-  close_document();
-  state.notices.tell();
-  close_channel(kScreenChannel);
-  end_program();
+  close_document(state.run);
+  state.notices.tell(state.run);
+  close_channel(state.run, kScreenChannel);
 }
 
 }  // namespace kolmaker::convert

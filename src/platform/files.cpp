@@ -9,7 +9,6 @@
 #include <cerrno>
 
 #include "platform/descriptors.h"
-#include "platform/keyboard_watcher.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
@@ -22,8 +21,9 @@ enum class Ownership { owned, borrowed };
 
 class DescriptorSource : public ByteSource {
  public:
-  DescriptorSource(int fd, DeviceKind kind, Ownership ownership)
-      : fd_(fd), kind_(kind), ownership_(ownership) {
+  DescriptorSource(int fd, DeviceKind kind, Ownership ownership,
+                   DataWaits& waits)
+      : fd_(fd), kind_(kind), ownership_(ownership), waits_(waits) {
     // A terminal or serial line is read raw: every byte as it comes, RETURN
     // as a carriage return, nothing echoed back; the keys that send signals
     // still work. A disk file is none.
@@ -51,7 +51,7 @@ class DescriptorSource : public ByteSource {
     for (;;) {
       // A pipe or a device can keep the program waiting; meanwhile the
       // break and pause keys work.
-      if (kind_ == DeviceKind::character) wait_for_data(fd_);
+      if (kind_ == DeviceKind::character) waits_.wait_for_data(fd_);
       const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
       if (n >= 0) {
         delivered = static_cast<std::size_t>(n);
@@ -67,54 +67,62 @@ class DescriptorSource : public ByteSource {
   int fd_;
   DeviceKind kind_;
   Ownership ownership_;
+  DataWaits& waits_;
   struct termios found_ {};
   bool changed_ = false;
 };
 
 class KeyboardSource : public ByteSource {
  public:
+  explicit KeyboardSource(Terminal& keyboard) : keyboard_(keyboard) {}
+
   Status read(std::span<char> buffer, std::size_t& delivered) override {
     delivered = 0;
-    const std::optional<char> key = current().terminal().read_key();
+    const std::optional<char> key = keyboard_.read_key();
     if (key && !buffer.empty()) {
       buffer[0] = *key;
       delivered = 1;
     }
     return Status::done();
   }
+
+ private:
+  Terminal& keyboard_;
 };
 
 // The controlling terminal, under whatever name, is read through its
 // keyboard: two readers of one terminal would take each other's keys.
-OpenedFile device_opened(int fd, Ownership ownership) {
+OpenedFile device_opened(int fd, Ownership ownership, Terminal& keyboard,
+                         DataWaits& waits) {
   if (is_controlling_terminal(fd)) {
     if (ownership == Ownership::owned) close(fd);
-    return {keyboard_source(), DeviceKind::character};
+    return {keyboard_source(keyboard), DeviceKind::character};
   }
-  return {
-      std::make_unique<DescriptorSource>(fd, DeviceKind::character, ownership),
-      DeviceKind::character};
+  return {std::make_unique<DescriptorSource>(fd, DeviceKind::character,
+                                             ownership, waits),
+          DeviceKind::character};
 }
 
 }  // namespace
 
-Status open_standard_input(OpenedFile& file) {
+Status open_standard_input(Terminal& keyboard, DataWaits& waits,
+                           OpenedFile& file) {
   // Read on its own descriptor, which the run has whatever its limit of
   // open files: a copy of it may be more than the limit allows.
   struct stat status {};
   if (fstat(STDIN_FILENO, &status) == 0 &&
       (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))) {
     file = {std::make_unique<DescriptorSource>(STDIN_FILENO, DeviceKind::disk,
-                                               Ownership::borrowed),
+                                               Ownership::borrowed, waits),
             DeviceKind::disk};
   } else {
-    file = device_opened(STDIN_FILENO, Ownership::borrowed);
+    file = device_opened(STDIN_FILENO, Ownership::borrowed, keyboard, waits);
   }
   return Status::done();
 }
 
-std::unique_ptr<ByteSource> keyboard_source() {
-  return std::make_unique<KeyboardSource>();
+std::unique_ptr<ByteSource> keyboard_source(Terminal& keyboard) {
+  return std::make_unique<KeyboardSource>(keyboard);
 }
 
 std::optional<std::string> SystemFiles::current_directory() {
@@ -187,10 +195,10 @@ Status SystemFiles::open_for_input(const std::string& path, OpenedFile& file) {
   // Only files and block devices keep their bytes; anything else delivers
   // them as they come.
   if (!S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode)) {
-    file = device_opened(fd, Ownership::owned);
+    file = device_opened(fd, Ownership::owned, keyboard_, waits_);
   } else {
     file = {std::make_unique<DescriptorSource>(fd, DeviceKind::disk,
-                                               Ownership::owned),
+                                               Ownership::owned, waits_),
             DeviceKind::disk};
   }
   return Status::done();
@@ -204,7 +212,7 @@ Status SystemFiles::open_device(const std::string& path, OpenedFile& file) {
   if (fd < 0) {
     return Status::failed(Operation::open_device, DeviceKind::character, errno);
   }
-  file = device_opened(fd, Ownership::owned);
+  file = device_opened(fd, Ownership::owned, keyboard_, waits_);
   return Status::done();
 }
 

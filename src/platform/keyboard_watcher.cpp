@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/descriptors.h"
+#include "platform/files.h"
 #include "platform/key_decoder.h"
 #include "platform/signals.h"
 
@@ -32,8 +33,6 @@ constexpr char kInterrupt = 'i';
 constexpr char kQuit = 'q';
 constexpr char kLook = 'k';
 constexpr char kGivenBack = 'g';
-
-KeyboardWatcher* active = nullptr;
 
 bool open_pipe(int (&ends)[2]) {
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) return true;
@@ -85,7 +84,7 @@ KeyboardWatcher::KeyboardWatcher(int keyboard, KeyWatch& watch,
   threadless_ = keyboard_ < 0;
   if (threadless_) {
     takes_by_itself_ = watch_interrupts(-1, 0, &watch_);
-    active = this;
+    watching_ = true;
     return;
   }
   if (!open_pipe(control_) || !open_pipe(news_)) {
@@ -125,7 +124,7 @@ KeyboardWatcher::KeyboardWatcher(int keyboard, KeyWatch& watch,
   }
   pthread_sigmask(SIG_SETMASK, &found, nullptr);
   if (thread_started_) {
-    active = this;
+    watching_ = true;
     tell_continues(control_[1], kGivenBack);
   } else {
     gone_ = true;
@@ -164,7 +163,7 @@ KeyboardWatcher::~KeyboardWatcher() {
 void KeyboardWatcher::stop(std::string& keys) {
   if (stopped_) return;
   stopped_ = true;
-  if (active == this) active = nullptr;
+  watching_ = false;
   unwatch_interrupts();
   if (!threadless_) {
     tell_continues(-1, kGivenBack);
@@ -447,19 +446,27 @@ ssize_t KeyboardWatcher::read_watched(int fd, char* buffer, std::size_t size) {
   }
 }
 
-void wait_for_data(int fd) {
-  if (active != nullptr) {
-    active->wait_for_data(fd);
-    return;
-  }
-  pollfd watched{fd, POLLIN, 0};
-  while (poll(&watched, 1, -1) < 0 && errno == EINTR) {
-  }
-}
+namespace {
 
-ssize_t read_watched(int fd, char* buffer, std::size_t size) {
-  if (active != nullptr) return active->read_watched(fd, buffer, size);
-  return read_again_if_interrupted(fd, buffer, size);
+// The system's own waits, which nothing cuts short.
+class UnwatchedWaits : public DataWaits {
+ public:
+  void wait_for_data(int fd) override {
+    pollfd watched{fd, POLLIN, 0};
+    while (poll(&watched, 1, -1) < 0 && errno == EINTR) {
+    }
+  }
+  ssize_t read_watched(int fd, char* buffer, std::size_t size) override {
+    return read_again_if_interrupted(fd, buffer, size);
+  }
+};
+
+}  // namespace
+
+DataWaits& unwatched_waits() {
+  // It holds nothing: one serves every run.
+  static UnwatchedWaits waits;
+  return waits;
 }
 
 }  // namespace kolmaker::platform

@@ -70,6 +70,10 @@ class KeyboardWatcher {
   void collect_interrupts();
   // Ends the watching; the keys left over are moved to the end of keys.
   void stop(std::string& keys);
+  // Whether the reads that wait for data are the watcher's: from the start
+  // of the watching, once a thread reads the keyboard or only the interrupt
+  // is watched, until it ends.
+  bool watching() const { return watching_; }
 
  private:
   static void* run_thread(void* watcher);
@@ -113,6 +117,7 @@ class KeyboardWatcher {
   // Written by the watcher's thread, read by the program's to wake it.
   int news_[2] = {-1, -1};
   bool stopped_ = false;
+  bool watching_ = false;
   // Without a keyboard only the interrupt signal is watched, and the
   // program's own thread takes it from the handler's mark: starting a
   // thread would cost more than the whole of a short conversion.
@@ -127,14 +132,5 @@ class KeyboardWatcher {
   bool thread_started_ = false;
   int thread_error_ = 0;
 };
-
-// Waits until the descriptor can be read, acting on the keyboard's requests
-// meanwhile while the keyboard is watched.
-void wait_for_data(int fd);
-// One read of the descriptor, which may wait as long as the data takes,
-// acting on the keyboard's requests before it and meanwhile while the
-// keyboard is watched; what read gives, errno with it, never EINTR. No other
-// system call is made unless a request comes.
-ssize_t read_watched(int fd, char* buffer, std::size_t size);
 
 }  // namespace kolmaker::platform

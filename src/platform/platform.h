@@ -226,13 +226,8 @@ class Platform {
   virtual Files& files() = 0;
 };
 
-// Leaves the process through the platform in use; never returns.
-[[noreturn]] void exit_process(int status);
-
-// The platform in use: the operating system's unless a test put its own.
-Platform& current();
-// Puts a platform in use (nullptr: the operating system's) and gives back
-// the one that was.
-Platform* use(Platform* platform);
+// Leaves the process through the platform, with standard input handed back
+// first; never returns.
+[[noreturn]] void exit_process(Platform& os, int status);
 
 }  // namespace kolmaker::platform

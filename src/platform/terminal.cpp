@@ -371,4 +371,19 @@ struct termios key_settings(const struct termios& found, bool with_signals,
   return keys;
 }
 
+void SystemTerminal::wait_for_data(int fd) {
+  if (watcher_ && watcher_->watching()) {
+    watcher_->wait_for_data(fd);
+    return;
+  }
+  unwatched_waits().wait_for_data(fd);
+}
+
+ssize_t SystemTerminal::read_watched(int fd, char* buffer, std::size_t size) {
+  if (watcher_ && watcher_->watching()) {
+    return watcher_->read_watched(fd, buffer, size);
+  }
+  return unwatched_waits().read_watched(fd, buffer, size);
+}
+
 }  // namespace kolmaker::platform

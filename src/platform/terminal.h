@@ -11,13 +11,16 @@
 #include <string>
 
 #include "platform/encoding.h"
+#include "platform/files.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard_watcher.h"
 #include "platform/platform.h"
 
 namespace kolmaker::platform {
 
-class SystemTerminal : public Terminal {
+// The controlling terminal, whose keyboard watcher also has the reads of
+// pipes and devices wait as it watches.
+class SystemTerminal : public Terminal, public DataWaits {
  public:
   SystemTerminal() = default;
   SystemTerminal(const SystemTerminal&) = delete;
@@ -40,6 +43,9 @@ class SystemTerminal : public Terminal {
   void collect_interrupts() override;
   void stop_watching() override;
   void restore() override;
+
+  void wait_for_data(int fd) override;
+  ssize_t read_watched(int fd, char* buffer, std::size_t size) override;
 
  private:
   bool in_foreground();

@@ -1,40 +1,9 @@
 #include "services/break_keys.h"
 
-#include <memory>
-
 #include "platform/platform.h"
 #include "services/failure.h"
 
 namespace kolmaker {
-namespace {
-
-std::unique_ptr<BreakState> state = std::make_unique<BreakState>();
-bool watching = false;
-
-// After the request itself is set, so that a statement that sees the
-// attention raised also sees the request. Also called from the interrupt
-// signal's handler, where only a lock-free store is allowed.
-void raise_attention() noexcept {
-  static_assert(std::atomic<bool>::is_always_lock_free);
-  break_keys_detail::attention.store(true);
-}
-
-// The keyboard handling of the run: the keys go to the break state, and a
-// wait for input is a point where its requests are acted on.
-class BreakKeys : public platform::KeyWatch {
- public:
-  std::string typed(const std::vector<platform::TypedKey>& keys) override {
-    return state->typed(keys);
-  }
-  void stop_pressed() override { state->stop_pressed(); }
-  void keyboard_gone() override { state->keyboard_gone(); }
-  void waiting() override { check_statement(); }
-  void interrupt_noted() noexcept override { raise_attention(); }
-};
-
-BreakKeys keyboard;
-
-}  // namespace
 
 std::string BreakState::typed(const std::vector<platform::TypedKey>& keys) {
   std::string kept;
@@ -126,41 +95,25 @@ void BreakState::toggle(std::atomic<bool>& request) {
   request = !request.load(std::memory_order_relaxed);
 }
 
-namespace break_keys_detail {
-
-std::atomic<bool> attention{true};
-
-void act_on_requests() {
-  // Lowered before the requests are looked at: one that arrives meanwhile
-  // raises it again, and the next statement comes back here.
-  attention.exchange(false);
-  if (!watching) {
-    watching = true;
-    platform::current().terminal().watch_keys(keyboard);
+void BreakKeys::act_on_requests() {
+  state_.lower_attention();
+  if (!watching_) {
+    watching_ = true;
+    terminal_.watch_keys(*this);
   }
-  platform::current().terminal().collect_interrupts();
-  if (!state->pending()) return;
+  terminal_.collect_interrupts();
+  if (!state_.pending()) return;
   for (;;) {
-    switch (state->take()) {
+    switch (state_.take()) {
       case BreakState::Outcome::go_on:
         return;
       case BreakState::Outcome::break_requested:
         throw RunTimeError(Failure::user_break);
       case BreakState::Outcome::paused:
-        state->wait_for_request();
+        state_.wait_for_request();
         break;
     }
   }
-}
-
-}  // namespace break_keys_detail
-
-BreakState& break_state() { return *state; }
-
-void reset_break_keys() {
-  state = std::make_unique<BreakState>();
-  watching = false;
-  break_keys_detail::attention.store(true);
 }
 
 }  // namespace kolmaker

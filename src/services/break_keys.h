@@ -36,8 +36,23 @@ class BreakState {
   // No key can end a pause any more: it ends now.
   void keyboard_gone();
 
-  // The program's side. True when a request waits: a relaxed look, cheap
-  // enough for every statement.
+  // Raised by every request, and until the keyboard is watched: the one
+  // look that every statement makes, cheap enough for each of them. Raised
+  // after the request itself is set, so that a statement that sees it
+  // raised also sees the request; also from the interrupt signal's handler,
+  // where only a lock-free store is allowed.
+  bool needs_attention() const {
+    return attention_.load(std::memory_order_relaxed);
+  }
+  void raise_attention() noexcept {
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    attention_.store(true);
+  }
+  // Lowered before the requests are looked at: one that arrives meanwhile
+  // raises it again.
+  void lower_attention() { attention_.exchange(false); }
+
+  // The program's side. True when a request waits: a relaxed look.
   bool pending() const;
   // Takes the requests, in the order echo toggle, pause toggle, break.
   Outcome take();
@@ -53,6 +68,7 @@ class BreakState {
 
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
+  std::atomic<bool> attention_{true};
   std::atomic<bool> break_request_{false};
   std::atomic<bool> pause_request_{false};
   std::atomic<bool> echo_request_{false};
@@ -60,26 +76,38 @@ class BreakState {
   bool printer_echo_ = false;
 };
 
-namespace break_keys_detail {
-// Raised by every request, and until the keyboard is watched: the one look
-// that every statement makes.
-extern std::atomic<bool> attention;
-void act_on_requests();
-}  // namespace break_keys_detail
+// The keyboard handling of a run: the keys go to its break state, and a
+// wait for input is a point where its requests are acted on.
+class BreakKeys : public platform::KeyWatch {
+ public:
+  explicit BreakKeys(platform::Terminal& terminal) : terminal_(terminal) {}
+  BreakKeys(const BreakKeys&) = delete;
+  BreakKeys& operator=(const BreakKeys&) = delete;
 
-// Acts on the keys' requests before a statement of the conversion: returns
-// at once when there is none, waits while the program is paused, and ends
-// the run with a break. The first call starts watching the keyboard.
-inline void check_statement() {
-  if (break_keys_detail::attention.load(std::memory_order_relaxed)) {
-    break_keys_detail::act_on_requests();
+  // Acts on the keys' requests before a statement of the conversion:
+  // returns at once when there is none, waits while the program is paused,
+  // and ends the run with a break. The first call starts watching the
+  // keyboard.
+  void check_statement() {
+    if (state_.needs_attention()) act_on_requests();
   }
-}
 
-// The run's requests and states.
-BreakState& break_state();
+  BreakState& state() { return state_; }
 
-// Forgets the requests and states and that the keyboard is watched.
-void reset_break_keys();
+  std::string typed(const std::vector<platform::TypedKey>& keys) override {
+    return state_.typed(keys);
+  }
+  void stop_pressed() override { state_.stop_pressed(); }
+  void keyboard_gone() override { state_.keyboard_gone(); }
+  void waiting() override { check_statement(); }
+  void interrupt_noted() noexcept override { state_.raise_attention(); }
+
+ private:
+  void act_on_requests();
+
+  platform::Terminal& terminal_;
+  BreakState state_;
+  bool watching_ = false;
+};
 
 }  // namespace kolmaker

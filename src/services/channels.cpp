@@ -4,9 +4,7 @@
 
 #include "services/conventions.h"
 #include "services/failure.h"
-#include "services/language.h"
-#include "services/run_display.h"
-#include "services/standard_output.h"
+#include "services/run.h"
 #include "services/user_notice.h"
 
 namespace kolmaker {
@@ -23,9 +21,9 @@ std::size_t slot(Int16 number) {
   return static_cast<std::size_t>(number.value());
 }
 
-Channel& output_channel(Int16 number) {
+Channel& output_channel(Run& run, Int16 number) {
   Channel* channel =
-      in_channel_range(number) ? channel_table().find(number) : nullptr;
+      in_channel_range(number) ? run.channels().find(number) : nullptr;
   if (channel == nullptr) throw RunTimeError(Failure::bad_file_number);
   if (channel->direction() != Direction::output)
     throw RunTimeError(Failure::bad_file_mode);
@@ -43,8 +41,8 @@ std::optional<std::string> device_of(std::string_view name) {
   return device;
 }
 
-Channel::Channel(Direction direction, int record_room)
-    : direction_(direction), record_(record_room, Failure::no_memory) {}
+Channel::Channel(Direction direction, TextStore& store, int record_room)
+    : direction_(direction), record_(store, record_room, Failure::no_memory) {}
 
 void Channel::print(std::string_view, bool) {
   throw RunTimeError(Failure::bad_file_mode);
@@ -54,31 +52,32 @@ void Channel::print_lines(std::string_view) {
   throw RunTimeError(Failure::bad_file_mode);
 }
 
-ScreenChannel::ScreenChannel()
-    : Channel(Direction::output, kOutputRecordRoom) {}
+ScreenChannel::ScreenChannel(Run& run)
+    : Channel(Direction::output, run.texts(), kOutputRecordRoom), run_(run) {}
 
 void ScreenChannel::print(std::string_view text, bool line_end) {
   // Without a terminal no one sees the display: the text is not even made.
-  if (!user_sees(WithoutTerminal::unseen)) return;
+  if (!user_sees(run_, WithoutTerminal::unseen)) return;
   // Only the program's own texts are shown through this channel; they are
   // kept in Shift-JIS and shown in the user's language and the run's
   // character set.
-  display().print(conventions().characters().own_text(localised(text)),
-                  line_end);
+  run_.display().print(
+      run_.characters().own_text(run_.language().localised(text)), line_end);
 }
 
-ConsoleChannel::ConsoleChannel()
-    : Channel(Direction::output, kOutputRecordRoom) {}
+ConsoleChannel::ConsoleChannel(Run& run)
+    : Channel(Direction::output, run.texts(), kOutputRecordRoom), run_(run) {}
 
 void ConsoleChannel::print(std::string_view text, bool line_end) {
-  const Conventions& rules = conventions();
+  const Conventions& rules = run_.conventions();
+  StandardOutput& output = run_.output();
   const std::string_view line_end_bytes = line_end ? rules.line_end() : "";
   const std::optional<char> dropped = rules.dropped_output_byte();
   if (!dropped || text.find(*dropped) == std::string_view::npos) {
     if (line_end) {
-      standard_output().collect_line(text, line_end_bytes);
+      output.collect_line(text, line_end_bytes);
     } else {
-      standard_output().collect(text);
+      output.collect(text);
     }
     return;
   }
@@ -87,16 +86,16 @@ void ConsoleChannel::print(std::string_view text, bool line_end) {
   for (char c : text) {
     if (c != *dropped) bytes += c;
   }
-  standard_output().collect(bytes, line_end_bytes);
+  output.collect(bytes, line_end_bytes);
 }
 
 void ConsoleChannel::print_lines(std::string_view lines) {
   // The line ends hold no dropped byte: taking the dropped bytes out of the
   // whole is taking them out of each line.
-  const std::optional<char> dropped = conventions().dropped_output_byte();
+  const std::optional<char> dropped = run_.conventions().dropped_output_byte();
   if (!dropped ||
       std::memchr(lines.data(), *dropped, lines.size()) == nullptr) {
-    standard_output().collect_stored(lines);
+    run_.output().collect_stored(lines);
     return;
   }
   std::string bytes;
@@ -104,7 +103,7 @@ void ConsoleChannel::print_lines(std::string_view lines) {
   for (char c : lines) {
     if (c != *dropped) bytes += c;
   }
-  standard_output().collect(bytes);
+  run_.output().collect(bytes);
 }
 
 Channel* ChannelTable::find(Int16 number) {
@@ -124,61 +123,49 @@ void ChannelTable::remove_all() {
   for (auto& channel : channels_) channel.reset();
 }
 
-void ChannelTable::reset() {
-  remove_all();
-  any_opened_ = false;
-}
-
-namespace {
-// Made before the program starts, so that no call has to ask whether it is.
-constinit ChannelTable table;
-}  // namespace
-
-ChannelTable& channel_table() { return table; }
-
-void check_new_channel(Int16 channel, std::string_view device_name) {
+void check_new_channel(Run& run, Int16 channel, std::string_view device_name) {
   if (device_name.empty()) throw RunTimeError(Failure::bad_file_number);
   if (channel == -1) throw RunTimeError(Failure::bad_argument);
   if (!in_channel_range(channel)) throw RunTimeError(Failure::bad_file_number);
-  if (channel_table().find(channel) != nullptr) {
+  if (run.channels().find(channel) != nullptr) {
     throw RunTimeError(Failure::already_open);
   }
 }
 
-void open_output(Int16 channel, Operand device_name) {
-  check_new_channel(channel, device_name.bytes());
+void open_output(Run& run, Int16 channel, Operand device_name) {
+  check_new_channel(run, channel, device_name.bytes());
   // Only the display and standard output take output.
   const std::optional<std::string> device = device_of(device_name.bytes());
   std::unique_ptr<Channel> record;
   if (device == "SCRN") {
-    record = std::make_unique<ScreenChannel>();
+    record = std::make_unique<ScreenChannel>(run);
   } else if (device == "CONS") {
-    record = std::make_unique<ConsoleChannel>();
+    record = std::make_unique<ConsoleChannel>(run);
   } else {
     throw RunTimeError(Failure::bad_file_mode);
   }
-  channel_table().add(channel, std::move(record));
+  run.channels().add(channel, std::move(record));
 }
 
-void print_part(Int16 channel, Operand text) {
-  output_channel(channel).print(text.bytes(), false);
+void print_part(Run& run, Int16 channel, Operand text) {
+  output_channel(run, channel).print(text.bytes(), false);
 }
 
-void print_line(Int16 channel, Operand text) {
-  output_channel(channel).print(text.bytes(), true);
+void print_line(Run& run, Int16 channel, Operand text) {
+  output_channel(run, channel).print(text.bytes(), true);
 }
 
-void print_lines(Int16 channel, std::string_view lines) {
-  output_channel(channel).print_lines(lines);
+void print_lines(Run& run, Int16 channel, std::string_view lines) {
+  output_channel(run, channel).print_lines(lines);
 }
 
-void set_colour(Int16 colour) {
+void set_colour(Run& run, Int16 colour) {
   if (colour < 0 || colour > 31) throw RunTimeError(Failure::bad_argument);
-  display().set_colour(colour.value());
+  run.display().set_colour(colour.value());
 }
 
-void close_channel(Int16 channel) { channel_table().remove(channel); }
+void close_channel(Run& run, Int16 channel) { run.channels().remove(channel); }
 
-void close_all_channels() { channel_table().remove_all(); }
+void close_all_channels(Run& run) { run.channels().remove_all(); }
 
 }  // namespace kolmaker

@@ -11,8 +11,6 @@
 #include "services/line_editor.h"
 #include "services/line_view.h"
 #include "services/run.h"
-#include "services/run_display.h"
-#include "services/standard_output.h"
 
 namespace kolmaker {
 namespace {
@@ -22,8 +20,6 @@ namespace {
 constexpr int kKeyBoxWidth = 6;
 constexpr int kKeyBoxColour = 15;
 constexpr int kFirstKeyBox[10] = {2, 9, 16, 23, 30, 42, 49, 56, 63, 70};
-
-bool key_line_shown = false;
 
 void draw_key_line(DisplayState& display) {
   for (int key = 1; key <= 10; ++key) {
@@ -37,10 +33,12 @@ void draw_key_line(DisplayState& display) {
 
 class Console : public EditorListener {
  public:
-  Console()
-      : flags_(console_flags()),
-        keeps_transcript_(conventions().keeps_transcript()) {
-    if (shows_input()) view_.emplace(display());
+  explicit Console(Run& run)
+      : run_(run),
+        flags_(run.console_flags()),
+        keeps_transcript_(run.conventions().typed_lines() ==
+                          TypedLines::copied_to_output) {
+    if (shows_input()) view_.emplace(run.display());
   }
 
   bool shows_input() const {
@@ -51,9 +49,9 @@ class Console : public EditorListener {
   // terminal's alone.
   void beep() override {
     if (keeps_transcript_) {
-      standard_output().write_now("\a");
+      run_.output().write_now("\a");
     } else {
-      display().write_console("\a");
+      run_.display().write_console("\a");
     }
   }
 
@@ -65,16 +63,16 @@ class Console : public EditorListener {
   // now stands, with the line of function keys if it was shown.
   void redraw(const std::string& line, int cursor) override {
     if (!view_) return;
-    display_follows_terminal();
-    if (key_line_shown) draw_key_line(display());
+    run_.screen().follow_terminal();
+    if (run_.key_line_shown()) draw_key_line(run_.display());
     view_->redraw(line, cursor);
   }
 
   void toggle_key_line() override {
-    key_line_shown = !key_line_shown;
+    run_.show_key_line(!run_.key_line_shown());
     if (!shows_input()) return;
-    DisplayState& shown = display();
-    if (key_line_shown) {
+    DisplayState& shown = run_.display();
+    if (run_.key_line_shown()) {
       draw_key_line(shown);
     } else {
       shown.clear_bottom_row();
@@ -98,15 +96,16 @@ class Console : public EditorListener {
       }
       constexpr std::string_view kLineEnd = "\r\n";
       if (flags_.input_redirected) {
-        standard_output().collect_line(*kept, kLineEnd);
+        run_.output().collect_line(*kept, kLineEnd);
       } else {
-        standard_output().write_now(*kept + std::string(kLineEnd));
+        run_.output().write_now(*kept + std::string(kLineEnd));
       }
     }
     if (view_) view_->finish();
   }
 
  private:
+  Run& run_;
   const ConsoleFlags& flags_;
   const bool keeps_transcript_;
   std::optional<LineView> view_;
@@ -151,10 +150,10 @@ std::size_t plain_line_ahead(std::string_view bytes, std::string_view& line) {
 
 }  // namespace
 
-Text console_read_line() {
-  Console console;
-  platform::Platform& os = platform::current();
-  if (console_flags().input_redirected && !console.shows_input()) {
+Text console_read_line(Run& run) {
+  Console console(run);
+  platform::Platform& os = run.os();
+  if (run.console_flags().input_redirected && !console.shows_input()) {
     std::string_view bytes;
     raise_if_failed(os.streams().input_ahead(bytes));
     std::string_view plain;
@@ -163,13 +162,13 @@ Text console_read_line() {
       const std::string line(plain);
       os.streams().take_input(taken);
       console.accept(line);
-      return Text(line);
+      return Text(run.texts(), line);
     }
   }
-  LineEditor editor(console, conventions().characters());
+  LineEditor editor(console, run.characters());
   LineEditor::Step step = LineEditor::Step::editing;
   while (step == LineEditor::Step::editing) {
-    if (console_flags().input_redirected) {
+    if (run.console_flags().input_redirected) {
       step = take_input(editor, os.streams());
     } else {
       std::optional<platform::EditorKey> key;
@@ -189,9 +188,7 @@ Text console_read_line() {
     throw RunTimeError(Failure::user_break);
   }
   console.accept(editor.line());
-  return Text(editor.line());
+  return Text(run.texts(), editor.line());
 }
-
-void reset_console_input() { key_line_shown = false; }
 
 }  // namespace kolmaker

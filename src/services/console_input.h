@@ -8,12 +8,11 @@
 
 namespace kolmaker {
 
+class Run;
+
 // The accepted line, 0 to 255 bytes, without its end. The end of redirected
 // standard input is end_of_file, the break code ends the run with a break,
-// and no room for the line in the store is no_room.
-Text console_read_line();
-
-// Forgets the state of the console kept from line to line.
-void reset_console_input();
+// and no room for the line in the run's store is no_room.
+Text console_read_line(Run& run);
 
 }  // namespace kolmaker

@@ -1,7 +1,5 @@
 #include "services/conventions.h"
 
-#include "platform/platform.h"
-
 namespace kolmaker {
 namespace {
 
@@ -37,8 +35,12 @@ class ClassicConventions : public Conventions {
         .append(kClassicDocumentEnd);
   }
   std::string package_line(std::string_view) const override { return {}; }
-  bool reports_on_error_stream() const override { return false; }
-  bool keeps_transcript() const override { return true; }
+  ReportStream report_stream() const override {
+    return ReportStream::standard_output;
+  }
+  TypedLines typed_lines() const override {
+    return TypedLines::copied_to_output;
+  }
   bool reads_redirected_input_as_table() const override { return false; }
 };
 
@@ -61,8 +63,12 @@ class UnixConventions : public Conventions {
     if (package.empty()) return {};
     return std::string(kPackageStart).append(package).append(kPackageEnd);
   }
-  bool reports_on_error_stream() const override { return true; }
-  bool keeps_transcript() const override { return false; }
+  ReportStream report_stream() const override {
+    return ReportStream::standard_error;
+  }
+  TypedLines typed_lines() const override {
+    return TypedLines::kept_from_output;
+  }
   bool reads_redirected_input_as_table() const override { return true; }
 };
 
@@ -86,10 +92,8 @@ class AnyLineEnds : public Conventions {
   std::string package_line(std::string_view package) const override {
     return base_.package_line(package);
   }
-  bool reports_on_error_stream() const override {
-    return base_.reports_on_error_stream();
-  }
-  bool keeps_transcript() const override { return base_.keeps_transcript(); }
+  ReportStream report_stream() const override { return base_.report_stream(); }
+  TypedLines typed_lines() const override { return base_.typed_lines(); }
   bool reads_redirected_input_as_table() const override {
     return base_.reads_redirected_input_as_table();
   }
@@ -97,8 +101,6 @@ class AnyLineEnds : public Conventions {
  private:
   const Conventions& base_;
 };
-
-const Conventions* chosen_conventions = &classic_conventions();
 
 }  // namespace
 
@@ -117,16 +119,6 @@ const Conventions& with_any_line_ends(const Conventions& base) {
   // Only the classic conventions end lines at returns alone.
   static const AnyLineEnds classic_any(classic_conventions());
   return classic_any;
-}
-
-const Conventions& conventions() { return *chosen_conventions; }
-
-void reset_conventions() { chosen_conventions = &classic_conventions(); }
-
-void use_conventions(const Conventions& chosen) {
-  chosen_conventions = &chosen;
-  platform::current().terminal().use_text_codeset(
-      chosen.characters().codeset());
 }
 
 }  // namespace kolmaker

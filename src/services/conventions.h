@@ -23,6 +23,26 @@ enum class InputLineEnds {
   any,
 };
 
+// Where the failure reports, "*Break*" and the key prompt go.
+enum class ReportStream {
+  // Standard output, after the document, in the program's own Shift-JIS
+  // with CR LF line ends.
+  standard_output,
+  // Standard error, in the run's character set and line ends: standard
+  // output carries the document alone.
+  standard_error,
+};
+
+// Where the lines typed at the console, and its beeps, go besides the
+// display.
+enum class TypedLines {
+  // Copied to a redirected standard output, with the marks that end them:
+  // the console's transcript.
+  copied_to_output,
+  // Nowhere: they are the terminal's alone.
+  kept_from_output,
+};
+
 class Conventions {
  public:
   virtual ~Conventions() = default;
@@ -42,12 +62,8 @@ class Conventions {
   // the package, where the class line cannot.
   virtual std::string document_line(std::string_view package) const = 0;
   virtual std::string package_line(std::string_view package) const = 0;
-  // Whether the failure reports, "*Break*" and the key prompt go to
-  // standard error, in the run's character set, instead of standard output.
-  virtual bool reports_on_error_stream() const = 0;
-  // Whether the lines typed at the console, and its beeps, are copied to a
-  // redirected standard output, with the marks that end them.
-  virtual bool keeps_transcript() const = 0;
+  virtual ReportStream report_stream() const = 0;
+  virtual TypedLines typed_lines() const = 0;
   // Whether a redirected standard input is a table file, read to its end,
   // rather than lines for the console's editor.
   virtual bool reads_redirected_input_as_table() const = 0;
@@ -59,13 +75,5 @@ const Conventions& unix_conventions();
 // The same conventions, but a table file's lines end at any of the usual
 // line ends: comma-separated values come from systems of both kinds.
 const Conventions& with_any_line_ends(const Conventions& base);
-
-// The run's conventions: the classic ones until others are chosen.
-const Conventions& conventions();
-// Chosen once, as the command line is read; the terminal is told the
-// codeset of the run's text.
-void use_conventions(const Conventions& chosen);
-// The classic conventions again, for a fresh run in the same process.
-void reset_conventions();
 
 }  // namespace kolmaker

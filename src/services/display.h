@@ -47,9 +47,8 @@ class DisplayState {
 
   // rows: the whole display, bottom row included. The cursor starts where the
   // terminal's own cursor stands.
-  DisplayState(int rows, int cursor_row, int cursor_column,
-               DisplaySink* sink = nullptr,
-               const CharacterSet& set = shift_jis());
+  DisplayState(int rows, int cursor_row, int cursor_column, DisplaySink* sink,
+               const CharacterSet& set);
 
   const CharacterSet& characters() const { return set_; }
 

@@ -8,8 +8,6 @@ namespace {
 using platform::DeviceKind;
 using platform::Operation;
 
-CallSite running_site;
-
 // Raises the failure for a fault of the device itself, whatever was asked of
 // it; returns when the error is none of those.
 void raise_hardware_failure(DeviceKind device, int error) {
@@ -76,11 +74,6 @@ void raise_hardware_failure(DeviceKind device, int error) {
 }
 
 }  // namespace
-
-void set_call_site(CallSite site) { running_site = site; }
-
-RunTimeError::RunTimeError(Failure failure)
-    : failure_(failure), site_(running_site) {}
 
 const char* RunTimeError::what() const noexcept {
   return "kolmaker run-time failure";

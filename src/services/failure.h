@@ -1,5 +1,6 @@
 // A failure ends the run: it is raised where it happens as a RunTimeError with
-// its number and reported once, at the top, with the place that asked for it.
+// its number and reported once, at the top, with the place of the run that
+// asked for it.
 #pragma once
 
 #include <cstdint>
@@ -48,20 +49,18 @@ struct CallSite {
   friend bool operator==(CallSite, CallSite) = default;
 };
 
-void set_call_site(CallSite site);
-
+// The one failure type: no handler between the place that raises it and the
+// top of the run runs a statement, so the statement running when it is
+// caught is the one that raised it.
 class RunTimeError : public std::exception {
  public:
-  // Takes the call site of the statement that is running.
-  explicit RunTimeError(Failure failure);
+  explicit RunTimeError(Failure failure) : failure_(failure) {}
 
   Failure failure() const { return failure_; }
-  CallSite site() const { return site_; }
   const char* what() const noexcept override;
 
  private:
   Failure failure_;
-  CallSite site_;
 };
 
 // Raises the failure that stands for what the system said, unless it did

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "services/failure.h"
 #include "services/input_name.h"
+#include "services/run.h"
 
 namespace kolmaker {
 namespace {
@@ -13,43 +14,44 @@ namespace {
 // The record counts a name of at most this many bytes.
 constexpr int kLongestCountedName = 129;
 
-std::unique_ptr<InputFile> opened(const InputName& name) {
+std::unique_ptr<InputFile> opened(Run& run, const InputName& name) {
   using Source = InputFile::Source;
-  const Conventions& rules = conventions();
+  const Conventions& rules = run.conventions();
+  platform::Platform& os = run.os();
   switch (name.kind) {
     case InputName::Kind::keyboard:
     case InputName::Kind::terminal: {
-      if (!platform::current().terminal().available()) {
+      if (!os.terminal().available()) {
         throw RunTimeError(Failure::not_ready);
       }
-      return std::make_unique<InputFile>(platform::keyboard_source(),
-                                         name.kind == InputName::Kind::keyboard
-                                             ? Source::keyboard
-                                             : Source::character,
-                                         name.length, rules);
+      return std::make_unique<InputFile>(
+          platform::keyboard_source(os.terminal()),
+          name.kind == InputName::Kind::keyboard ? Source::keyboard
+                                                 : Source::character,
+          name.length, rules, run.texts());
     }
     case InputName::Kind::serial: {
       platform::OpenedFile port;
-      raise_if_failed(platform::current().files().open_device(name.path, port));
+      raise_if_failed(os.files().open_device(name.path, port));
       return std::make_unique<InputFile>(std::move(port.source), Source::serial,
-                                         name.length, rules);
+                                         name.length, rules, run.texts());
     }
     case InputName::Kind::path:
       break;
   }
   platform::OpenedFile file;
-  raise_if_failed(platform::current().files().open_for_input(name.path, file));
+  raise_if_failed(os.files().open_for_input(name.path, file));
   return std::make_unique<InputFile>(std::move(file.source),
                                      file.kind == platform::DeviceKind::disk
                                          ? Source::disk
                                          : Source::character,
-                                     name.length, rules);
+                                     name.length, rules, run.texts());
 }
 
 // The open input channel of that number; a channel open for output raises
 // the failure given.
-InputFile& input_channel(Int16 number, Failure failure_for_output) {
-  Channel* channel = channel_table().find(number);
+InputFile& input_channel(Run& run, Int16 number, Failure failure_for_output) {
+  Channel* channel = run.channels().find(number);
   if (channel == nullptr) throw RunTimeError(Failure::bad_file_number);
   // Every channel open for input is an input file.
   if (channel->direction() != Direction::input) {
@@ -61,8 +63,9 @@ InputFile& input_channel(Int16 number, Failure failure_for_output) {
 }  // namespace
 
 InputFile::InputFile(std::unique_ptr<platform::ByteSource> source, Source kind,
-                     int name_length, const Conventions& rules)
-    : Channel(Direction::input, record_room(name_length)),
+                     int name_length, const Conventions& rules,
+                     TextStore& store)
+    : Channel(Direction::input, store, record_room(name_length)),
       source_(std::move(source)),
       kind_(kind),
       line_ends_(rules.input_line_ends()),
@@ -167,7 +170,8 @@ void InputFile::read_line(Text& line) {
   char run[kRun + 1];
   std::size_t in_run = 0;
   std::size_t length = 0;
-  Text gathered;
+  TextStore& store = line.store();
+  Text gathered(store);
   bool long_line = false;
   std::optional<unsigned char> previous;
   for (; byte; previous = byte, byte = take()) {
@@ -203,7 +207,8 @@ void InputFile::read_line(Text& line) {
       }
     }
     if (in_run == kRun) {
-      gathered = join_text(std::move(gathered), std::string_view(run, in_run));
+      gathered =
+          join_text(store, std::move(gathered), std::string_view(run, in_run));
       in_run = 0;
       long_line = true;
     }
@@ -214,8 +219,10 @@ void InputFile::read_line(Text& line) {
   }
   // The last run carries one byte past the line, which the copy leaves out.
   run[in_run++] = '\0';
-  line = left_of(join_text(std::move(gathered), std::string_view(run, in_run)),
-                 Int16::from_size(length));
+  line = left_of(
+      store,
+      join_text(store, std::move(gathered), std::string_view(run, in_run)),
+      Int16::from_size(length));
 }
 
 bool InputFile::at_end() {
@@ -231,37 +238,39 @@ bool InputFile::at_end() {
   return false;
 }
 
-void open_input(Int16 channel, Operand name, std::string_view as_typed) {
+void open_input(Run& run, Int16 channel, Operand name,
+                std::string_view as_typed) {
   if (name.bytes().empty()) throw RunTimeError(Failure::bad_file_number);
+  platform::Files& files = run.os().files();
   const ExaminedName examined =
-      examine_input_name(name.bytes(), as_typed, conventions().characters());
-  check_new_channel(channel, name.bytes());
-  channel_table().add(channel, opened(find_input_name(examined)));
+      examine_input_name(files, name.bytes(), run.characters(), as_typed);
+  check_new_channel(run, channel, name.bytes());
+  run.channels().add(channel, opened(run, find_input_name(files, examined)));
 }
 
-void open_standard_input(Int16 channel) {
+void open_standard_input(Run& run, Int16 channel) {
   // It has no name of its own: the record counts none.
-  check_new_channel(channel, "STDIN");
+  check_new_channel(run, channel, "STDIN");
   platform::OpenedFile input;
-  raise_if_failed(platform::current().streams().open_input(input));
-  channel_table().add(channel, std::make_unique<InputFile>(
-                                   std::move(input.source),
-                                   input.kind == platform::DeviceKind::disk
-                                       ? InputFile::Source::disk
-                                       : InputFile::Source::character,
-                                   0, conventions()));
+  raise_if_failed(run.os().streams().open_input(input));
+  run.channels().add(channel, std::make_unique<InputFile>(
+                                  std::move(input.source),
+                                  input.kind == platform::DeviceKind::disk
+                                      ? InputFile::Source::disk
+                                      : InputFile::Source::character,
+                                  0, run.conventions(), run.texts()));
 }
 
-void read_line(Int16 channel, Text& line) {
-  input_channel(channel, Failure::end_of_file).read_line(line);
+void read_line(Run& run, Int16 channel, Text& line) {
+  input_channel(run, channel, Failure::end_of_file).read_line(line);
 }
 
-Int16 at_end(Int16 channel) {
-  return input_channel(channel, Failure::bad_file_mode).at_end() ? -1 : 0;
+Int16 at_end(Run& run, Int16 channel) {
+  return input_channel(run, channel, Failure::bad_file_mode).at_end() ? -1 : 0;
 }
 
-InputFile* input_file(Int16 channel) {
-  Channel* open = channel_table().find(channel);
+InputFile* input_file(Run& run, Int16 channel) {
+  Channel* open = run.channels().find(channel);
   if (open == nullptr || open->direction() != Direction::input) return nullptr;
   return static_cast<InputFile*>(open);
 }

@@ -27,9 +27,9 @@ class InputFile : public Channel {
 
   // name_length: the bytes of the completed name, which the record counts;
   // rules: how lines end, how much a read asks for, and the mark that a
-  // table may start with.
+  // table may start with; store: the run's, where the record holds room.
   InputFile(std::unique_ptr<platform::ByteSource> source, Source kind,
-            int name_length, const Conventions& rules);
+            int name_length, const Conventions& rules, TextStore& store);
 
   // The room the record takes while the channel is open.
   static int record_room(int name_length);
@@ -126,19 +126,20 @@ class InputFile : public Channel {
 // for the record. Nothing is opened when it fails. as_typed: the name in the
 // spelling the command line gave it, for directories that cannot be listed
 // (see examine_input_name).
-void open_input(Int16 channel, Operand name, std::string_view as_typed = {});
+void open_input(Run& run, Int16 channel, Operand name,
+                std::string_view as_typed = {});
 // Opens standard input as the input file: a table redirected to the
 // program, read to its end. Raises bad_file_number and already_open for the
 // channel, what the system said when standard input cannot be had, and
 // no_memory when the store has no room for the record.
-void open_standard_input(Int16 channel);
+void open_standard_input(Run& run, Int16 channel);
 // The next line without its end, into the line's own string; end_of_file
 // when nothing is left.
-void read_line(Int16 channel, Text& line);
+void read_line(Run& run, Int16 channel, Text& line);
 // -1 when nothing is left to read, else 0; nothing is taken away.
-Int16 at_end(Int16 channel);
+Int16 at_end(Run& run, Int16 channel);
 // The input file open on the channel, for a loop that takes many of its
 // buffered lines; nothing for a channel not open for input.
-InputFile* input_file(Int16 channel);
+InputFile* input_file(Run& run, Int16 channel);
 
 }  // namespace kolmaker

@@ -203,9 +203,9 @@ std::optional<std::string> short_form(std::string_view component,
   return out;
 }
 
-ExaminedName examine_input_name(std::string_view name,
-                                std::string_view as_typed,
-                                const CharacterSet& set) {
+ExaminedName examine_input_name(platform::Files& files, std::string_view name,
+                                const CharacterSet& set,
+                                std::string_view as_typed) {
   ExaminedName examined;
   examined.set = &set;
   if ((examined.device = named_device(name))) return examined;
@@ -219,8 +219,7 @@ ExaminedName examine_input_name(std::string_view name,
       as_typed.size() == name.size() ? as_typed : name;
   std::vector<Component>& path = examined.components;
   if (name.empty() || !is_separator(name.front())) {
-    const std::optional<std::string> directory =
-        platform::current().files().current_directory();
+    const std::optional<std::string> directory = files.current_directory();
     if (!directory) throw RunTimeError(Failure::not_ready);
     path = components_of(*directory);
   }
@@ -258,10 +257,9 @@ ExaminedName examine_input_name(std::string_view name,
   return examined;
 }
 
-InputName find_input_name(const ExaminedName& name) {
+InputName find_input_name(platform::Files& files, const ExaminedName& name) {
   if (name.device) return *name.device;
   const CharacterSet& set = *name.set;
-  platform::Files& files = platform::current().files();
   const std::vector<Component>& path = name.components;
   const SystemDevice device =
       path.empty() ? SystemDevice::none : system_device(path.back());

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "services/character_set.h"
 
 namespace kolmaker {
@@ -42,7 +43,7 @@ struct ExaminedName {
   // Set for a device named with a colon, which needs no lookup.
   std::optional<InputName> device;
   // The character set the name is in.
-  const CharacterSet* set = &shift_jis();
+  const CharacterSet* set = nullptr;
   std::vector<Component> components;
   int length = 0;
 };
@@ -53,9 +54,10 @@ struct ExaminedName {
 // as_typed is the name in the spelling the command line gave it, byte for
 // byte the same but for the letter case; empty (or of another length), the
 // name itself is that spelling.
-ExaminedName examine_input_name(std::string_view name,
-                                std::string_view as_typed = {},
-                                const CharacterSet& set = shift_jis());
+// files: the file system whose current directory the name starts from.
+ExaminedName examine_input_name(platform::Files& files, std::string_view name,
+                                const CharacterSet& set,
+                                std::string_view as_typed = {});
 
 // Finds each typed component on the file system: bad_file_name for one that
 // is found neither as written nor in a short form it cannot have,
@@ -64,12 +66,12 @@ ExaminedName examine_input_name(std::string_view name,
 // asked for by name: in capitals, as typed, in small letters, then in the
 // short forms of these, the first that is there being the entry; when none
 // is, the name in capitals is left for the system to refuse.
-InputName find_input_name(const ExaminedName& name);
+InputName find_input_name(platform::Files& files, const ExaminedName& name);
 
 // The short form of one component of a name: at most eight bytes, a dot and
 // at most three, a character of several bytes never split. Nothing when the
 // component holds a second dot.
 std::optional<std::string> short_form(std::string_view component,
-                                      const CharacterSet& set = shift_jis());
+                                      const CharacterSet& set);
 
 }  // namespace kolmaker

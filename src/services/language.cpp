@@ -85,19 +85,21 @@ std::size_t own_text_of_utf8(std::string_view text, std::span<char> out) {
   return at;
 }
 
-struct RunLanguage {
-  bool chosen = false;
-  const BuiltInCatalog* built_in = nullptr;
-};
-RunLanguage run_language;
+std::size_t copy_into(std::string_view text, std::span<char> out) {
+  const std::size_t n = std::min(text.size(), out.size());
+  std::copy_n(text.begin(), n, out.begin());
+  return n;
+}
+
+}  // namespace
 
 // The user's catalog. The locale's codeset is asked for only where the
 // choice rests on it: asking sets up the locale, which reads its files and
 // costs more than the rest of a short run, and a user whose variables name
 // a language the program speaks, as LANGUAGE=en does, is spoken to in it
 // whatever the codeset.
-const BuiltInCatalog* catalog_of_user() {
-  platform::Process& process = platform::current().process();
+const BuiltInCatalog* UserLanguage::catalog_of_user() {
+  platform::Process& process = process_;
   LocaleSettings settings;
   settings.language = process.environment_variable("LANGUAGE");
   settings.all = process.environment_variable("LC_ALL");
@@ -111,38 +113,29 @@ const BuiltInCatalog* catalog_of_user() {
   return process.locale_shows_japanese() ? if_shown : if_not;
 }
 
-// The run's catalog, chosen when a message is first shown; nothing for the
-// own language, which is also what a run that cannot find out gets.
-const BuiltInCatalog* run_catalog() {
-  if (!run_language.chosen) {
-    run_language.chosen = true;
+const BuiltInCatalog* UserLanguage::catalog() {
+  if (!chosen_) {
+    chosen_ = true;
     try {
-      run_language.built_in = catalog_of_user();
+      built_in_ = catalog_of_user();
     } catch (const std::bad_alloc&) {
-      run_language.built_in = nullptr;
+      built_in_ = nullptr;
     }
   }
-  return run_language.built_in;
+  return built_in_;
 }
 
 // The UTF-8 translation of a text of the program's own, if the user's
 // language has one.
-std::optional<std::string_view> translation_of(std::string_view own) {
-  const BuiltInCatalog* built_in = run_catalog();
+std::optional<std::string_view> UserLanguage::translation_of(
+    std::string_view own) {
+  const BuiltInCatalog* built_in = catalog();
   if (built_in == nullptr) return std::nullopt;
   char original[kOriginalRoom];
   const std::size_t length = utf8().own_text_into(own, original);
   if (length == sizeof original) return std::nullopt;
   return MessageCatalog(built_in->bytes).find({original, length});
 }
-
-std::size_t copy_into(std::string_view text, std::span<char> out) {
-  const std::size_t n = std::min(text.size(), out.size());
-  std::copy_n(text.begin(), n, out.begin());
-  return n;
-}
-
-}  // namespace
 
 const BuiltInCatalog* catalog_for(const LocaleSettings& settings,
                                   std::span<const BuiltInCatalog> catalogs) {
@@ -168,13 +161,14 @@ const BuiltInCatalog* catalog_for(const LocaleSettings& settings,
   return catalog_named(kOtherLanguage, catalogs);
 }
 
-std::size_t localised_into(std::string_view own, std::span<char> out) {
+std::size_t UserLanguage::localised_into(std::string_view own,
+                                         std::span<char> out) {
   const std::optional<std::string_view> translation = translation_of(own);
   return translation ? own_text_of_utf8(*translation, out)
                      : copy_into(own, out);
 }
 
-std::string localised(std::string_view own) {
+std::string UserLanguage::localised(std::string_view own) {
   const std::optional<std::string_view> translation = translation_of(own);
   if (!translation) return std::string(own);
   // Shift-JIS takes no more bytes for a character than UTF-8 does.
@@ -182,7 +176,5 @@ std::string localised(std::string_view own) {
   text.resize(own_text_of_utf8(*translation, text));
   return text;
 }
-
-void reset_language() { run_language = RunLanguage{}; }
 
 }  // namespace kolmaker

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "services/message_catalog.h"
 
 namespace kolmaker {
@@ -44,14 +45,29 @@ inline constexpr std::string_view kOtherLanguage = "en";
 const BuiltInCatalog* catalog_for(const LocaleSettings& settings,
                                   std::span<const BuiltInCatalog> catalogs);
 
-// A text of the program's own, in its Shift-JIS, in the user's language:
-// the translation, made Shift-JIS too (a character Shift-JIS lacks becomes
-// "?"), or the text itself. Written to out as far as it reaches, nothing
-// allocated; the count written.
-std::size_t localised_into(std::string_view own, std::span<char> out);
-std::string localised(std::string_view own);
+// The language of a run's user, chosen from the process's locale when a
+// message is first shown.
+class UserLanguage {
+ public:
+  explicit UserLanguage(platform::Process& process) : process_(process) {}
 
-// Forgets the choice, for a fresh run in the same process.
-void reset_language();
+  // A text of the program's own, in its Shift-JIS, in the user's language:
+  // the translation, made Shift-JIS too (a character Shift-JIS lacks
+  // becomes "?"), or the text itself. Written to out as far as it reaches,
+  // nothing allocated; the count written.
+  std::size_t localised_into(std::string_view own, std::span<char> out);
+  std::string localised(std::string_view own);
+
+ private:
+  // The user's catalog; nothing for the own language, which is also what a
+  // run that cannot find out gets.
+  const BuiltInCatalog* catalog();
+  const BuiltInCatalog* catalog_of_user();
+  std::optional<std::string_view> translation_of(std::string_view own);
+
+  platform::Process& process_;
+  bool chosen_ = false;
+  const BuiltInCatalog* built_in_ = nullptr;
+};
 
 }  // namespace kolmaker

@@ -44,8 +44,7 @@ class LineEditor {
 
   enum class Step { editing, accepted, break_requested };
 
-  explicit LineEditor(EditorListener& listener,
-                      const CharacterSet& set = shift_jis())
+  LineEditor(EditorListener& listener, const CharacterSet& set)
       : listener_(listener), set_(set), typed_(set) {}
 
   // A byte from the console: a character (the first byte of a character of

@@ -1,8 +1,20 @@
-// The start and every end of a run: the console flags, the failure report,
-// the key wait after a failure at the console, and the exit status.
+// One run of the program: everything it holds from its start to its end,
+// made by the program's top and handed to whatever works on the run, and the
+// start and every end of a run: the console flags, the failure report, the
+// key wait after a failure at the console, and the exit status.
 #pragma once
 
+#include <optional>
+
+#include "platform/platform.h"
+#include "services/break_keys.h"
+#include "services/channels.h"
+#include "services/conventions.h"
 #include "services/failure.h"
+#include "services/language.h"
+#include "services/run_display.h"
+#include "services/standard_output.h"
+#include "services/text_store.h"
 
 namespace kolmaker {
 
@@ -12,39 +24,107 @@ struct ConsoleFlags {
   bool input_redirected = false;
   bool output_redirected = false;
 };
-const ConsoleFlags& console_flags();
+
+class Run {
+ public:
+  // The run meets its system through the platform, which outlives it.
+  explicit Run(platform::Platform& os);
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  platform::Platform& os() const { return os_; }
+
+  // The run's conventions: the classic ones until others are chosen.
+  const Conventions& conventions() const { return *conventions_; }
+  const CharacterSet& characters() const { return conventions_->characters(); }
+  // Chosen once, as the command line is read; the terminal is told the
+  // codeset of the run's text.
+  void use_conventions(const Conventions& chosen) {
+    conventions_ = &chosen;
+    os_.terminal().use_text_codeset(chosen.characters().codeset());
+  }
+
+  const ConsoleFlags& console_flags() const { return console_flags_; }
+  void set_console_flags(ConsoleFlags flags) { console_flags_ = flags; }
+  // Whether the line of function keys is shown, from one line typed at the
+  // console to the next.
+  bool key_line_shown() const { return key_line_shown_; }
+  void show_key_line(bool shown) { key_line_shown_ = shown; }
+
+  // The statement of the conversion that is running, which a failure
+  // report names.
+  CallSite call_site() const { return call_site_; }
+  void set_call_site(CallSite site) { call_site_ = site; }
+
+  TextStore& texts() { return texts_; }
+  ChannelTable& channels() { return channels_; }
+  StandardOutput& output() { return output_; }
+  UserLanguage& language() { return language_; }
+  BreakKeys& keys() { return keys_; }
+  // The display, set up on first use; and the display as the terminal
+  // shows it.
+  DisplayState& display() { return display_.model(characters()); }
+  RunDisplay& screen() { return display_; }
+
+ private:
+  platform::Platform& os_;
+  const Conventions* conventions_ = &classic_conventions();
+  ConsoleFlags console_flags_;
+  bool key_line_shown_ = false;
+  CallSite call_site_;
+  // Before the channels, whose records hold room in it.
+  TextStore texts_;
+  BreakKeys keys_;
+  UserLanguage language_;
+  RunDisplay display_;
+  StandardOutput output_;
+  ChannelTable channels_;
+};
 
 // Before the conversion: signal handling, the memory check (raising the
 // start-up memory failure) and the console flags.
-void start_run();
+void start_run(Run& run);
 
 // The document is whole: standard output handed over and closed, a failure
 // there raised. Whatever the user is told about the document comes after
 // it, so that a document that never arrived is told of by its report alone.
-void close_document();
+void close_document(Run& run);
+
+// How a run ends, which the end of the run turns into its exit status.
+struct RunEnd {
+  int status = 0;
+  // A failure or a break, whose report the user at the console is given
+  // time to read.
+  bool failed = false;
+  // The start-up memory failure: nothing was opened or changed, and nothing
+  // is put back.
+  bool before_start = false;
+};
 
 // The normal end: every channel closed, standard output handed over and
 // closed (a failure there is raised like any other), exit status 0.
-[[noreturn]] void end_program();
+RunEnd end_normally(Run& run);
 
 // The exit status of a run given an option it does not know, as sysexits.h
 // has it (EX_USAGE).
 inline constexpr int kUsageStatus = 64;
 
 // The end of a run whose command line it cannot take, after the user was
-// told why: every channel closed, exit status kUsageStatus.
-[[noreturn]] void end_for_usage();
+// told why: exit status kUsageStatus.
+RunEnd end_for_usage();
 
 // Writes the report of the failure, or "*Break*" for a break, to standard
-// output and ends the run.
-[[noreturn]] void report_failure(const RunTimeError& failure);
+// output.
+RunEnd report_failure(Run& run, const RunTimeError& failure);
 
 // Memory that could not be had, wherever it was asked for: before the run
 // opened its first channel, the start-up's short report; after, failure 7
 // and its report.
-[[noreturn]] void report_memory_short();
+RunEnd report_memory_short(Run& run);
 
-// Forgets everything the services hold, for a fresh run in the same process.
-void reset_services();
+// Every end of a run comes here: every channel closed, the key wait after
+// a failure at the console, the display finished and the terminal put back
+// as it was found. The exit status that tells how the run ended.
+int finish_run(Run& run, const RunEnd& end);
 
 }  // namespace kolmaker

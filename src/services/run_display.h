@@ -1,7 +1,10 @@
-// The display of this run: one model for the whole program, shown on the
+// The display of a run: one model for the whole run, shown on the
 // controlling terminal when there is one and kept without showing otherwise.
 #pragma once
 
+#include <memory>
+
+#include "platform/platform.h"
 #include "services/display.h"
 
 namespace kolmaker {
@@ -11,19 +14,36 @@ namespace kolmaker {
 inline constexpr int kNoticeColour = 3;
 inline constexpr int kNormalColour = 7;
 
-// Set up on first use, with the cursor where the terminal's own stands.
-DisplayState& display();
+class Renderer;
 
-// The terminal was someone else's meanwhile: the display's cursor is put
-// where the terminal's now stands, asked as at the start (on a terminal that
-// cannot be asked, at the start of its line), and what it showed is
-// forgotten. Nothing for a display no terminal shows.
-void display_follows_terminal();
+class RunDisplay {
+ public:
+  explicit RunDisplay(platform::Terminal& terminal);
+  RunDisplay(const RunDisplay&) = delete;
+  RunDisplay& operator=(const RunDisplay&) = delete;
+  ~RunDisplay();
 
-// At the end of a run: the terminal's colours are put back.
-void finish_display();
+  // Set up on first use, with the cursor where the terminal's own stands,
+  // for text of the character set the run then has.
+  DisplayState& model(const CharacterSet& set) {
+    return state_ ? *state_ : set_up(set);
+  }
 
-// Forgets the display, so that the next use sets it up afresh.
-void reset_display();
+  // The terminal was someone else's meanwhile: the display's cursor is put
+  // where the terminal's now stands, asked as at the start (on a terminal
+  // that cannot be asked, at the start of its line), and what it showed is
+  // forgotten. Nothing for a display no terminal shows.
+  void follow_terminal();
+
+  // At the end of a run: the terminal's colours are put back.
+  void finish();
+
+ private:
+  DisplayState& set_up(const CharacterSet& set);
+
+  platform::Terminal& terminal_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<DisplayState> state_;
+};
 
 }  // namespace kolmaker

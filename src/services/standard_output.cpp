@@ -6,33 +6,20 @@
 #include "platform/platform.h"
 #include "services/conventions.h"
 #include "services/failure.h"
-#include "services/run_display.h"
+#include "services/run.h"
 
 namespace kolmaker {
-namespace {
-
-StandardOutput& instance() {
-  static StandardOutput output;
-  return output;
-}
-
-platform::StandardStreams& streams() { return platform::current().streams(); }
-
-}  // namespace
-
-StandardOutput& standard_output() { return instance(); }
-void reset_standard_output() { instance() = StandardOutput(); }
 
 bool StandardOutput::shown_on_display() {
   if (shown_on_display_ < 0) {
-    shown_on_display_ = streams().output_is_console() ? 1 : 0;
+    shown_on_display_ = run_.os().streams().output_is_console() ? 1 : 0;
   }
   return shown_on_display_ == 1;
 }
 
 void StandardOutput::collect(std::string_view bytes, std::string_view more) {
   if (shown_on_display()) {
-    display().write_console(std::string(bytes).append(more));
+    run_.display().write_console(std::string(bytes).append(more));
     return;
   }
   const std::size_t size = bytes.size() + more.size();
@@ -82,23 +69,27 @@ void StandardOutput::flush() {
   const bool whole = stored_.empty();
   empty_collection();
   failed_ = true;
-  raise_if_failed(whole ? streams().write_output(pieces.parts[2])
-                        : streams().write_output_pieces(pieces.parts));
+  raise_if_failed(whole
+                      ? run_.os().streams().write_output(pieces.parts[2])
+                      : run_.os().streams().write_output_pieces(pieces.parts));
   failed_ = false;
 }
 
 void StandardOutput::write_now(std::string_view bytes) {
   if (shown_on_display()) {
-    display().write_console(bytes);
+    run_.display().write_console(bytes);
     return;
   }
   flush();
-  raise_if_failed(streams().write_output(bytes));
+  raise_if_failed(run_.os().streams().write_output(bytes));
 }
 
 bool StandardOutput::reports_shown_on_display() {
-  if (conventions().reports_on_error_stream()) {
-    return streams().error_is_console();
+  switch (run_.conventions().report_stream()) {
+    case ReportStream::standard_error:
+      return run_.os().streams().error_is_console();
+    case ReportStream::standard_output:
+      break;
   }
   return shown_on_display();
 }
@@ -108,8 +99,8 @@ void StandardOutput::write_error_report(std::string_view bytes) {
   // than one hand-over, so what was collected of it is all there is, and it
   // is dropped.
   empty_collection();
-  const Conventions& rules = conventions();
-  const bool on_display = streams().error_is_console();
+  const Conventions& rules = run_.conventions();
+  const bool on_display = run_.os().streams().error_is_console();
   // Made in pieces on the stack, character by character, as memory may be
   // short.
   char piece[256];
@@ -119,9 +110,9 @@ void StandardOutput::write_error_report(std::string_view bytes) {
     used = 0;
     if (converted.empty()) return;
     if (on_display) {
-      display().write_console(converted);
+      run_.display().write_console(converted);
     } else {
-      static_cast<void>(streams().write_error(converted));
+      static_cast<void>(run_.os().streams().write_error(converted));
     }
   };
   constexpr std::string_view kReportLineEnd = "\r\n";
@@ -143,12 +134,15 @@ void StandardOutput::write_error_report(std::string_view bytes) {
 }
 
 void StandardOutput::write_report(std::string_view bytes) {
-  if (conventions().reports_on_error_stream()) {
-    write_error_report(bytes);
-    return;
+  switch (run_.conventions().report_stream()) {
+    case ReportStream::standard_error:
+      write_error_report(bytes);
+      return;
+    case ReportStream::standard_output:
+      break;
   }
   if (shown_on_display()) {
-    display().write_console(bytes);
+    run_.display().write_console(bytes);
     return;
   }
   if (closed_) return;
@@ -169,16 +163,17 @@ void StandardOutput::write_report(std::string_view bytes) {
   // nowhere left to say so.
   if (!collected.parts[0].empty() || !collected.parts[1].empty() ||
       !collected.parts[2].empty()) {
-    static_cast<void>(streams().write_output_pieces(collected.parts));
+    static_cast<void>(run_.os().streams().write_output_pieces(collected.parts));
   }
-  if (!bytes.empty()) static_cast<void>(streams().write_output(bytes));
+  if (!bytes.empty())
+    static_cast<void>(run_.os().streams().write_output(bytes));
 }
 
 void StandardOutput::close() {
   if (closed_) return;
   flush();
   closed_ = true;
-  raise_if_failed(streams().close_output());
+  raise_if_failed(run_.os().streams().close_output());
 }
 
 }  // namespace kolmaker

@@ -13,10 +13,18 @@
 
 namespace kolmaker {
 
+class Run;
+
+// The standard output of a run, which shows it through the run's display
+// and writes its reports where the run's conventions have them.
 class StandardOutput {
  public:
   // Large enough that a whole table goes out in a few writes.
   static constexpr std::size_t kHandOverSize = 64 * 1024;
+
+  explicit StandardOutput(Run& run) : run_(run) {}
+  StandardOutput(const StandardOutput&) = delete;
+  StandardOutput& operator=(const StandardOutput&) = delete;
 
   // The console channel's bytes; the two parts are shown as one piece.
   void collect(std::string_view bytes, std::string_view more = {});
@@ -72,6 +80,7 @@ class StandardOutput {
     stored_at_ = 0;
   }
 
+  Run& run_;
   // The collected bytes, in a buffer whose pages are touched only as the
   // document reaches them.
   std::unique_ptr<char[]> collected_;
@@ -85,9 +94,5 @@ class StandardOutput {
   bool failed_ = false;
   bool closed_ = false;
 };
-
-StandardOutput& standard_output();
-// A fresh standard output for a new run.
-void reset_standard_output();
 
 }  // namespace kolmaker

@@ -30,15 +30,15 @@ std::size_t blank_at(std::string_view s, std::size_t i,
 
 std::size_t as_size(Int16 n) { return static_cast<std::size_t>(n.value()); }
 
-void take_room_of(std::size_t length) {
+void take_room_of(TextStore& store, std::size_t length) {
   if (length > static_cast<std::size_t>(Text::kMaxLength)) {
     throw RunTimeError(Failure::no_room);
   }
-  text_store().take(TextStore::room_for_text(length));
+  store.take(TextStore::room_for_text(length));
 }
 
-void give_room_of(std::size_t length) noexcept {
-  text_store().give_back(TextStore::room_for_text(length));
+void give_room_of(TextStore& store, std::size_t length) noexcept {
+  store.give_back(TextStore::room_for_text(length));
 }
 
 // A number as its image shows it: a blank or a minus sign, then the digits.
@@ -54,28 +54,29 @@ std::string number_image_bytes(Int16 n) {
 // failure gives it back too.
 class HeldResult {
  public:
-  HeldResult() = default;
+  explicit HeldResult(TextStore& store) : store_(store) {}
   HeldResult(const HeldResult&) = delete;
   HeldResult& operator=(const HeldResult&) = delete;
   ~HeldResult() { drop(); }
 
   void place(std::size_t length) {
-    take_room_of(length);
+    take_room_of(store_, length);
     drop();
     held_ = true;
     length_ = length;
   }
   void drop() noexcept {
-    if (held_) give_room_of(length_);
+    if (held_) give_room_of(store_, length_);
     held_ = false;
   }
   // The variable takes the result, and its room with it.
   void assign_to(const Text& variable) {
-    give_room_of(variable.bytes().size());
+    give_room_of(store_, variable.bytes().size());
     held_ = false;
   }
 
  private:
+  TextStore& store_;
   bool held_ = false;
   std::size_t length_ = 0;
 };
@@ -105,8 +106,8 @@ void append_parts(std::string& bytes,
 
 // Places the result, then gives back the room of the operands that were
 // intermediate results.
-Text place(std::string&& bytes, Operand& a) {
-  Text result = adopt_bytes(std::move(bytes));
+Text place(TextStore& store, std::string&& bytes, Operand& a) {
+  Text result = adopt_bytes(store, std::move(bytes));
   a.release();
   return result;
 }
@@ -175,24 +176,26 @@ std::size_t without_trailing_blanks(std::string_view s,
 }
 
 // The bytes are copied first, as a result is, and then given their room.
-Text::Text(std::string_view bytes) : bytes_(bytes) {
+Text::Text(TextStore& store, std::string_view bytes)
+    : store_(&store), bytes_(bytes) {
   if (bytes_.size() > static_cast<std::size_t>(kMaxLength)) {
     throw RunTimeError(Failure::no_room);
   }
-  text_store().take(TextStore::room_for_text(bytes_.size()));
+  store.take(TextStore::room_for_text(bytes_.size()));
 }
 
-Text::Text(Adopt, std::string&& bytes) {
+Text::Text(Adopt, TextStore& store, std::string&& bytes) : store_(&store) {
   if (bytes.size() > static_cast<std::size_t>(kMaxLength)) {
     throw RunTimeError(Failure::no_room);
   }
-  text_store().take(TextStore::room_for_text(bytes.size()));
+  store.take(TextStore::room_for_text(bytes.size()));
   bytes_ = std::move(bytes);
 }
 
-Text::Text(const Text& other) : Text(other.bytes()) {}
+Text::Text(const Text& other) : Text(*other.store_, other.bytes()) {}
 
-Text::Text(Text&& other) noexcept : bytes_(std::move(other.bytes_)) {
+Text::Text(Text&& other) noexcept
+    : store_(other.store_), bytes_(std::move(other.bytes_)) {
   other.bytes_.clear();
 }
 
@@ -204,6 +207,9 @@ Text& Text::operator=(const Text& other) {
 Text& Text::operator=(Text&& other) noexcept {
   if (this != &other) {
     release();
+    // The room of the bytes is in the other's store, which the variable
+    // takes with them.
+    store_ = other.store_;
     bytes_ = std::move(other.bytes_);
     other.bytes_.clear();
   }
@@ -214,15 +220,15 @@ Text::~Text() { release(); }
 
 void Text::release() noexcept {
   if (bytes_.empty()) return;
-  text_store().give_back(TextStore::room_for_text(bytes_.size()));
+  store_->give_back(TextStore::room_for_text(bytes_.size()));
   bytes_.clear();
 }
 
-Text adopt_bytes(std::string&& bytes) {
-  return Text(Text::Adopt{}, std::move(bytes));
+Text adopt_bytes(TextStore& store, std::string&& bytes) {
+  return Text(Text::Adopt{}, store, std::move(bytes));
 }
 
-Text upper_case(Operand t, const CharacterSet& set) {
+Text upper_case(TextStore& store, Operand t, const CharacterSet& set) {
   std::string out(t.bytes());
   for (std::size_t i = 0; i < out.size();) {
     const std::size_t n = set.length_at(out, i);
@@ -236,17 +242,18 @@ Text upper_case(Operand t, const CharacterSet& set) {
     }
     i += n;
   }
-  return place(std::move(out), t);
+  return place(store, std::move(out), t);
 }
 
-Text trim_blanks_left(Operand t, const CharacterSet& set) {
+Text trim_blanks_left(TextStore& store, Operand t, const CharacterSet& set) {
   const std::string_view s = t.bytes();
-  return place(std::string(s.substr(leading_blanks(s, set))), t);
+  return place(store, std::string(s.substr(leading_blanks(s, set))), t);
 }
 
-Text trim_blanks_right(Operand t, const CharacterSet& set) {
+Text trim_blanks_right(TextStore& store, Operand t, const CharacterSet& set) {
   const std::string_view s = t.bytes();
-  return place(std::string(s.substr(0, without_trailing_blanks(s, set))), t);
+  return place(store, std::string(s.substr(0, without_trailing_blanks(s, set))),
+               t);
 }
 
 Int16 find_text(Operand t, Operand pattern, Int16 start) {
@@ -262,17 +269,17 @@ Int16 find_text(Operand t, Operand pattern, Int16 start) {
   return Int16::from_size(at + 1);
 }
 
-Text left_of(Operand t, Int16 count) {
+Text left_of(TextStore& store, Operand t, Int16 count) {
   if (count < 0) throw RunTimeError(Failure::bad_argument);
-  return place(std::string(t.bytes().substr(0, as_size(count))), t);
+  return place(store, std::string(t.bytes().substr(0, as_size(count))), t);
 }
 
-Text mid_of(Operand t, Int16 start, Int16 count) {
+Text mid_of(TextStore& store, Operand t, Int16 start, Int16 count) {
   if (count < 0 || start < 1) throw RunTimeError(Failure::bad_argument);
   const std::string_view s = t.bytes();
   const auto from = as_size(start);
-  if (from > s.size()) return place(std::string(), t);
-  return place(std::string(s.substr(from - 1, as_size(count))), t);
+  if (from > s.size()) return place(store, std::string(), t);
+  return place(store, std::string(s.substr(from - 1, as_size(count))), t);
 }
 
 void replace_mid(Text& target, Int16 start, Int16 count, Operand replacement) {
@@ -288,14 +295,16 @@ void replace_mid(Text& target, Int16 start, Int16 count, Operand replacement) {
   replacement.release();
 }
 
-Text char_of(Int16 code) {
+Text char_of(TextStore& store, Int16 code) {
   if (code < 0 || code > 255) throw RunTimeError(Failure::bad_argument);
-  return adopt_bytes(std::string(1, static_cast<char>(code.value())));
+  return adopt_bytes(store, std::string(1, static_cast<char>(code.value())));
 }
 
-Text number_image(Int16 n) { return adopt_bytes(number_image_bytes(n)); }
+Text number_image(TextStore& store, Int16 n) {
+  return adopt_bytes(store, number_image_bytes(n));
+}
 
-Text join_text(Operand a, Operand b) {
+Text join_text(TextStore& store, Operand a, Operand b) {
   const std::size_t total = a.bytes().size() + b.bytes().size();
   if (total > static_cast<std::size_t>(Text::kMaxLength)) {
     throw RunTimeError(Failure::bad_argument);
@@ -304,7 +313,7 @@ Text join_text(Operand a, Operand b) {
   out.reserve(total);
   out.append(a.bytes());
   out.append(b.bytes());
-  Text result = adopt_bytes(std::move(out));
+  Text result = adopt_bytes(store, std::move(out));
   a.release();
   b.release();
   return result;
@@ -321,7 +330,7 @@ void append_texts(Text& target, std::initializer_list<std::string_view> parts) {
   // Each join places its result while the one before it still holds room,
   // and the variable's old text is given back when the last is assigned.
   if (parts.size() == 0) return;
-  HeldResult result;
+  HeldResult result(target.store());
   std::size_t length = target.bytes_.size();
   for (std::string_view part : parts) {
     length += part.size();
@@ -338,16 +347,16 @@ void trim_left_in_place(Text& target, const CharacterSet& set) {
   const std::string_view s = target.bytes();
   const std::size_t from = leading_blanks(s, set);
   const std::size_t length = s.size() - from;
-  take_room_of(length);
-  give_room_of(s.size());
+  take_room_of(target.store(), length);
+  give_room_of(target.store(), s.size());
   keep_part(target, from, length);
 }
 
 void trim_right_in_place(Text& target, const CharacterSet& set) {
   const std::string_view s = target.bytes();
   const std::size_t length = without_trailing_blanks(s, set);
-  take_room_of(length);
-  give_room_of(s.size());
+  take_room_of(target.store(), length);
+  give_room_of(target.store(), s.size());
   keep_part(target, 0, length);
 }
 
@@ -360,7 +369,7 @@ void cut_and_trim(Text& target, Int16 start, const CharacterSet& set) {
       rest.substr(0, without_trailing_blanks(rest, set));
   const std::size_t blanks = leading_blanks(right, set);
   const std::size_t length = right.size() - blanks;
-  HeldResult result;
+  HeldResult result(target.store());
   result.place(rest.size());
   result.place(right.size());
   result.place(length);
@@ -369,8 +378,8 @@ void cut_and_trim(Text& target, Int16 start, const CharacterSet& set) {
 }
 
 void assign_text(Text& target, std::string_view bytes, std::string_view more) {
-  take_room_of(bytes.size() + more.size());
-  give_room_of(target.bytes_.size());
+  take_room_of(target.store(), bytes.size() + more.size());
+  give_room_of(target.store(), target.bytes_.size());
   // The bytes are never the variable's own, so they are copied as they are.
   target.bytes_.clear();
   if (!bytes.empty()) target.bytes_.append(bytes);
@@ -380,7 +389,7 @@ void assign_text(Text& target, std::string_view bytes, std::string_view more) {
 void assign_left_of(Text& target, const Text& source, Int16 count) {
   if (count < 0) throw RunTimeError(Failure::bad_argument);
   const std::string_view left = source.bytes().substr(0, as_size(count));
-  HeldResult result;
+  HeldResult result(target.store());
   result.place(left.size());
   result.assign_to(target);
   target.bytes_.assign(left);
@@ -389,7 +398,7 @@ void assign_left_of(Text& target, const Text& source, Int16 count) {
 void replace_first_byte(Text& target, std::string_view prefix) {
   const std::size_t length = target.bytes_.size();
   const std::size_t rest = length == 0 ? 0 : length - 1;
-  HeldResult result;
+  HeldResult result(target.store());
   result.place(rest);
   if (prefix.size() + rest > static_cast<std::size_t>(Text::kMaxLength)) {
     throw RunTimeError(Failure::bad_argument);
@@ -410,12 +419,12 @@ void append_number(Text& target, std::string_view before, Int16 n,
       throw RunTimeError(Failure::bad_argument);
     }
   };
-  HeldResult joined;
+  HeldResult joined(target.store());
   check(first + before.size());
   joined.place(first + before.size());
   // The number's image, then the image without its blank, which is held
   // until the join that takes it has placed its result.
-  HeldResult number;
+  HeldResult number(target.store());
   number.place(image.size());
   number.place(digits.size());
   check(first + before.size() + digits.size());
@@ -427,9 +436,9 @@ void append_number(Text& target, std::string_view before, Int16 n,
   append_parts(target.bytes_, {before, digits, after});
 }
 
-void hold_room_briefly(int room) {
-  text_store().take(room);
-  text_store().give_back(room);
+void hold_room_briefly(TextStore& store, int room) {
+  store.take(room);
+  store.give_back(room);
 }
 
 std::string typed_command_tail(std::span<const std::string> arguments,
@@ -457,10 +466,10 @@ std::string typed_command_tail(std::span<const std::string> arguments,
   return out;
 }
 
-Text command_tail(std::span<const std::string> arguments,
+Text command_tail(TextStore& store, std::span<const std::string> arguments,
                   const CharacterSet& set) {
   return adopt_bytes(
-      single_byte_capitals(typed_command_tail(arguments, set), set));
+      store, single_byte_capitals(typed_command_tail(arguments, set), set));
 }
 
 }  // namespace kolmaker

@@ -12,20 +12,23 @@
 
 #include "services/character_set.h"
 #include "services/int16.h"
+#include "services/text_store.h"
 
 namespace kolmaker {
 
 class Operand;
 
-// A byte string of 0 to 32,767 bytes whose room is held in the text store for
-// as long as the value lives. Copies take room of their own.
+// A byte string of 0 to 32,767 bytes whose room is held in its run's text
+// store for as long as the value lives. Copies take room of their own, in
+// the same store; a text moved keeps the store its room is in.
 class Text {
  public:
   static constexpr int kMaxLength = 32767;
 
-  Text() = default;
+  // An empty text, whose bytes will take their room from the store.
+  explicit Text(TextStore& store) : store_(&store) {}
   // Raises no_room when the store has no room for the bytes.
-  explicit Text(std::string_view bytes);
+  Text(TextStore& store, std::string_view bytes);
   Text(const Text& other);
   Text(Text&& other) noexcept;
   // The copy is placed first and the old bytes released after, so a failure
@@ -35,6 +38,7 @@ class Text {
   ~Text();
 
   std::string_view bytes() const { return bytes_; }
+  TextStore& store() const { return *store_; }
   Int16 length() const { return Int16::from_size(bytes_.size()); }
   bool empty() const { return bytes_.empty(); }
 
@@ -42,7 +46,8 @@ class Text {
   void release() noexcept;
 
  private:
-  friend Text adopt_bytes(std::string&& bytes);
+  friend class Operand;
+  friend Text adopt_bytes(TextStore& store, std::string&& bytes);
   friend void replace_mid(Text& target, Int16 start, Int16 count,
                           Operand replacement);
   friend void append_texts(Text& target,
@@ -55,8 +60,11 @@ class Text {
   friend void append_number(Text& target, std::string_view before, Int16 n,
                             std::string_view after);
   struct Adopt {};
-  Text(Adopt, std::string&& bytes);
+  Text(Adopt, TextStore& store, std::string&& bytes);
+  // No bytes and no store: what an operand that is no result holds.
+  Text() = default;
 
+  TextStore* store_ = nullptr;
   std::string bytes_;
 };
 
@@ -89,7 +97,7 @@ class Operand {
 
 // Makes a text of the bytes, taking room for them (no_room when there is
 // none).
-Text adopt_bytes(std::string&& bytes);
+Text adopt_bytes(TextStore& store, std::string&& bytes);
 
 // The bytes the trims take away: the blanks at the start of s, and the
 // length of s without the blanks at its end. Single blanks and ideographic
@@ -105,17 +113,20 @@ std::string single_byte_capitals(std::string_view s, const CharacterSet& set);
 std::string single_byte_small_letters(std::string_view s,
                                       const CharacterSet& set);
 
+// The operations that make a text are given the store its room is taken
+// from; those that change a variable in place take it from the variable's.
+
 // Single-byte and full-width small letters in capitals.
-Text upper_case(Operand t, const CharacterSet& set);
-Text trim_blanks_left(Operand t, const CharacterSet& set);
-Text trim_blanks_right(Operand t, const CharacterSet& set);
+Text upper_case(TextStore& store, Operand t, const CharacterSet& set);
+Text trim_blanks_left(TextStore& store, Operand t, const CharacterSet& set);
+Text trim_blanks_right(TextStore& store, Operand t, const CharacterSet& set);
 Int16 find_text(Operand t, Operand pattern, Int16 start = 1);
-Text left_of(Operand t, Int16 count);
-Text mid_of(Operand t, Int16 start, Int16 count = 32767);
+Text left_of(TextStore& store, Operand t, Int16 count);
+Text mid_of(TextStore& store, Operand t, Int16 start, Int16 count = 32767);
 void replace_mid(Text& target, Int16 start, Int16 count, Operand replacement);
-Text char_of(Int16 code);
-Text number_image(Int16 n);
-Text join_text(Operand a, Operand b);
+Text char_of(TextStore& store, Int16 code);
+Text number_image(TextStore& store, Int16 n);
+Text join_text(TextStore& store, Operand a, Operand b);
 bool same_text(Operand a, Operand b);
 
 // The conversion's most frequent statements work on a variable in place.
@@ -149,12 +160,12 @@ void append_number(Text& target, std::string_view before, Int16 n,
 // Room for results that are made, looked at and dropped within one
 // statement, such as a line's first byte compared with a character: taken
 // (no_room when it is not free) and given back at once.
-void hold_room_briefly(int room);
+void hold_room_briefly(TextStore& store, int room);
 
 // The command tail as a command interpreter hands it over, made from the
 // program's arguments joined with single blanks: leading blanks skipped, cut at
 // a carriage return or NUL, single-byte letters upper-cased.
-Text command_tail(std::span<const std::string> arguments,
+Text command_tail(TextStore& store, std::span<const std::string> arguments,
                   const CharacterSet& set);
 // The same tail with its letters as typed. It is no text of the program's and
 // takes no room: only the lookup of the input file's name uses it.

@@ -1,6 +1,7 @@
-// Every text alive at one time shares one bounded pool of room, and so do the
-// records of open channels; running out of it (no_room) is what bounds the
-// size of a table. The bytes live in ordinary strings: only room is counted.
+// Every text alive at one time in a run shares the run's one bounded pool of
+// room, and so do the records of open channels; running out of it (no_room)
+// is what bounds the size of a table. The bytes live in ordinary strings:
+// only room is counted.
 #pragma once
 
 #include <cstddef>
@@ -33,35 +34,30 @@ class TextStore {
   int used() const { return used_; }
   int free_room() const { return kCapacity - used_; }
 
-  // Empties the store for a fresh run.
-  void reset() { used_ = 0; }
-
  private:
   [[noreturn]] static void fail(Failure failure);
 
   int used_ = 0;
 };
 
-inline TextStore& text_store() {
-  static TextStore store;
-  return store;
-}
-
 // Room held in the store by something other than a text, such as the record
 // of an open channel, for as long as it lives.
 class StoreRoom {
  public:
   // Raises the failure when there is no room.
-  StoreRoom(int room, Failure failure_when_full) : room_(room) {
-    text_store().take(room, failure_when_full);
+  StoreRoom(TextStore& store, int room, Failure failure_when_full)
+      : store_(store), room_(room) {
+    store_.take(room, failure_when_full);
   }
   StoreRoom(const StoreRoom&) = delete;
   StoreRoom& operator=(const StoreRoom&) = delete;
-  ~StoreRoom() { text_store().give_back(room_); }
+  ~StoreRoom() { store_.give_back(room_); }
 
   int room() const { return room_; }
+  TextStore& store() const { return store_; }
 
  private:
+  TextStore& store_;
   int room_;
 };
 

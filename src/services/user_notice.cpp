@@ -2,8 +2,7 @@
 
 #include "platform/platform.h"
 #include "services/conventions.h"
-#include "services/language.h"
-#include "services/run_display.h"
+#include "services/run.h"
 
 namespace kolmaker {
 namespace {
@@ -26,9 +25,9 @@ void for_each_line(std::string_view text, Put&& put) {
   }
 }
 
-void show_on_display(std::string_view text, std::string_view first_prefix,
-                     std::string_view prefix) {
-  DisplayState& shown = display();
+void show_on_display(Run& run, std::string_view text,
+                     std::string_view first_prefix, std::string_view prefix) {
+  DisplayState& shown = run.display();
   shown.set_colour(kNoticeColour);
   for_each_line(text, [&](std::string_view line, bool first) {
     shown.print(std::string(first ? first_prefix : prefix).append(line), true);
@@ -38,9 +37,10 @@ void show_on_display(std::string_view text, std::string_view first_prefix,
 
 }  // namespace
 
-std::string user_text(std::string_view own,
+std::string user_text(Run& run, std::string_view own,
                       std::initializer_list<FilledIn> values) {
-  const std::string text = conventions().characters().own_text(localised(own));
+  const std::string text =
+      run.characters().own_text(run.language().localised(own));
   std::string filled;
   filled.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
@@ -71,40 +71,40 @@ namespace {
 
 // Where the reports go to standard error, there; else a text that must be
 // read goes there when there is no terminal.
-bool told_on_error_stream(WithoutTerminal without) {
-  return conventions().reports_on_error_stream() ||
+bool told_on_error_stream(Run& run, WithoutTerminal without) {
+  return run.conventions().report_stream() == ReportStream::standard_error ||
          (without == WithoutTerminal::on_error_stream &&
-          !platform::current().terminal().available());
+          !run.os().terminal().available());
 }
 
 }  // namespace
 
-bool user_sees(WithoutTerminal without) {
-  return told_on_error_stream(without) ||
-         platform::current().terminal().available();
+bool user_sees(Run& run, WithoutTerminal without) {
+  return told_on_error_stream(run, without) || run.os().terminal().available();
 }
 
-void tell_user(std::string_view text, WithoutTerminal without) {
-  platform::Platform& os = platform::current();
-  const bool on_error_stream = told_on_error_stream(without);
+void tell_user(Run& run, std::string_view text, WithoutTerminal without) {
+  platform::Platform& os = run.os();
+  const bool on_error_stream = told_on_error_stream(run, without);
   if (!on_error_stream) {
-    show_on_display(text, kDisplayIndent, kDisplayIndent);
+    show_on_display(run, text, kDisplayIndent, kDisplayIndent);
     return;
   }
   if (os.streams().error_is_console()) {
-    show_on_display(text, kProgramName, "");
+    show_on_display(run, text, kProgramName, "");
     return;
   }
   // A run that keeps standard error for its reports writes there in its
   // own character set and line ends; any other writes as the user's locale
   // has text, since nothing of the old systems ever read it there.
-  const bool own_bytes = conventions().reports_on_error_stream();
-  const CharacterSet& set = conventions().characters();
+  const Conventions& rules = run.conventions();
+  const bool own_bytes = rules.report_stream() == ReportStream::standard_error;
+  const CharacterSet& set = rules.characters();
   std::string bytes;
   for_each_line(text, [&](std::string_view line, bool first) {
     if (first) bytes.append(kProgramName);
     if (own_bytes) {
-      bytes.append(line).append(conventions().line_end());
+      bytes.append(line).append(rules.line_end());
       return;
     }
     for (std::size_t i = 0; i < line.size();) {

@@ -10,6 +10,8 @@
 
 namespace kolmaker {
 
+class Run;
+
 // A place "{name}" in a text, and what stands there.
 struct FilledIn {
   std::string_view name;
@@ -18,7 +20,7 @@ struct FilledIn {
 
 // A text of the program's own (Shift-JIS) in the user's language and the
 // run's character set, its places filled in with values in that set.
-std::string user_text(std::string_view own,
+std::string user_text(Run& run, std::string_view own,
                       std::initializer_list<FilledIn> values = {});
 
 // Without a terminal, the display keeps what it is given unseen; a message
@@ -27,11 +29,11 @@ enum class WithoutTerminal { unseen, on_error_stream };
 
 // Tells the user a text made by user_text, of one or more lines split by
 // "\n".
-void tell_user(std::string_view text, WithoutTerminal without);
+void tell_user(Run& run, std::string_view text, WithoutTerminal without);
 
 // Whether a text told so reaches the user at all. One the display keeps
 // unseen does not, and need not be made: its language is not even looked
 // for.
-bool user_sees(WithoutTerminal without);
+bool user_sees(Run& run, WithoutTerminal without);
 
 }  // namespace kolmaker

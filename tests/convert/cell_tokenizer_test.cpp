@@ -10,6 +10,7 @@
 
 #include "convert/conversion_state.h"
 #include "convert/csv_tokenizer.h"
+#include "services/run.h"
 #include "services/text.h"
 #include "support/every_line.h"
 #include "support/failure_of.h"
@@ -30,12 +31,14 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 class CellTokenizerTest : public ::testing::TestWithParam<Case> {
  protected:
   testing::FakePlatform os;
-  std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
+  kolmaker::Run run{os};
+  std::unique_ptr<ConversionState> state =
+      std::make_unique<ConversionState>(run);
 };
 
 TEST_P(CellTokenizerTest, SplitsTheLineIntoItsCells) {
   const Case& c = GetParam();
-  state->line_text = Text(c.line);
+  state->line_text = Text(run.texts(), c.line);
   std::vector<std::string> cells;
   std::vector<int> results;
   for (int calls = 0; calls < 50; ++calls) {
@@ -81,14 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
               "b",
               "c", "d"}},
         Case{"DoubleByteCells", "\x95\x5C \x83\x5C", {"\x95\x5C", "\x83\x5C"}}),
-    [](const ::testing::TestParamInfo<Case>& param) {
+    [&](const ::testing::TestParamInfo<Case>& param) {
       return std::string(param.param.name);
     });
 
 TEST(CellTokenizerRoomTest, ALineThatFillsTheStoreIsFailure14) {
   testing::FakePlatform os;
-  auto state = std::make_unique<ConversionState>();
-  state->line_text = Text(std::string(25000, 'a'));
+  kolmaker::Run run{os};
+  auto state = std::make_unique<ConversionState>(run);
+  state->line_text = Text(run.texts(), std::string(25000, 'a'));
   // The line fits, but not together with its copy that has a blank added.
   EXPECT_EQ(testing::failure_of([&] { testing::next_cell(*state); }),
             Failure::no_room);

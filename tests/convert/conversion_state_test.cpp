@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/run.h"
 #include "services/text_store.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
@@ -19,7 +20,8 @@ using testing::failure_of;
 
 TEST(RowTableTest, IndexOutsideTheTableIsFailure9) {
   testing::FakePlatform os;
-  auto rows = std::make_unique<RowTable>();
+  kolmaker::Run run{os};
+  auto rows = std::make_unique<RowTable>(run.texts());
   struct Case {
     int index;
     std::optional<Failure> failure;
@@ -29,7 +31,8 @@ TEST(RowTableTest, IndexOutsideTheTableIsFailure9) {
         Case{-1, Failure::bad_index}, Case{2001, Failure::bad_index},
         Case{-32768, Failure::bad_index}, Case{32767, Failure::bad_index}}) {
     SCOPED_TRACE(c.index);
-    EXPECT_EQ(failure_of([&] { (*rows)[c.index] = Text("r"); }), c.failure);
+    EXPECT_EQ(failure_of([&] { (*rows)[c.index] = Text(run.texts(), "r"); }),
+              c.failure);
     EXPECT_EQ(failure_of([&] { (void)(*rows)[c.index].length(); }), c.failure);
   }
   EXPECT_EQ((*rows)[2000].bytes(), "r");
@@ -37,13 +40,15 @@ TEST(RowTableTest, IndexOutsideTheTableIsFailure9) {
 
 TEST(RowTableTest, RowsStayWhereTheyAreAndSlotsNotMadeReadEmpty) {
   testing::FakePlatform os;
-  auto rows = std::make_unique<RowTable>();
+  kolmaker::Run run{os};
+  auto rows = std::make_unique<RowTable>(run.texts());
   const RowTable& read_only = *rows;
   EXPECT_EQ(read_only.bytes(1500), "");
   Text& first = (*rows)[0];
-  first = Text("first row");
+  first = Text(run.texts(), "first row");
   // The row building holds a row while the table grows behind it.
-  for (int index = 2000; index >= 1; index -= 7) (*rows)[index] = Text("x");
+  for (int index = 2000; index >= 1; index -= 7)
+    (*rows)[index] = Text(run.texts(), "x");
   EXPECT_EQ(&(*rows)[0], &first);
   EXPECT_EQ(first.bytes(), "first row");
   EXPECT_EQ(read_only.bytes(1993), "x");
@@ -58,9 +63,10 @@ void keep(RowTable& rows, int index, std::string_view row) {
 
 TEST(RowTableTest, RowsKeptWholeHoldTheirRoomAsTextsWould) {
   testing::FakePlatform os;
-  const int before = text_store().used();
+  kolmaker::Run run{os};
+  const int before = run.texts().used();
   {
-    auto rows = std::make_unique<RowTable>();
+    auto rows = std::make_unique<RowTable>(run.texts());
     int room = 0;
     // As many rows as the store holds with rules.
     for (int index = 0; index < 1500; ++index) {
@@ -68,12 +74,12 @@ TEST(RowTableTest, RowsKeptWholeHoldTheirRoomAsTextsWould) {
       keep(*rows, index, row);
       room += TextStore::room_for_text(row.size());
     }
-    EXPECT_EQ(text_store().used() - before, room);
+    EXPECT_EQ(run.texts().used() - before, room);
     for (int index = 0; index < 1500; ++index) {
       ASSERT_EQ(rows->bytes(index), " r" + std::to_string(index) + " & x \\");
     }
     // A row built by operations in the next slot sits beside them.
-    (*rows)[1500] = Text(" last \\");
+    (*rows)[1500] = Text(run.texts(), " last \\");
     EXPECT_EQ(rows->bytes(1500), " last \\");
     EXPECT_EQ(rows->bytes(1501), "");
     EXPECT_EQ(failure_of([&] { (void)rows->place(2001, 3); }),
@@ -81,14 +87,15 @@ TEST(RowTableTest, RowsKeptWholeHoldTheirRoomAsTextsWould) {
     EXPECT_EQ(failure_of([&] { (void)rows->bytes(-1); }), Failure::bad_index);
   }
   // The table gives every row's room back when it goes.
-  EXPECT_EQ(text_store().used(), before);
+  EXPECT_EQ(run.texts().used(), before);
 }
 
 // Slots are made some at a time as rows reach them: a slot made on the way
 // to one far ahead, or beside it, holds nothing until a row is kept there.
 TEST(RowTableTest, SlotsMadeAheadOfTheirRowsHoldNothing) {
   testing::FakePlatform os;
-  auto rows = std::make_unique<RowTable>();
+  kolmaker::Run run{os};
+  auto rows = std::make_unique<RowTable>(run.texts());
   keep(*rows, 130, "far");
   for (const int index : {0, 63, 64, 129, 131, 193, 194, 2000}) {
     SCOPED_TRACE(index);
@@ -105,19 +112,21 @@ TEST(RowTableTest, SlotsMadeAheadOfTheirRowsHoldNothing) {
 
 TEST(RowTableTest, ARowWithoutRoomIsFailure14AndNothingIsKept) {
   testing::FakePlatform os;
-  auto rows = std::make_unique<RowTable>();
+  kolmaker::Run run{os};
+  auto rows = std::make_unique<RowTable>(run.texts());
   const int room = TextStore::room_for_text(20);
   // First with a byte too little, then with just enough.
   for (const int spare : {-1, 0}) {
     SCOPED_TRACE(spare);
-    const int before = text_store().used();
-    StoreRoom rest(text_store().free_room() - room - spare, Failure::no_room);
+    const int before = run.texts().used();
+    StoreRoom rest(run.texts(), run.texts().free_room() - room - spare,
+                   Failure::no_room);
     const std::optional<Failure> failure =
         failure_of([&] { keep(*rows, 0, std::string(20, 'r')); });
     EXPECT_EQ(failure,
               spare < 0 ? std::optional(Failure::no_room) : std::nullopt);
     EXPECT_EQ(rows->bytes(0), spare < 0 ? "" : std::string(20, 'r'));
-    EXPECT_EQ(text_store().used() - before,
+    EXPECT_EQ(run.texts().used() - before,
               rest.room() + (spare < 0 ? 0 : room));
   }
 }
@@ -128,9 +137,10 @@ TEST(RowTableTest, RowsKeptOneAfterAnotherLieAsLines) {
   for (const std::string_view line_end : {"\r\n", "\n"}) {
     SCOPED_TRACE(line_end.size());
     testing::FakePlatform os;
-    const int before = text_store().used();
+    kolmaker::Run run{os};
+    const int before = run.texts().used();
     {
-      auto rows = std::make_unique<RowTable>();
+      auto rows = std::make_unique<RowTable>(run.texts());
       rows->end_rows_with(line_end);
       EXPECT_EQ(rows->line_end(), line_end);
       const std::string a = " a \\", b = " bb \\", c = " ccc \\",
@@ -142,7 +152,7 @@ TEST(RowTableTest, RowsKeptOneAfterAnotherLieAsLines) {
       ASSERT_GE(next.size(), c.size());
       std::copy(c.begin(), c.end(), next.data());
       EXPECT_EQ(rows->place(2, c.size()), next.data());
-      (*rows)[3] = Text(d);
+      (*rows)[3] = Text(run.texts(), d);
       keep(*rows, 4, e);
       const std::string end(line_end);
       EXPECT_EQ(rows->kept_run_end(0, 5), 3);
@@ -158,9 +168,9 @@ TEST(RowTableTest, RowsKeptOneAfterAnotherLieAsLines) {
       for (const std::string& row : {a, b, c, d, e}) {
         room += TextStore::room_for_text(row.size());
       }
-      EXPECT_EQ(text_store().used() - before, room);
+      EXPECT_EQ(run.texts().used() - before, room);
     }
-    EXPECT_EQ(text_store().used(), before);
+    EXPECT_EQ(run.texts().used(), before);
   }
 }
 

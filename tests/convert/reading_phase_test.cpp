@@ -50,15 +50,15 @@ class StoreRowTest : public ::testing::Test {
   // rows share its lists, as the rows of a reading phase do.
   Stored store(ConversionState& state, const std::string& line,
                RowPipeline* pipeline) {
-    state.line_text = Text(line);
-    const int before = text_store().used();
+    state.line_text = Text(run.texts(), line);
+    const int before = run.texts().used();
     if (pipeline != nullptr) {
       pipeline->store_line(state);
     } else {
       testing::store_row_by_operations(state);
     }
     Stored s;
-    s.room_taken = text_store().used() - before;
+    s.room_taken = run.texts().used() - before;
     s.row = std::string(state.rows.bytes(state.row_count - 1));
     s.cell_text = std::string(state.cell_text.bytes());
     s.line_text = std::string(state.line_text.bytes());
@@ -69,8 +69,8 @@ class StoreRowTest : public ::testing::Test {
   }
 
   void expect_same(const std::vector<std::string>& lines, bool rules) {
-    auto at_once = std::make_unique<ConversionState>();
-    auto by_operations = std::make_unique<ConversionState>();
+    auto at_once = std::make_unique<ConversionState>(run);
+    auto by_operations = std::make_unique<ConversionState>(run);
     at_once->frame = rules ? &kRuledFrame : &kNoFrame;
     by_operations->frame = rules ? &kRuledFrame : &kNoFrame;
     // Both see the cells for /align:auto alike.
@@ -90,6 +90,7 @@ class StoreRowTest : public ::testing::Test {
   }
 
   testing::FakePlatform os;
+  kolmaker::Run run{os};
 };
 
 TEST_F(StoreRowTest, AtOnceGivesWhatTheOperationsGive) {
@@ -161,14 +162,16 @@ TEST(ReadingPhaseTest, TheCommentTestTakesRoomForTheLinesFirstByte) {
                         Case{TextStore::room_for_text(1), std::nullopt}}) {
     SCOPED_TRACE(c.free_after_read);
     testing::FakePlatform platform;
+    kolmaker::Run run{platform};
     platform.terminal_fake.present = false;
     // Typed in with both standard handles redirected: the line is read into
     // the empty line text, and the empty line after it ends the table.
     platform.streams_fake.input = "%x\r\r";
-    start_run();
-    auto state = std::make_unique<ConversionState>();
+    start_run(run);
+    auto state = std::make_unique<ConversionState>(run);
     state->input = &console_lines();
-    StoreRoom rest(text_store().free_room() - TextStore::room_for_text(2) -
+    StoreRoom rest(run.texts(),
+                   run.texts().free_room() - TextStore::room_for_text(2) -
                        c.free_after_read,
                    Failure::no_room);
     std::optional<Failure> failure;
@@ -177,7 +180,7 @@ TEST(ReadingPhaseTest, TheCommentTestTakesRoomForTheLinesFirstByte) {
       reading_phase(*state);
     } catch (const RunTimeError& error) {
       failure = error.failure();
-      site = error.site();
+      site = run.call_site();
     }
     EXPECT_EQ(failure, c.failure);
     if (failure) {
@@ -218,14 +221,14 @@ Run run_table(const std::string& bytes, std::vector<std::string> arguments,
   files.add_file("/tables/t.txt", bytes);
   platform.other_files = &files;
   arguments.push_back("t.txt");
-  const testing::WholeRun run = testing::run_whole(arguments);
+  const testing::WholeRun run = testing::run_whole(platform, arguments);
   return {run.status,
           platform.streams_fake.output,
           platform.streams_fake.error_output,
           run.state->row_count.value(),
           std::string(run.state->line_text.bytes()),
           std::string(run.state->cell_text.bytes()),
-          text_store().used()};
+          run.run->texts().used()};
 }
 
 std::string repeated(const std::string& line, int times) {
@@ -366,7 +369,7 @@ Read read_csv(const std::string& bytes, bool from_console) {
     arguments.push_back("/utf8");
     arguments.push_back("t.csv");
   }
-  const testing::WholeRun run = testing::run_whole(arguments);
+  const testing::WholeRun run = testing::run_whole(platform, arguments);
   Read read;
   read.status = run.status;
   for (int row = 0; row < run.state->row_count.value(); ++row) {
@@ -500,7 +503,7 @@ TEST(ReadingPhaseTest, AFolderThatCannotBeListedIsAskedForTheNameAsTyped) {
     files.add_file("/tables/nl/Mixed.Txt", "a b\r\n");
     files.refuse_listing("/tables/nl");
     platform.other_files = &files;
-    const testing::WholeRun run = testing::run_whole(c.arguments);
+    const testing::WholeRun run = testing::run_whole(platform, c.arguments);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(files.opened(), std::vector<std::string>{"/tables/nl/Mixed.Txt"});
   }

@@ -92,7 +92,7 @@ Outcome outcome_of(ConversionState& state) {
   }
   o.cell_text = std::string(state.cell_text.bytes());
   o.line_text = std::string(state.line_text.bytes());
-  o.free_room = text_store().free_room();
+  o.free_room = state.run.texts().free_room();
   o.row_separators = state.row_separators.value();
   o.reference_separators = state.reference_separators.value();
   o.row_count = state.row_count.value();
@@ -111,7 +111,7 @@ Outcome caught(ConversionState& state, Store&& store) {
     // failure and its place count.
     Outcome o;
     o.failure = error.failure();
-    o.site = error.site();
+    o.site = state.run.call_site();
     return o;
   }
   return outcome_of(state);
@@ -130,16 +130,17 @@ struct Before {
 Outcome store_one(const Options& options, const Before& before,
                   const std::string& line, int free_room, bool by_statements) {
   testing::FakePlatform os;
-  auto state = std::make_unique<ConversionState>();
+  kolmaker::Run run{os};
+  auto state = std::make_unique<ConversionState>(run);
   use_options(*state, options);
-  state->cell_text = Text(before.kept_cell);
+  state->cell_text = Text(run.texts(), before.kept_cell);
   state->reference_separators = before.reference_separators;
   state->row_count = before.row_count;
-  state->line_text = Text(line);
-  const StoreRoom filler(text_store().free_room() - free_room,
+  state->line_text = Text(run.texts(), line);
+  const StoreRoom filler(run.texts(), run.texts().free_room() - free_room,
                          Failure::no_room);
   return caught(*state, [&] {
-    statement(Phase::reading, kStoreStatement);
+    statement(run, Phase::reading, kStoreStatement);
     if (by_statements) {
       testing::store_row_by_operations(*state);
     } else {
@@ -283,16 +284,18 @@ TEST(RowRoomTest, ARowOfValuesOrOfEscapedCellsTakesItsRoomWhole) {
                      std::to_string(row_count));
         const auto store = [&](int free_room) {
           testing::FakePlatform os;
-          auto state = std::make_unique<ConversionState>();
+          kolmaker::Run run{os};
+          auto state = std::make_unique<ConversionState>(run);
           state->syntax = &c.syntax;
           state->escaping = &c.escaping;
-          state->cell_text = Text("kept");
+          state->cell_text = Text(run.texts(), "kept");
           state->row_count = row_count;
-          state->line_text = Text(line);
-          const StoreRoom filler(text_store().free_room() - free_room,
+          state->line_text = Text(run.texts(), line);
+          const StoreRoom filler(run.texts(),
+                                 run.texts().free_room() - free_room,
                                  Failure::no_room);
           return caught(*state, [&] {
-            statement(Phase::reading, kStoreStatement);
+            statement(run, Phase::reading, kStoreStatement);
             RowPipeline(*state).store_line(*state);
           });
         };
@@ -334,28 +337,29 @@ TEST(RowRoomTest, ARowOfValuesOrOfEscapedCellsTakesItsRoomWhole) {
 // A table read the long way: each line read through the input channel and
 // tested for a comment, and each row built one statement at a time.
 void read_by_statements(ConversionState& state) {
-  statement(Phase::reading, 0x0001);
-  open_input(kInputChannel, state.line_text);
-  statement(Phase::reading, 0x0002);
+  statement(state.run, Phase::reading, 0x0001);
+  open_input(state.run, kInputChannel, state.line_text);
+  statement(state.run, Phase::reading, 0x0002);
   state.row_count = 0;
-  state.rows.end_rows_with(conventions().line_end());
+  state.rows.end_rows_with(state.run.conventions().line_end());
   state.reference_separators = 0;
   for (bool ended = false; !ended;) {
-    statement(Phase::reading, 0x0011);
-    read_line(kInputChannel, state.line_text);
-    statement(Phase::reading, kTestStatement);
+    statement(state.run, Phase::reading, 0x0011);
+    read_line(state.run, kInputChannel, state.line_text);
+    statement(state.run, Phase::reading, kTestStatement);
     const std::string_view line = state.line_text.bytes();
     hold_room_briefly(
+        state.run.texts(),
         TextStore::room_for_text(std::min<std::size_t>(1, line.size())));
     if (!line.starts_with('%')) {
-      statement(Phase::reading, kStoreStatement);
+      statement(state.run, Phase::reading, kStoreStatement);
       testing::store_row_by_operations(state);
     }
-    statement(Phase::reading, 0x0013);
-    ended = at_end(kInputChannel) != 0;
+    statement(state.run, Phase::reading, 0x0013);
+    ended = at_end(state.run, kInputChannel) != 0;
   }
-  statement(Phase::reading, 0x0003);
-  close_channel(kInputChannel);
+  statement(state.run, Phase::reading, 0x0003);
+  close_channel(state.run, kInputChannel);
 }
 
 Outcome read_table(const Options& options, const std::string& bytes,
@@ -366,11 +370,12 @@ Outcome read_table(const Options& options, const std::string& bytes,
   files.directory = "/tables";
   files.add_file("/tables/T.TXT", bytes);
   platform.other_files = &files;
-  start_run();
-  if (&options.set == &utf8()) use_conventions(unix_conventions());
-  auto state = std::make_unique<ConversionState>();
+  kolmaker::Run run{platform};
+  start_run(run);
+  if (&options.set == &utf8()) run.use_conventions(unix_conventions());
+  auto state = std::make_unique<ConversionState>(run);
   use_options(*state, options);
-  state->line_text = Text("T.TXT");
+  state->line_text = Text(run.texts(), "T.TXT");
   return caught(*state, [&] {
     if (by_statements) {
       read_by_statements(*state);

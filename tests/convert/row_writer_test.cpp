@@ -10,6 +10,7 @@
 #include "convert/cell_tokenizer.h"
 #include "convert/row_pipeline.h"
 #include "convert/table_notices.h"
+#include "services/run.h"
 #include "support/every_line.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
@@ -27,7 +28,7 @@ class RowBuildingTest : public ::testing::Test {
       ConversionState& s, const std::vector<std::string>& lines) {
     RowPipeline pipeline(s);
     for (const std::string& line : lines) {
-      s.line_text = Text(line);
+      s.line_text = Text(s.run.texts(), line);
       pipeline.store_line(s);
     }
     std::vector<std::string> rows;
@@ -38,7 +39,9 @@ class RowBuildingTest : public ::testing::Test {
   }
 
   testing::FakePlatform os;
-  std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
+  kolmaker::Run run{os};
+  std::unique_ptr<ConversionState> state =
+      std::make_unique<ConversionState>(run);
 };
 
 TEST_F(RowBuildingTest, ARaggedTableWithRulesAndWithout) {
@@ -69,7 +72,8 @@ TEST_F(RowBuildingTest, ARaggedTableWithRulesAndWithout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform fresh;
-    auto local = std::make_unique<ConversionState>();
+    kolmaker::Run fresh_run{fresh};
+    auto local = std::make_unique<ConversionState>(fresh_run);
     local->frame = c.rules ? &kRuledFrame : &kNoFrame;
     EXPECT_EQ(rows_of(*local, {"a b c", "d e", "f g h i", "j"}), c.rows);
     EXPECT_EQ(local->reference_separators, 2);
@@ -113,7 +117,8 @@ TEST_F(RowBuildingTest, ColumnsAreFixedByTheFirstRowOfTwoOrMoreCells) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform fresh;
-    auto local = std::make_unique<ConversionState>();
+    kolmaker::Run fresh_run{fresh};
+    auto local = std::make_unique<ConversionState>(fresh_run);
     EXPECT_EQ(rows_of(*local, c.lines), c.rows);
   }
 }
@@ -122,12 +127,12 @@ TEST_F(RowBuildingTest, TheTableHolds2001Rows) {
   state->frame = &kNoFrame;
   RowPipeline rows(*state);
   for (int i = 0; i < 2001; ++i) {
-    state->line_text = Text("x");
+    state->line_text = Text(run.texts(), "x");
     rows.store_line(*state);
   }
   EXPECT_EQ(state->row_count, 2001);
   EXPECT_EQ(state->rows.bytes(2000), " x \\\\");
-  state->line_text = Text("x");
+  state->line_text = Text(run.texts(), "x");
   EXPECT_EQ(failure_of([&] { rows.store_line(*state); }), Failure::bad_index);
 }
 
@@ -136,7 +141,7 @@ TEST_F(RowBuildingTest, RowsWithRulesFillTheStoreFirst) {
   RowPipeline rows(*state);
   const std::optional<Failure> failure = failure_of([&] {
     for (; stored < 2001; ++stored) {
-      state->line_text = Text("a b");
+      state->line_text = Text(run.texts(), "a b");
       rows.store_line(*state);
     }
   });

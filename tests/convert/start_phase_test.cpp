@@ -23,33 +23,52 @@ int classic_rules(const ConversionState& state) {
   return state.frame == &kRuledFrame ? 1 : 0;
 }
 
-using testing::Exited;
 using testing::sjis;
 using testing::utf8;
+
+// Runs the start phase on the state, and the end of the run where the phase
+// ends it, as the top of the program has them: the exit status of that end,
+// or -1 when the run goes on to read a table.
+int status_after_start(kolmaker::Run& run, ConversionState& state,
+                       const std::vector<std::string>& arguments) {
+  RunEnd end;
+  try {
+    switch (start_phase(state, arguments)) {
+      case StartEnd::go_on:
+        return -1;
+      case StartEnd::done:
+        end = end_normally(run);
+        break;
+      case StartEnd::usage:
+        end = end_for_usage();
+        break;
+    }
+  } catch (const RunTimeError& failure) {
+    end = report_failure(run, failure);
+  }
+  return finish_run(run, end);
+}
 
 class StartPhaseTest : public ::testing::Test {
  protected:
   StartPhaseTest() {
     os.terminal_fake.position = platform::CursorPosition{1, 1};
-    start_run();
+    start_run(run);
   }
 
   // Runs the start phase; true when it ended the run (with status 0).
-  bool run(const std::vector<std::string>& arguments) {
-    try {
-      start_phase(*state, arguments);
-    } catch (const Exited& exited) {
-      EXPECT_EQ(exited.status, 0);
-      return true;
-    }
-    return false;
+  bool start_ends_run(const std::vector<std::string>& arguments) {
+    const int status = status_after_start(run, *state, arguments);
+    if (status < 0) return false;
+    EXPECT_EQ(status, 0);
+    return true;
   }
 
   // The display's rows from the first one, as UTF-8 without trailing blanks.
   std::vector<std::string> shown_rows(int count) {
     std::vector<std::string> rows;
     for (int r = 1; r <= count; ++r) {
-      std::string row = display().row_text(r);
+      std::string row = run.display().row_text(r);
       row.erase(row.find_last_not_of(' ') + 1);
       rows.push_back(utf8(row));
     }
@@ -57,7 +76,9 @@ class StartPhaseTest : public ::testing::Test {
   }
 
   testing::FakePlatform os;
-  std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
+  kolmaker::Run run{os};
+  std::unique_ptr<ConversionState> state =
+      std::make_unique<ConversionState>(run);
 };
 
 TEST_F(StartPhaseTest, HelpIsAskedForOnlyAtTheStartOfTheTail) {
@@ -80,14 +101,13 @@ TEST_F(StartPhaseTest, HelpIsAskedForOnlyAtTheStartOfTheTail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform fresh;
-    start_run();
-    auto fresh_state = std::make_unique<ConversionState>();
-    bool ended = false;
-    try {
-      start_phase(*fresh_state, c.arguments);
-    } catch (const Exited& exited) {
-      EXPECT_EQ(exited.status, 0);
-      ended = true;
+    kolmaker::Run fresh_run{fresh};
+    start_run(fresh_run);
+    auto fresh_state = std::make_unique<ConversionState>(fresh_run);
+    const int status = status_after_start(fresh_run, *fresh_state, c.arguments);
+    const bool ended = status >= 0;
+    if (ended) {
+      EXPECT_EQ(status, 0);
     }
     EXPECT_EQ(ended, c.help);
     EXPECT_EQ(fresh.streams_fake.output, "");
@@ -96,32 +116,32 @@ TEST_F(StartPhaseTest, HelpIsAskedForOnlyAtTheStartOfTheTail) {
 }
 
 TEST_F(StartPhaseTest, TheHelpScreenLineByLine) {
-  ASSERT_TRUE(run({"/help"}));
+  ASSERT_TRUE(start_ends_run({"/help"}));
   std::vector<std::string> expected = testing::kHelpScreen;
   expected.push_back("");
 
   const int rows = static_cast<int>(expected.size());
   EXPECT_EQ(shown_rows(rows), expected);
-  EXPECT_EQ(display().cursor_row(), rows);
+  EXPECT_EQ(run.display().cursor_row(), rows);
   // Line 4 is cyan; everything else is white.
   for (int r = 1; r < rows; ++r) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(display().cell(r, 2).colour, r == 3 ? 3 : 7);
+    EXPECT_EQ(run.display().cell(r, 2).colour, r == 3 ? 3 : 7);
   }
-  EXPECT_EQ(display().colour(), 7);
+  EXPECT_EQ(run.display().colour(), 7);
   EXPECT_EQ(os.streams_fake.output, "");
   EXPECT_TRUE(os.streams_fake.closed);
 }
 
 TEST_F(StartPhaseTest, TheConsoleNoticeWithoutAFileName) {
-  ASSERT_FALSE(run({}));
+  ASSERT_FALSE(start_ends_run({}));
   std::vector<std::string> expected = testing::kConsoleNotice;
   expected.push_back("");
   EXPECT_EQ(shown_rows(7), expected);
-  EXPECT_EQ(display().cell(5, 5).colour, 3);
-  EXPECT_EQ(display().cell(3, 5).colour, 7);
-  EXPECT_EQ(display().colour(), 7);
-  EXPECT_EQ(display().cursor_row(), 7);
+  EXPECT_EQ(run.display().cell(5, 5).colour, 3);
+  EXPECT_EQ(run.display().cell(3, 5).colour, 7);
+  EXPECT_EQ(run.display().colour(), 7);
+  EXPECT_EQ(run.display().cursor_row(), 7);
   EXPECT_EQ(state->input, &console_lines());
   EXPECT_EQ(os.streams_fake.output, "");
 }
@@ -177,8 +197,9 @@ TEST_F(StartPhaseTest, OptionAndFileName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform fresh;
-    start_run();
-    auto fresh_state = std::make_unique<ConversionState>();
+    kolmaker::Run fresh_run{fresh};
+    start_run(fresh_run);
+    auto fresh_state = std::make_unique<ConversionState>(fresh_run);
     start_phase(*fresh_state, c.arguments);
     EXPECT_EQ(classic_rules(*fresh_state), c.rules);
     EXPECT_EQ(fresh_state->input, c.mode);
@@ -304,12 +325,13 @@ TEST(StartPhaseOptionsTest, OptionsAtTheStartInAnyOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
+    kolmaker::Run run{os};
     os.streams_fake.input_console = !c.input_redirected;
     os.streams_fake.output_console = false;
-    start_run();
-    auto state = std::make_unique<ConversionState>();
+    start_run(run);
+    auto state = std::make_unique<ConversionState>(run);
     start_phase(*state, c.arguments);
-    EXPECT_EQ(&conventions() == &unix_conventions(), c.unix_filter);
+    EXPECT_EQ(&run.conventions() == &unix_conventions(), c.unix_filter);
     EXPECT_EQ(&state->characters() == &kolmaker::utf8(), c.unix_filter);
     EXPECT_EQ(os.terminal_fake.text_codeset == platform::TextCodeset::utf8,
               c.unix_filter);
@@ -338,14 +360,13 @@ TEST(StartPhaseOptionsTest, HelpRightAfterTheOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
-    start_run();
-    auto state = std::make_unique<ConversionState>();
-    bool ended = false;
-    try {
-      start_phase(*state, c.arguments);
-    } catch (const Exited& exited) {
-      EXPECT_EQ(exited.status, 0);
-      ended = true;
+    kolmaker::Run run{os};
+    start_run(run);
+    auto state = std::make_unique<ConversionState>(run);
+    const int status = status_after_start(run, *state, c.arguments);
+    const bool ended = status >= 0;
+    if (ended) {
+      EXPECT_EQ(status, 0);
     }
     EXPECT_EQ(ended, c.help);
     EXPECT_EQ(os.streams_fake.output, "");
@@ -355,25 +376,20 @@ TEST(StartPhaseOptionsTest, HelpRightAfterTheOptions) {
 
 // Runs the start phase on a fresh state: the exit status it ended the run
 // with, or -1 when the run goes on to read a table.
-int start_status(ConversionState& state,
+int start_status(kolmaker::Run& run, ConversionState& state,
                  const std::vector<std::string>& arguments) {
-  start_run();
-  try {
-    start_phase(state, arguments);
-  } catch (const Exited& exited) {
-    return exited.status;
-  }
-  return -1;
+  start_run(run);
+  return status_after_start(run, state, arguments);
 }
 
 // The display's first rows as the user reads them (UTF-8), without their
 // trailing blanks.
-std::vector<std::string> rows_from_top(std::size_t count) {
+std::vector<std::string> rows_from_top(kolmaker::Run& run, std::size_t count) {
   std::vector<std::string> rows;
   for (int r = 1; r <= static_cast<int>(count); ++r) {
-    std::string row = display().row_text(r);
+    std::string row = run.display().row_text(r);
     row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(conventions().characters().codeset() ==
+    rows.push_back(run.conventions().characters().codeset() ==
                            platform::TextCodeset::utf8
                        ? row
                        : utf8(row));
@@ -441,11 +457,12 @@ TEST(StartPhaseUnixOptionsTest, TheHelpTheVersionAndUnknownOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
+    kolmaker::Run run{os};
     os.terminal_fake.position = platform::CursorPosition{1, 1};
-    auto state = std::make_unique<ConversionState>();
-    const int status = start_status(*state, c.arguments);
+    auto state = std::make_unique<ConversionState>(run);
+    const int status = start_status(run, *state, c.arguments);
     EXPECT_EQ(status, c.status);
-    EXPECT_EQ(rows_from_top(c.shown.size()), c.shown);
+    EXPECT_EQ(rows_from_top(run, c.shown.size()), c.shown);
     EXPECT_EQ(os.streams_fake.output, c.output);
     EXPECT_EQ(os.streams_fake.error_output, "");
     if (status == -1) {
@@ -483,15 +500,16 @@ TEST(StartPhaseUnixOptionsTest,
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
+    kolmaker::Run run{os};
     os.terminal_fake.present = c.arguments.front() == "/utf8";
     os.process_fake.environment = c.environment;
     os.process_fake.shows_japanese = c.environment.empty();
     // A locale's codeset with ASCII as it stands.
-    os.terminal_fake.glyphs = [](std::string_view character) {
+    os.terminal_fake.glyphs = [&](std::string_view character) {
       return platform::Glyph{std::string(character), 1};
     };
-    auto state = std::make_unique<ConversionState>();
-    const int status = start_status(*state, c.arguments);
+    auto state = std::make_unique<ConversionState>(run);
+    const int status = start_status(run, *state, c.arguments);
     EXPECT_EQ(status, 64);
     EXPECT_EQ(os.streams_fake.error_output, c.errors);
     EXPECT_EQ(os.streams_fake.output, "");
@@ -517,11 +535,12 @@ TEST(StartPhaseUnixOptionsTest, TheScreensInEnglish) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
+    kolmaker::Run run{os};
     os.terminal_fake.position = platform::CursorPosition{1, 1};
     os.process_fake.environment = {{"LANG", "de_DE.UTF-8"}};
-    auto state = std::make_unique<ConversionState>();
-    start_status(*state, c.arguments);
-    EXPECT_EQ(rows_from_top(c.shown.size()), c.shown);
+    auto state = std::make_unique<ConversionState>(run);
+    start_status(run, *state, c.arguments);
+    EXPECT_EQ(rows_from_top(run, c.shown.size()), c.shown);
     state.reset();
   }
 }
@@ -714,9 +733,10 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
+    kolmaker::Run run{os};
     os.terminal_fake.present = false;
-    auto state = std::make_unique<ConversionState>();
-    const int status = start_status(*state, c.arguments);
+    auto state = std::make_unique<ConversionState>(run);
+    const int status = start_status(run, *state, c.arguments);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(state->syntax, c.syntax);
     EXPECT_EQ(state->escaping,
@@ -728,11 +748,10 @@ TEST(StartPhaseTableOptionsTest, TheOptionsChooseHowTheTableIsRead) {
     EXPECT_EQ(letters, c.letters);
     EXPECT_EQ(state->line_text.bytes(), c.file);
     // Comma-separated values come with any line end.
-    EXPECT_EQ(conventions().input_line_ends(),
+    EXPECT_EQ(run.conventions().input_line_ends(),
               c.syntax == blanks ? InputLineEnds::returns : InputLineEnds::any);
     EXPECT_EQ(os.streams_fake.output, "");
     state.reset();
-    reset_conventions();
   }
 }
 
@@ -771,18 +790,18 @@ TEST(StartPhaseTableOptionsTest, AValueTheOptionDoesNotTakeIsAUsageFault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
+    kolmaker::Run run{os};
     os.terminal_fake.present = false;
     os.process_fake.environment = {{"LANG", "C"}};
     os.process_fake.shows_japanese = false;
-    os.terminal_fake.glyphs = [](std::string_view character) {
+    os.terminal_fake.glyphs = [&](std::string_view character) {
       return platform::Glyph{std::string(character), 1};
     };
-    auto state = std::make_unique<ConversionState>();
-    EXPECT_EQ(start_status(*state, c.arguments), 64);
+    auto state = std::make_unique<ConversionState>(run);
+    EXPECT_EQ(start_status(run, *state, c.arguments), 64);
     EXPECT_EQ(os.streams_fake.error_output, c.errors);
     EXPECT_EQ(os.streams_fake.output, "");
     state.reset();
-    reset_conventions();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "services/conventions.h"
+#include "services/run.h"
 #include "services/run_display.h"
 #include "support/expected_notices.h"
 #include "support/fake_platform.h"
@@ -95,20 +96,22 @@ Shown converted(const std::string& table, const Setting& setting = {}) {
   std::vector<std::string> arguments = setting.options;
   arguments.push_back("t.txt");
   Shown shown;
-  shown.status = testing::run_whole(arguments).status;
-  for (int row = 1; row < display().rows(); ++row) {
-    std::string text = display().row_text(row);
+  const testing::WholeRun whole = testing::run_whole(os, arguments);
+  Run& run = *whole.run;
+  shown.status = whole.status;
+  for (int row = 1; row < run.display().rows(); ++row) {
+    std::string text = run.display().row_text(row);
     text.erase(text.find_last_not_of(' ') + 1);
     if (text.empty()) break;
     // The display holds the run's own characters.
-    shown.rows.push_back(conventions().characters().codeset() ==
+    shown.rows.push_back(run.conventions().characters().codeset() ==
                                  platform::TextCodeset::utf8
                              ? text
                              : testing::utf8(text));
-    shown.colours.push_back(display().cell(row, 1).colour);
+    shown.colours.push_back(run.display().cell(row, 1).colour);
   }
-  for (int row = 1; row <= display().rows(); ++row) {
-    shown.screen += "\n" + display().row_text(row);
+  for (int row = 1; row <= run.display().rows(); ++row) {
+    shown.screen += "\n" + run.display().row_text(row);
   }
   shown.output = os.streams_fake.output;
   shown.errors = os.streams_fake.error_output;

@@ -20,7 +20,6 @@ namespace kolmaker::convert {
 namespace {
 
 using testing::document;
-using testing::Exited;
 using testing::sjis;
 
 struct Written {
@@ -41,32 +40,35 @@ Written write_table(const std::vector<std::string>& lines, int rules = 1,
                     const LineSource& input = named_file_lines(),
                     Look look = {}) {
   testing::FakePlatform os;
-  start_run();
-  if (look.unix_conventions) use_conventions(unix_conventions());
-  open_output(1, "SCRN:");
-  open_output(2, "CONS:");
-  auto state = std::make_unique<ConversionState>();
-  state->version_text = Text("<2 Mar 1995>");
+  kolmaker::Run run{os};
+  start_run(run);
+  if (look.unix_conventions) run.use_conventions(unix_conventions());
+  open_output(run, 1, "SCRN:");
+  open_output(run, 2, "CONS:");
+  auto state = std::make_unique<ConversionState>(run);
+  state->version_text = Text(run.texts(), "<2 Mar 1995>");
   // The classic rules, or the frame looked for.
   state->frame = rules == 1 ? &kRuledFrame : look.frame;
   state->input = &input;
   state->alignment = std::move(look.alignment);
   RowPipeline rows(*state);
   for (const std::string& line : lines) {
-    state->line_text = Text(line);
+    state->line_text = Text(run.texts(), line);
     rows.store_line(*state);
   }
+  // The run ends after the phase as the program's top ends it.
+  RunEnd end;
   try {
     writing_phase(*state);
-  } catch (const Exited& exited) {
-    EXPECT_EQ(exited.status, 0);
+    end = end_normally(run);
+  } catch (const RunTimeError& failure) {
+    end = report_failure(run, failure);
   }
+  EXPECT_EQ(finish_run(run, end), 0);
   // Every channel is closed at the end.
-  EXPECT_EQ(channel_table().find(1), nullptr);
-  EXPECT_EQ(channel_table().find(2), nullptr);
-  Written written{os.streams_fake.output, display().row_text(25)};
-  reset_conventions();
-  return written;
+  EXPECT_EQ(run.channels().find(1), nullptr);
+  EXPECT_EQ(run.channels().find(2), nullptr);
+  return {os.streams_fake.output, run.display().row_text(25)};
 }
 
 TEST(WritingPhaseTest, SmallTables) {

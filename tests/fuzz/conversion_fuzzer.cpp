@@ -614,7 +614,7 @@ class TableRuns {
     if (!choice.rules) arguments.push_back("/noline");
     arguments.push_back(kTableName);
     const std::size_t opened_before = files_.opened().size();
-    const WholeRun run = run_whole(arguments);
+    const WholeRun run = run_whole(platform, arguments);
     // The reading left by an earlier run says nothing of this one.
     const MemoryFiles::Reading unread;
     const MemoryFiles::Reading& reading = files_.opened().size() > opened_before
@@ -623,7 +623,7 @@ class TableRuns {
     check_document(input_, choice, lines, run, reading, platform.streams_fake);
     return {run.status, platform.streams_fake.output,
             platform.streams_fake.error_output, run.state->row_count.value(),
-            text_store().used()};
+            run.run->texts().used()};
   }
 
   Outcome convert(const RunChoice& choice, const TableLines& lines) {

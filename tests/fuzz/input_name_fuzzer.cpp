@@ -133,7 +133,7 @@ void complete(std::string_view input) {
       plain_components(arguments);
   const std::optional<std::string> expected =
       names ? chosen_file(files, *names) : std::nullopt;
-  const WholeRun run = run_whole(arguments);
+  const WholeRun run = run_whole(platform, arguments);
   if (!names) return;
   if (expected) {
     require(files.opened() == std::vector<std::string>{*expected},

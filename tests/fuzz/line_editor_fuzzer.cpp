@@ -49,7 +49,7 @@ void type_in(std::string_view input, bool output_shown) {
   testing::FakePlatform platform;
   platform.streams_fake.input = std::string(input);
   platform.streams_fake.output_console = output_shown;
-  run_whole({});
+  run_whole(platform, {});
 }
 
 // The keys typed at a UTF-8 terminal, burst by burst, as its decoder gives
@@ -124,7 +124,7 @@ void type_at_utf8_keyboard(const Typing& typing, bool output_shown) {
   platform.streams_fake.output_console = output_shown;
   platform.terminal_fake.glyphs = utf8_glyph;
   platform.terminal_fake.editor_bursts = typing.bursts;
-  const WholeRun run = run_whole({"/utf8"});
+  const WholeRun run = run_whole(platform, {"/utf8"});
 
   const std::string& output = platform.streams_fake.output;
   require(run.status == 0 || output.empty(),

@@ -35,7 +35,8 @@ ChildEnd in_child(int fd, const std::function<int(StandardStreams&)>& action) {
     dup2(fd, STDIN_FILENO);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDERR_FILENO);
-    _exit(action(system_platform().streams()));
+    SystemPlatform os;
+    _exit(action(os.streams()));
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -102,7 +103,7 @@ TEST(SystemStandardInputTest, AFileIsLeftJustAfterTheLastByteTakenAtEveryEnd) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(lseek(fd, c.start, SEEK_SET), c.start);
     const ChildEnd end = in_child(fd, [&](StandardStreams& streams) {
-      system_platform().process().prepare();
+      SystemProcess().prepare();
       if (expect_ahead(streams, std::string_view(bytes).substr(
                                     static_cast<std::size_t>(c.start))) != 0) {
         return 1;

@@ -177,35 +177,36 @@ TEST(BreakStateTest, TakesTheKeysAndTheirRequests) {
 class CheckStatementTest : public ::testing::Test {
  protected:
   testing::FakePlatform fake;
+  kolmaker::Run run{fake};
   testing::FakeTerminal& terminal = fake.terminal_fake;
 
   // Runs check_statement on a thread of its own, as the program would while
   // the test types at the keyboard.
-  struct Run {
+  struct Checking {
     std::atomic<bool> returned{false};
     std::optional<Failure> failure;
     std::thread thread;
     // A test that failed early still waits for the thread it started.
-    ~Run() {
+    ~Checking() {
       if (thread.joinable()) thread.join();
     }
   };
-  void run_checking(Run& run) {
-    run.thread = std::thread([&run] {
+  void run_checking(Checking& checking) {
+    checking.thread = std::thread([this, &checking] {
       try {
-        check_statement();
+        run.keys().check_statement();
       } catch (const RunTimeError& error) {
-        run.failure = error.failure();
+        checking.failure = error.failure();
       }
-      run.returned = true;
+      checking.returned = true;
     });
   }
   // True once the program's thread has taken the pause; false when it did
   // not within ten seconds.
-  static bool wait_until_paused() {
+  bool wait_until_paused() {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!break_state().paused()) {
+    while (!run.keys().state().paused()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::yield();
     }
@@ -213,38 +214,38 @@ class CheckStatementTest : public ::testing::Test {
   }
   // Still paused, with nothing asked that would end it. The request is
   // looked at first: once taken, a pause that ended stays ended.
-  static bool still_paused() {
-    const bool pending = break_state().pending();
-    return !pending && break_state().paused();
+  bool still_paused() {
+    const bool pending = run.keys().state().pending();
+    return !pending && run.keys().state().paused();
   }
 };
 
 TEST_F(CheckStatementTest, TheFirstCheckStartsWatchingTheKeyboard) {
   EXPECT_EQ(terminal.watch, nullptr);
-  check_statement();
+  run.keys().check_statement();
   ASSERT_NE(terminal.watch, nullptr);
   EXPECT_EQ(terminal.watch->typed(testing::keys_of("ab\x03")), "ab");
-  EXPECT_TRUE(break_state().pending());
+  EXPECT_TRUE(run.keys().state().pending());
 }
 
 TEST_F(CheckStatementTest, ABreakEndsTheRunAtTheNextStatement) {
-  check_statement();
+  run.keys().check_statement();
   terminal.watch->typed(testing::keys_of("\x03"));
   try {
-    check_statement();
+    run.keys().check_statement();
     FAIL() << "no break";
   } catch (const RunTimeError& error) {
     EXPECT_EQ(error.failure(), Failure::user_break);
   }
   // Taken once: the statements after it run.
-  check_statement();
+  run.keys().check_statement();
 }
 
 TEST_F(CheckStatementTest, APauseHoldsTheProgramUntilAnotherKey) {
-  check_statement();
+  run.keys().check_statement();
   terminal.watch->typed(testing::keys_of("\x13"));
-  Run run;
-  run_checking(run);
+  Checking checking;
+  run_checking(checking);
   ASSERT_TRUE(wait_until_paused());
   // Neither Insert nor Ctrl+S ends it.
   for (const char* key : {"\x1b[2~", "\x13"}) {
@@ -252,24 +253,24 @@ TEST_F(CheckStatementTest, APauseHoldsTheProgramUntilAnotherKey) {
     EXPECT_EQ(terminal.watch->typed(testing::keys_of(key)), "");
     EXPECT_TRUE(still_paused());
   }
-  EXPECT_FALSE(run.returned);
+  EXPECT_FALSE(checking.returned);
   EXPECT_EQ(terminal.watch->typed(testing::keys_of("x")), "");
-  run.thread.join();
-  EXPECT_TRUE(run.returned);
-  EXPECT_FALSE(run.failure.has_value());
-  EXPECT_FALSE(break_state().paused());
+  checking.thread.join();
+  EXPECT_TRUE(checking.returned);
+  EXPECT_FALSE(checking.failure.has_value());
+  EXPECT_FALSE(run.keys().state().paused());
 }
 
 TEST_F(CheckStatementTest, STOPWhilePausedIsABreak) {
-  check_statement();
+  run.keys().check_statement();
   terminal.watch->typed(testing::keys_of("\x13"));
-  Run run;
-  run_checking(run);
+  Checking checking;
+  run_checking(checking);
   ASSERT_TRUE(wait_until_paused());
   terminal.watch->stop_pressed();
-  run.thread.join();
-  EXPECT_EQ(run.failure, Failure::user_break);
-  EXPECT_FALSE(break_state().paused());
+  checking.thread.join();
+  EXPECT_EQ(checking.failure, Failure::user_break);
+  EXPECT_FALSE(run.keys().state().paused());
 }
 
 TEST(CheckStatementTableTest, TheKeysReachTheLineEditorAroundTheOnesTaken) {
@@ -289,32 +290,33 @@ TEST(CheckStatementTableTest, TheKeysReachTheLineEditorAroundTheOnesTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform platform;
+    kolmaker::Run run{platform};
     platform.streams_fake.input_console = true;
-    start_run();
-    check_statement();
+    start_run(run);
+    run.keys().check_statement();
     platform.terminal_fake.watched_reads.assign(c.reads.begin(), c.reads.end());
     std::string line;
     std::optional<Failure> failure;
     try {
-      line = std::string(console_read_line().bytes());
+      line = std::string(console_read_line(run).bytes());
     } catch (const RunTimeError& error) {
       failure = error.failure();
     }
     EXPECT_EQ(line, c.line);
     EXPECT_EQ(failure, c.line.empty() ? std::optional(Failure::user_break)
                                       : std::nullopt);
-    EXPECT_EQ(break_state().printer_echo(), c.echo);
-    EXPECT_FALSE(break_state().paused());
+    EXPECT_EQ(run.keys().state().printer_echo(), c.echo);
+    EXPECT_FALSE(run.keys().state().paused());
   }
 }
 
 TEST_F(CheckStatementTest, CtrlCWhileTheEditorWaitsIsABreakAtOnce) {
   fake.streams_fake.input_console = true;
-  start_run();
-  check_statement();
+  start_run(run);
+  run.keys().check_statement();
   terminal.watched_reads = {"a b", "\x03", "c\r"};
   try {
-    console_read_line();
+    console_read_line(run);
     FAIL() << "no break";
   } catch (const RunTimeError& error) {
     EXPECT_EQ(error.failure(), Failure::user_break);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "services/run.h"
 #include "services/run_display.h"
 #include "services/standard_output.h"
 #include "support/failure_of.h"
@@ -19,11 +20,12 @@ class ChannelsTest : public ::testing::Test {
  protected:
   // What has reached standard output, once everything collected is out.
   std::string output() {
-    standard_output().flush();
+    run.output().flush();
     return os.streams_fake.output;
   }
 
   testing::FakePlatform os;
+  kolmaker::Run run{os};
 };
 
 TEST_F(ChannelsTest, OpeningChecksInOrder) {
@@ -47,15 +49,16 @@ TEST_F(ChannelsTest, OpeningChecksInOrder) {
       {"a device named by its first four bytes", 4, "CONS:X", std::nullopt},
       {"the highest number", 255, "SCRN:", std::nullopt},
   };
-  open_output(2, "CONS:");
+  open_output(run, 2, "CONS:");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(failure_of([&] { open_output(c.channel, c.device); }), c.failure);
+    EXPECT_EQ(failure_of([&] { open_output(run, c.channel, c.device); }),
+              c.failure);
   }
 }
 
 TEST_F(ChannelsTest, PrintingOnAChannelThatIsNotOpen) {
-  open_output(1, "SCRN:");
+  open_output(run, 1, "SCRN:");
   struct Case {
     int channel;
     std::optional<Failure> failure;
@@ -66,22 +69,24 @@ TEST_F(ChannelsTest, PrintingOnAChannelThatIsNotOpen) {
         Case{256, Failure::bad_file_number},
         Case{300, Failure::bad_file_number}}) {
     SCOPED_TRACE(c.channel);
-    EXPECT_EQ(failure_of([&] { print_line(c.channel, "x"); }), c.failure);
-    EXPECT_EQ(failure_of([&] { print_part(c.channel, "x"); }), c.failure);
+    EXPECT_EQ(failure_of([&] { print_line(run, c.channel, "x"); }), c.failure);
+    EXPECT_EQ(failure_of([&] { print_part(run, c.channel, "x"); }), c.failure);
   }
 }
 
 TEST_F(ChannelsTest, PrintingOnAnInputChannelIsFailure54) {
   class InputChannel : public Channel {
    public:
-    InputChannel() : Channel(Direction::input, 0) {}
+    explicit InputChannel(TextStore& store)
+        : Channel(Direction::input, store, 0) {}
   };
-  channel_table().add(3, std::make_unique<InputChannel>());
-  EXPECT_EQ(failure_of([] { print_line(3, "x"); }), Failure::bad_file_mode);
+  run.channels().add(3, std::make_unique<InputChannel>(run.texts()));
+  EXPECT_EQ(failure_of([&] { print_line(run, 3, "x"); }),
+            Failure::bad_file_mode);
 }
 
 TEST_F(ChannelsTest, TheConsoleWritesBytesAsTheyAre) {
-  open_output(2, "CONS:");
+  open_output(run, 2, "CONS:");
   struct Case {
     const char* name;
     std::string text;
@@ -104,36 +109,37 @@ TEST_F(ChannelsTest, TheConsoleWritesBytesAsTheyAre) {
     SCOPED_TRACE(c.name);
     os.streams_fake.output.clear();
     if (c.line_end) {
-      print_line(2, c.text);
+      print_line(run, 2, c.text);
     } else {
-      print_part(2, c.text);
+      print_part(run, 2, c.text);
     }
     EXPECT_EQ(output(), c.expected);
   }
 }
 
 TEST_F(ChannelsTest, ClosingWritesNothing) {
-  open_output(2, "CONS:");
-  print_line(2, "last");
+  open_output(run, 2, "CONS:");
+  print_line(run, 2, "last");
   const std::string before = output();
-  close_channel(2);
+  close_channel(run, 2);
   EXPECT_EQ(output(), before);
-  EXPECT_EQ(channel_table().find(2), nullptr);
+  EXPECT_EQ(run.channels().find(2), nullptr);
   // Closing a channel that is not open does nothing.
-  close_channel(2);
-  close_channel(77);
-  close_channel(0);
-  EXPECT_EQ(failure_of([] { print_line(2, "x"); }), Failure::bad_file_number);
+  close_channel(run, 2);
+  close_channel(run, 77);
+  close_channel(run, 0);
+  EXPECT_EQ(failure_of([&] { print_line(run, 2, "x"); }),
+            Failure::bad_file_number);
 }
 
 TEST_F(ChannelsTest, TheDisplayChannelNeverReachesStandardOutput) {
   os.terminal_fake.position = platform::CursorPosition{1, 1};
-  open_output(1, "SCRN:");
-  open_output(2, "CONS:");
-  print_line(1, "message");
-  print_line(2, "document");
+  open_output(run, 1, "SCRN:");
+  open_output(run, 2, "CONS:");
+  print_line(run, 1, "message");
+  print_line(run, 2, "document");
   EXPECT_EQ(output(), "document\r\n");
-  EXPECT_EQ(display().row_text(1).substr(0, 7), "message");
+  EXPECT_EQ(run.display().row_text(1).substr(0, 7), "message");
   EXPECT_NE(os.terminal_fake.written.find("message"), std::string::npos);
   EXPECT_EQ(os.terminal_fake.written.find("document"), std::string::npos);
 }
@@ -147,25 +153,25 @@ TEST_F(ChannelsTest, ColoursAreZeroToThirtyOne) {
        {Case{0, std::nullopt}, Case{31, std::nullopt},
         Case{32, Failure::bad_argument}, Case{-1, Failure::bad_argument}}) {
     SCOPED_TRACE(c.colour);
-    set_colour(4);
-    EXPECT_EQ(failure_of([&] { set_colour(c.colour); }), c.failure);
-    EXPECT_EQ(display().colour(), !c.failure ? c.colour : 4);
+    set_colour(run, 4);
+    EXPECT_EQ(failure_of([&] { set_colour(run, c.colour); }), c.failure);
+    EXPECT_EQ(run.display().colour(), !c.failure ? c.colour : 4);
   }
 }
 
 TEST_F(ChannelsTest, ColourAppliesToTheDisplayOnly) {
-  open_output(1, "SCRN:");
-  open_output(2, "CONS:");
-  set_colour(3);
-  print_line(2, "x");
+  open_output(run, 1, "SCRN:");
+  open_output(run, 2, "CONS:");
+  set_colour(run, 3);
+  print_line(run, 2, "x");
   EXPECT_EQ(output(), "x\r\n");
 }
 
 TEST_F(ChannelsTest, WithoutATerminalTheDisplayIsDroppedQuietly) {
   os.terminal_fake.present = false;
-  open_output(1, "SCRN:");
-  print_line(1, "nobody sees this");
-  set_colour(3);
+  open_output(run, 1, "SCRN:");
+  print_line(run, 1, "nobody sees this");
+  set_colour(run, 3);
   EXPECT_EQ(os.terminal_fake.written, "");
   EXPECT_EQ(output(), "");
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "services/run.h"
 #include "services/text.h"
 #include "support/fake_platform.h"
 
@@ -102,10 +103,11 @@ TEST(CharacterSetTest, TheIdeographicSpaceIsTrimmedOnlyWhole) {
        "a"},
   };
   testing::FakePlatform os;
+  kolmaker::Run run{os};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(trim_blanks_left(c.text, utf8()).bytes(), c.left);
-    EXPECT_EQ(trim_blanks_right(c.text, utf8()).bytes(), c.right);
+    EXPECT_EQ(trim_blanks_left(run.texts(), c.text, utf8()).bytes(), c.left);
+    EXPECT_EQ(trim_blanks_right(run.texts(), c.text, utf8()).bytes(), c.right);
   }
 }
 
@@ -141,9 +143,10 @@ TEST(CharacterSetTest, UpperCasingTakesAsciiAndFullWidthLettersOnly) {
       {"CutShortFullWidth", "\xEF\xBD", "\xEF\xBD", "\xEF\xBD"},
   };
   testing::FakePlatform os;
+  kolmaker::Run run{os};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(upper_case(c.text, utf8()).bytes(), c.upper);
+    EXPECT_EQ(upper_case(run.texts(), c.text, utf8()).bytes(), c.upper);
     EXPECT_EQ(single_byte_capitals(c.text, utf8()), c.single_byte);
   }
 }

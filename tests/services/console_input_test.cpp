@@ -36,10 +36,11 @@ class ConsoleInputTest : public ::testing::Test {
   void start(bool input_console, bool output_console) {
     fake.streams_fake.input_console = input_console;
     fake.streams_fake.output_console = output_console;
-    start_run();
+    start_run(run);
   }
 
   FakePlatform fake;
+  kolmaker::Run run{fake};
 };
 
 TEST(ConsoleInputTableTest, RedirectedInputToRedirectedOutput) {
@@ -91,19 +92,20 @@ TEST(ConsoleInputTableTest, RedirectedInputToRedirectedOutput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform platform;
+    kolmaker::Run run{platform};
     platform.streams_fake.input = c.in;
-    start_run();
+    start_run(run);
     std::vector<std::string> lines;
     const std::optional<Failure> failure = failure_of([&] {
       for (std::size_t i = 0; i < 4; ++i) {
-        lines.emplace_back(console_read_line().bytes());
+        lines.emplace_back(console_read_line(run).bytes());
         if (!c.failure && lines.size() == c.lines.size()) break;
       }
     });
     EXPECT_EQ(failure, c.failure);
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(platform.streams_fake.output, c.at_once);
-    standard_output().flush();
+    run.output().flush();
     EXPECT_EQ(platform.streams_fake.output, c.out);
     // With both redirected nothing of the input is shown.
     EXPECT_EQ(platform.terminal_fake.written, "");
@@ -113,7 +115,7 @@ TEST(ConsoleInputTableTest, RedirectedInputToRedirectedOutput) {
 TEST_F(ConsoleInputTest, RedirectedInputIsReadOneByteAtATimeUpToTheLine) {
   fake.streams_fake.input = "ab\rrest";
   start(false, false);
-  EXPECT_EQ(console_read_line().bytes(), "ab");
+  EXPECT_EQ(console_read_line(run).bytes(), "ab");
   EXPECT_EQ(fake.streams_fake.input_reads, 3);
   EXPECT_EQ(fake.streams_fake.input, "rest");
 }
@@ -130,30 +132,33 @@ struct ConsoleRun {
 };
 
 ConsoleRun run_console(const std::string& in, bool as_file, std::size_t block,
-                       const std::function<void()>& end) {
+                       const std::function<RunEnd(Run&)>& end) {
   FakePlatform fake;
+  kolmaker::Run run{fake};
   fake.streams_fake.input = in;
   fake.streams_fake.input_is_file = as_file;
   fake.streams_fake.input_block = block;
-  ConsoleRun run;
+  ConsoleRun console;
   try {
+    RunEnd ended;
     try {
-      start_run();
+      start_run(run);
       // At the console an empty line ends the table.
       do {
-        run.lines.emplace_back(console_read_line().bytes());
-      } while (!run.lines.back().empty());
-      end();
+        console.lines.emplace_back(console_read_line(run).bytes());
+      } while (!console.lines.back().empty());
+      ended = end(run);
     } catch (const RunTimeError& failure) {
-      report_failure(failure);
+      ended = report_failure(run, failure);
     }
+    platform::exit_process(fake, finish_run(run, ended));
   } catch (const testing::Exited& exited) {
-    run.status = exited.status;
+    console.status = exited.status;
   }
-  run.out = fake.streams_fake.output;
-  run.rest = fake.streams_fake.input;
-  run.reads = fake.streams_fake.input_reads;
-  return run;
+  console.out = fake.streams_fake.output;
+  console.rest = fake.streams_fake.input;
+  console.reads = fake.streams_fake.input_reads;
+  return console;
 }
 
 // A file on standard input is read ahead in blocks, and whatever the end,
@@ -163,40 +168,44 @@ TEST(ConsoleInputFileTest, AFileReadAheadEndsAsAPipeDoesAtEveryEnd) {
   struct Case {
     const char* name;
     std::string in;
-    std::function<void()> end;  // after the empty line
+    std::function<RunEnd(kolmaker::Run&)> end;  // after the empty line
     std::string rest;
     int status;
   };
   const std::string table = "a b\r\nc d\r\n\r";
   const std::string after = "\nrest\r\nmore";
-  const auto raise = [](Failure failure) {
-    return [failure] { throw RunTimeError(failure); };
+  const auto raise = [&](Failure failure) {
+    return [failure](kolmaker::Run&) -> RunEnd { throw RunTimeError(failure); };
   };
+  const auto normal_end = [](kolmaker::Run& run) { return end_normally(run); };
   const std::vector<Case> cases = {
-      {"the normal end", table + after, [] { end_program(); }, after, 0},
+      {"the normal end", table + after, normal_end, after, 0},
       {"a failure reported", table + after, raise(Failure::disk_full), after,
        61},
-      {"the end for a usage error", table + after, [] { end_for_usage(); },
-       after, kUsageStatus},
-      {"memory short", table + after, [] { report_memory_short(); }, after, 7},
+      {"the end for a usage error", table + after,
+       [](kolmaker::Run&) { return end_for_usage(); }, after, kUsageStatus},
+      {"memory short", table + after,
+       [](kolmaker::Run& run) { return report_memory_short(run); }, after, 7},
       {"a break code: the rest of its line is left",
        "a b\r\nc\x03"
        "d\r\n\r\n",
        nullptr, "d\r\n\r\n", 130},
       {"the end of the data without an empty line", "a b\r\nc d", nullptr, "",
        62},
-      {"a first empty line", "\r\r\nx", [] { end_program(); }, "\r\nx", 0},
+      {"a first empty line", "\r\r\nx", normal_end, "\r\nx", 0},
       {"NUL, 0x1A and lone line feeds are plain bytes to the editor",
-       "a\0b\x1A\nc\r\r\x1A"s, [] { end_program(); }, "\x1A", 0},
+       "a\0b\x1A\nc\r\r\x1A"s, normal_end, "\x1A", 0},
       {"a Shift-JIS character across every block edge",
-       "\x95\x5C \x82\xA0\r\n\r\n\x95\x5C", [] { end_program(); }, "\n\x95\x5C",
-       0},
+       "\x95\x5C \x82\xA0\r\n\r\n\x95\x5C", normal_end, "\n\x95\x5C", 0},
       {"a line beyond the longest, its bytes refused",
-       std::string(300, 'x') + "\r\r!", [] { end_program(); }, "!", 0},
+       std::string(300, 'x') + "\r\r!", normal_end, "!", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto ending = c.end ? c.end : [] { ADD_FAILURE() << "not ended"; };
+    const auto ending = c.end ? c.end : [&](kolmaker::Run&) {
+      ADD_FAILURE() << "not ended";
+      return RunEnd{};
+    };
     const ConsoleRun piped = run_console(c.in, false, 1, ending);
     EXPECT_EQ(piped.status, c.status);
     EXPECT_EQ(piped.rest, c.rest);
@@ -223,16 +232,17 @@ TEST(ConsoleInputFileTest, AFileReadAheadEndsAsAPipeDoesAtEveryEnd) {
 // it: the bytes read ahead and not taken are the file's.
 TEST(ConsoleInputFileTest, TheBytesReadAheadAreTheInputFilesOnceOpened) {
   FakePlatform fake;
+  kolmaker::Run run{fake};
   fake.streams_fake.input = "a b\rc d\re f\r";
   fake.streams_fake.input_is_file = true;
-  start_run();
-  EXPECT_EQ(console_read_line().bytes(), "a b");
+  start_run(run);
+  EXPECT_EQ(console_read_line(run).bytes(), "a b");
   EXPECT_EQ(fake.streams_fake.input, "");
-  open_standard_input(3);
-  Text line;
-  read_line(3, line);
+  open_standard_input(run, 3);
+  Text line(run.texts());
+  read_line(run, 3, line);
   EXPECT_EQ(line.bytes(), "c d");
-  read_line(3, line);
+  read_line(run, 3, line);
   EXPECT_EQ(line.bytes(), "e f");
 }
 
@@ -240,12 +250,12 @@ TEST_F(ConsoleInputTest, RedirectedInputShownOnTheDisplay) {
   fake.streams_fake.input = "abc\r";
   fake.terminal_fake.position = {{10, 1}};
   start(false, true);
-  EXPECT_EQ(console_read_line().bytes(), "abc");
+  EXPECT_EQ(console_read_line(run).bytes(), "abc");
   // Standard output is the terminal: it gets no copy of the line.
   EXPECT_EQ(fake.streams_fake.output, "");
-  EXPECT_EQ(display().row_text(10).substr(0, 4), "abc ");
-  EXPECT_EQ(display().cursor_row(), 11);
-  EXPECT_EQ(display().cursor_column(), 1);
+  EXPECT_EQ(run.display().row_text(10).substr(0, 4), "abc ");
+  EXPECT_EQ(run.display().cursor_row(), 11);
+  EXPECT_EQ(run.display().cursor_column(), 1);
   EXPECT_NE(fake.terminal_fake.written.find("abc"), std::string::npos);
 }
 
@@ -255,10 +265,10 @@ TEST_F(ConsoleInputTest, KeysTypedAreShownAndCopied) {
       typed("ab"), typed("c"), {testing::delete_key()}, typed("\r")};
   start(true, false);
   // The cursor stands after "abc" when DEL comes: nothing to delete.
-  EXPECT_EQ(console_read_line().bytes(), "abc");
+  EXPECT_EQ(console_read_line(run).bytes(), "abc");
   EXPECT_EQ(fake.streams_fake.output, "abc\r\n");
-  EXPECT_EQ(display().row_text(3).substr(0, 4), "abc ");
-  EXPECT_EQ(display().cursor_row(), 4);
+  EXPECT_EQ(run.display().row_text(3).substr(0, 4), "abc ");
+  EXPECT_EQ(run.display().cursor_row(), 4);
 }
 
 TEST_F(ConsoleInputTest, AFullLineRefusesACharacterTypedAlone) {
@@ -268,14 +278,14 @@ TEST_F(ConsoleInputTest, AFullLineRefusesACharacterTypedAlone) {
   bursts.push_back(typed("\r"));
   fake.terminal_fake.editor_bursts = {bursts.begin(), bursts.end()};
   start(true, false);
-  EXPECT_EQ(console_read_line().bytes(), std::string(255, 'x'));
+  EXPECT_EQ(console_read_line(run).bytes(), std::string(255, 'x'));
   EXPECT_EQ(fake.streams_fake.output, "\a" + std::string(255, 'x') + "\r\n");
 }
 
 TEST_F(ConsoleInputTest, KeyboardThatGoesAwayEndsTheInput) {
   fake.terminal_fake.editor_bursts = {typed("ab")};
   start(true, true);
-  EXPECT_EQ(failure_of([] { console_read_line(); }), Failure::end_of_file);
+  EXPECT_EQ(failure_of([&] { console_read_line(run); }), Failure::end_of_file);
 }
 
 // Keys that are there but cannot be read, for want of the watcher's thread,
@@ -284,13 +294,13 @@ TEST_F(ConsoleInputTest, AKeyboardWithNoThreadToWatchItIsFailure7) {
   fake.terminal_fake.editor_bursts = {typed("ab\r")};
   fake.terminal_fake.thread_error = EAGAIN;
   start(true, true);
-  EXPECT_EQ(failure_of([] { console_read_line(); }), Failure::no_memory);
+  EXPECT_EQ(failure_of([&] { console_read_line(run); }), Failure::no_memory);
 }
 
 TEST_F(ConsoleInputTest, BreakCodeEndsTheLine) {
   fake.streams_fake.input = "ab" + kBreak + "cd\r";
   start(false, false);
-  EXPECT_EQ(failure_of([] { console_read_line(); }), Failure::user_break);
+  EXPECT_EQ(failure_of([&] { console_read_line(run); }), Failure::user_break);
   EXPECT_EQ(fake.streams_fake.output, "");
 }
 
@@ -304,18 +314,20 @@ TEST(ConsoleInputRoomTest, TheLineNeedsRoomForItsTextAlone) {
                         Case{"exactly enough", 0, std::nullopt}}) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform fake;
+    kolmaker::Run run{fake};
     fake.streams_fake.input = "abcd\r";
-    start_run();
+    start_run(run);
     StoreRoom rest(
-        text_store().free_room() - TextStore::room_for_text(4) + c.shortfall,
+        run.texts(),
+        run.texts().free_room() - TextStore::room_for_text(4) + c.shortfall,
         Failure::no_room);
-    Text line;
-    EXPECT_EQ(failure_of([&] { line = console_read_line(); }), c.failure);
+    Text line(run.texts());
+    EXPECT_EQ(failure_of([&] { line = console_read_line(run); }), c.failure);
     EXPECT_EQ(line.bytes(), c.failure ? "" : "abcd");
     // The line was accepted before its text was made.
-    standard_output().flush();
+    run.output().flush();
     EXPECT_EQ(fake.streams_fake.output, "abcd\r\n");
-    EXPECT_EQ(text_store().free_room(), c.shortfall == 0 ? 0 : 5);
+    EXPECT_EQ(run.texts().free_room(), c.shortfall == 0 ? 0 : 5);
   }
 }
 
@@ -323,15 +335,15 @@ TEST_F(ConsoleInputTest, EveryLineStartsInOverwriteMode) {
   // INS on the first line; on the second, typing at HOME overwrites.
   fake.streams_fake.input = "ab" + kHome + kInsert + "x\rcd" + kHome + "y\r";
   start(false, false);
-  EXPECT_EQ(console_read_line().bytes(), "xab");
-  EXPECT_EQ(console_read_line().bytes(), "yd");
+  EXPECT_EQ(console_read_line(run).bytes(), "xab");
+  EXPECT_EQ(console_read_line(run).bytes(), "yd");
 }
 
 TEST_F(ConsoleInputTest, ABeepWithStandardOutputOnTheTerminal) {
   fake.streams_fake.input = "a" + kBeep + "\r";
   fake.terminal_fake.position = {{10, 1}};
   start(false, true);
-  EXPECT_EQ(console_read_line().bytes(), "a");
+  EXPECT_EQ(console_read_line(run).bytes(), "a");
   EXPECT_EQ(fake.streams_fake.output, "");
   EXPECT_NE(fake.terminal_fake.written.find('\a'), std::string::npos);
 }
@@ -360,6 +372,7 @@ TEST_F(ConsoleInputTest, AfterAStopTheLineIsDrawnAgainWhereTheCursorNowIs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform platform;
+    kolmaker::Run fresh_run{platform};
     platform.terminal_fake.position = {{3, 1}};
     platform.terminal_fake.position_after_stop = c.moved_to;
     platform.terminal_fake.editor_bursts = {typed(c.key_line ? kKeyLine : ""),
@@ -369,12 +382,12 @@ TEST_F(ConsoleInputTest, AfterAStopTheLineIsDrawnAgainWhereTheCursorNowIs) {
                                             typed("\r")};
     platform.streams_fake.input_console = true;
     platform.streams_fake.output_console = false;
-    start_run();
-    EXPECT_EQ(console_read_line().bytes(), "hello you");
+    start_run(fresh_run);
+    EXPECT_EQ(console_read_line(fresh_run).bytes(), "hello you");
     // The terminal was asked once at the start and once after the stop.
     EXPECT_EQ(platform.terminal_fake.cursor_questions, 2);
-    EXPECT_EQ(display().row_text(c.row).substr(0, 10), "hello you ");
-    EXPECT_EQ(display().cursor_row(), c.cursor_row);
+    EXPECT_EQ(fresh_run.display().row_text(c.row).substr(0, 10), "hello you ");
+    EXPECT_EQ(fresh_run.display().cursor_row(), c.cursor_row);
     // The terminal was given the line as typed, then again whole, and
     // nothing of it is left where it stood.
     const std::string& written = platform.terminal_fake.written;
@@ -382,9 +395,10 @@ TEST_F(ConsoleInputTest, AfterAStopTheLineIsDrawnAgainWhereTheCursorNowIs) {
     ASSERT_NE(first, std::string::npos) << written;
     EXPECT_NE(written.find("hello you", first + 1), std::string::npos)
         << written;
-    EXPECT_EQ(display().row_text(3), std::string(80, ' '));
+    EXPECT_EQ(fresh_run.display().row_text(3), std::string(80, ' '));
     if (c.key_line) {
-      EXPECT_NE(display().row_text(25).find(" F1 "), std::string::npos);
+      EXPECT_NE(fresh_run.display().row_text(25).find(" F1 "),
+                std::string::npos);
     }
   }
 }
@@ -393,20 +407,20 @@ TEST_F(ConsoleInputTest, TheKeyLineIsDrawnOnTheBottomRowAndErasedAtTheEnd) {
   fake.terminal_fake.editor_bursts = {typed(kKeyLine), typed("ab\r")};
   fake.terminal_fake.position = {{10, 1}};
   start(true, true);
-  EXPECT_EQ(console_read_line().bytes(), "ab");
-  const std::string bottom = display().row_text(25);
+  EXPECT_EQ(console_read_line(run).bytes(), "ab");
+  const std::string bottom = run.display().row_text(25);
   EXPECT_NE(bottom.find(" F1 "), std::string::npos) << bottom;
   EXPECT_NE(bottom.find(" F10 "), std::string::npos) << bottom;
-  EXPECT_EQ(display().cell(25, 2).colour, 15);
+  EXPECT_EQ(run.display().cell(25, 2).colour, 15);
   // The window's rows are untouched by it.
-  EXPECT_EQ(display().row_text(10).substr(0, 3), "ab ");
+  EXPECT_EQ(run.display().row_text(10).substr(0, 3), "ab ");
   fake.terminal_fake.editor_bursts = {typed(kKeyLine + "\r")};
-  console_read_line();
-  EXPECT_EQ(display().row_text(25), std::string(80, ' '));
+  console_read_line(run);
+  EXPECT_EQ(run.display().row_text(25), std::string(80, ' '));
   fake.terminal_fake.editor_bursts = {typed(kKeyLine + "\r")};
-  console_read_line();
-  finish_display();
-  EXPECT_EQ(display().row_text(25), std::string(80, ' '));
+  console_read_line(run);
+  run.screen().finish();
+  EXPECT_EQ(run.display().row_text(25), std::string(80, ' '));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "services/input_file.h"
+#include "services/run.h"
 #include "services/text_store.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
@@ -71,10 +72,8 @@ class ReadInBlocksOf : public Conventions {
   std::string package_line(std::string_view package) const override {
     return base().package_line(package);
   }
-  bool reports_on_error_stream() const override {
-    return base().reports_on_error_stream();
-  }
-  bool keeps_transcript() const override { return base().keeps_transcript(); }
+  ReportStream report_stream() const override { return base().report_stream(); }
+  TypedLines typed_lines() const override { return base().typed_lines(); }
   bool reads_redirected_input_as_table() const override {
     return base().reads_redirected_input_as_table();
   }
@@ -128,16 +127,17 @@ struct Read {
 Read read_all(const std::string& table, const Conventions& rules,
               std::size_t most_per_read) {
   testing::FakePlatform os;
+  kolmaker::Run run{os};
   Read read;
   InputFile file(std::make_unique<DiskBytes>(table, most_per_read, read.asked),
-                 InputFile::Source::disk, 12, rules);
-  read.record = text_store().used();
+                 InputFile::Source::disk, 12, rules, run.texts());
+  read.record = run.texts().used();
   for (;;) {
     std::string line;
     read.last = failure_of([&] { line = next_line(file).bytes(); });
     if (read.last) break;
     read.lines.push_back(line);
-    read.used.push_back(text_store().used());
+    read.used.push_back(run.texts().used());
     read.at_end.push_back(file.at_end());
   }
   return read;
@@ -163,7 +163,7 @@ TEST(ConventionsTest, TablesAcrossTheEdgesOfTheBuffersReadTheSame) {
     std::string name;
     std::string table;
   };
-  const std::string rows = [] {
+  const std::string rows = [&] {
     std::string out;
     for (int i = 0; i < 14000; ++i) out += "a b\r\n";
     return out;

@@ -92,7 +92,7 @@ class DisplayTest : public ::testing::Test {
 };
 
 TEST_F(DisplayTest, AnEightyColumnLineAndItsLineEndLeaveNoEmptyRow) {
-  DisplayState d(25, 3, 1, &screen);
+  DisplayState d(25, 3, 1, &screen, shift_jis());
   d.print(std::string(80, 'x'), true);
   EXPECT_EQ(d.cursor_row(), 4);
   EXPECT_EQ(d.cursor_column(), 1);
@@ -103,7 +103,7 @@ TEST_F(DisplayTest, AnEightyColumnLineAndItsLineEndLeaveNoEmptyRow) {
 }
 
 TEST_F(DisplayTest, TheEightyFirstCharacterStartsTheNextRow) {
-  DisplayState d(25, 3, 1, &screen);
+  DisplayState d(25, 3, 1, &screen, shift_jis());
   d.print(std::string(80, 'x') + "z", false);
   EXPECT_EQ(d.row_text(3), std::string(80, 'x'));
   EXPECT_EQ(d.cell(4, 1).character, "z");
@@ -113,7 +113,7 @@ TEST_F(DisplayTest, TheEightyFirstCharacterStartsTheNextRow) {
 }
 
 TEST_F(DisplayTest, AFullRowDefersTheWrapToColumnEightyOne) {
-  DisplayState d(25, 3, 1, &screen);
+  DisplayState d(25, 3, 1, &screen, shift_jis());
   d.print(std::string(80, 'x'), false);
   EXPECT_EQ(d.cursor_row(), 3);
   EXPECT_EQ(d.cursor_column(), 81);
@@ -125,7 +125,7 @@ TEST_F(DisplayTest, AFullRowDefersTheWrapToColumnEightyOne) {
 }
 
 TEST_F(DisplayTest, ADoubleByteCharacterNeverStraddlesTheEdge) {
-  DisplayState d(25, 3, 1, &screen);
+  DisplayState d(25, 3, 1, &screen, shift_jis());
   d.print(std::string(79, 'x') + "\x82\xA0", false);
   EXPECT_TRUE(d.cell(3, 80).character.empty());
   EXPECT_FALSE(d.cell(3, 80).second_half);
@@ -136,7 +136,7 @@ TEST_F(DisplayTest, ADoubleByteCharacterNeverStraddlesTheEdge) {
 }
 
 TEST_F(DisplayTest, ADoubleByteCharacterFitsColumnsSeventyNineAndEighty) {
-  DisplayState d(25, 3, 1, &screen);
+  DisplayState d(25, 3, 1, &screen, shift_jis());
   d.print(std::string(78, 'x') + "\x82\xA0", false);
   EXPECT_EQ(d.cell(3, 79).character, "\x82\xA0");
   EXPECT_EQ(d.cursor_column(), 81);
@@ -144,7 +144,7 @@ TEST_F(DisplayTest, ADoubleByteCharacterFitsColumnsSeventyNineAndEighty) {
 }
 
 TEST_F(DisplayTest, ALeadByteAtTheEndOfAPrintIsACharacterOfItsOwn) {
-  DisplayState d(25, 3, 1, &screen);
+  DisplayState d(25, 3, 1, &screen, shift_jis());
   d.print("a\x82", false);
   d.print("\xA0", false);
   EXPECT_EQ(d.cell(3, 2).character, "\x82");
@@ -153,7 +153,7 @@ TEST_F(DisplayTest, ALeadByteAtTheEndOfAPrintIsACharacterOfItsOwn) {
 }
 
 TEST_F(DisplayTest, ALineEndOnTheWindowsBottomRowScrollsTheWindow) {
-  DisplayState d(25, 1, 1, &screen);
+  DisplayState d(25, 1, 1, &screen, shift_jis());
   d.print("top", true);
   for (int i = 2; i <= 24; ++i) d.print("row " + std::to_string(i), true);
   EXPECT_EQ(screen.scrolls, 1);
@@ -166,7 +166,7 @@ TEST_F(DisplayTest, ALineEndOnTheWindowsBottomRowScrollsTheWindow) {
 }
 
 TEST_F(DisplayTest, TheBottomRowIsUsedOnlyWhereTheCursorStartsThere) {
-  DisplayState d(25, 25, 1, &screen);
+  DisplayState d(25, 25, 1, &screen, shift_jis());
   d.print("prompt", true);
   EXPECT_EQ(d.row_text(25).substr(0, 6), "prompt");
   EXPECT_EQ(screen.scrolls, 1);
@@ -196,7 +196,7 @@ TEST_F(DisplayTest, FollowingTheTerminalForgetsWhatWasShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingSink sink(25);
-    DisplayState d(25, 3, 1, &sink);
+    DisplayState d(25, 3, 1, &sink, shift_jis());
     d.print("before", true);
     d.follow_terminal(c.row, c.column);
     EXPECT_EQ(sink.moves, 1);
@@ -215,7 +215,7 @@ TEST_F(DisplayTest, FollowingTheTerminalForgetsWhatWasShown) {
 }
 
 TEST_F(DisplayTest, EveryCellKeepsTheColourItWasWrittenIn) {
-  DisplayState d(25, 1, 1, &screen);
+  DisplayState d(25, 1, 1, &screen, shift_jis());
   d.print("w", true);
   d.set_colour(3);
   d.print("c", true);
@@ -228,7 +228,7 @@ TEST_F(DisplayTest, EveryCellKeepsTheColourItWasWrittenIn) {
 }
 
 TEST_F(DisplayTest, OverwritingHalfADoubleByteCharacterBlanksTheOtherHalf) {
-  DisplayState d(25, 1, 1, &screen);
+  DisplayState d(25, 1, 1, &screen, shift_jis());
   d.print("\x82\xA0\x82\xA2", false);
   d.write_console("\r");
   d.write_console(" x");  // over the two halves of the first character
@@ -243,7 +243,7 @@ TEST_F(DisplayTest, OverwritingHalfADoubleByteCharacterBlanksTheOtherHalf) {
 }
 
 TEST_F(DisplayTest, StandardOutputShownAsAConsoleShowsIt) {
-  DisplayState d(25, 1, 1, &screen);
+  DisplayState d(25, 1, 1, &screen, shift_jis());
   d.write_console("ab\r\ncd\r\n");
   EXPECT_EQ(d.row_text(1).substr(0, 2), "ab");
   EXPECT_EQ(d.row_text(2).substr(0, 2), "cd");

@@ -98,7 +98,7 @@ TEST(FailureTest, WhatTheSystemSaidBecomesAFailure) {
               }),
               c.failure);
   }
-  EXPECT_EQ(failure_of([] { raise_if_failed(Status::done()); }), std::nullopt);
+  EXPECT_EQ(failure_of([&] { raise_if_failed(Status::done()); }), std::nullopt);
 }
 
 TEST(FailureTest, ExitStatuses) {
@@ -115,12 +115,12 @@ TEST(FailureTest, ExitStatuses) {
   }
 }
 
-TEST(FailureTest, AFailureCarriesTheSiteOfTheRunningStatement) {
-  set_call_site({0x1002, 0x0011});
+// The place that asked for it is the run's, which the report names; the
+// failure itself is its number alone.
+TEST(FailureTest, AFailureCarriesItsNumber) {
   const RunTimeError failure(Failure::file_not_found);
-  set_call_site({});
-  EXPECT_EQ(failure.site(), (CallSite{0x1002, 0x0011}));
   EXPECT_EQ(failure.failure(), Failure::file_not_found);
+  EXPECT_STREQ(failure.what(), "kolmaker run-time failure");
 }
 
 TEST(FailureTest, Messages) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "services/run.h"
 #include "services/text_store.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
@@ -51,11 +52,11 @@ class ScriptedSource : public platform::ByteSource {
   int fail_with_;
 };
 
-InputFile file_of(const std::string& bytes,
+InputFile file_of(TextStore& store, const std::string& bytes,
                   InputFile::Source kind = InputFile::Source::disk,
                   std::vector<std::size_t>* reads = nullptr) {
   return InputFile(std::make_unique<ScriptedSource>(bytes, reads), kind, 12,
-                   classic_conventions());
+                   classic_conventions(), store);
 }
 
 // Every line until at_end says the file is done.
@@ -96,7 +97,8 @@ TEST(InputFileTest, LinesAndTheirEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
-    InputFile file = file_of(c.bytes);
+    kolmaker::Run run{os};
+    InputFile file = file_of(run.texts(), c.bytes);
     EXPECT_EQ(lines_of(file), c.lines);
     // Once ended, a file stays ended.
     EXPECT_TRUE(file.at_end());
@@ -189,9 +191,11 @@ TEST(InputFileTest, LinesTakenWholeFromTheBufferAreTheLinesReadByteByByte) {
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
     testing::FakePlatform os;
-    InputFile buffered = file_of(bytes);
+    kolmaker::Run run{os};
+    InputFile buffered = file_of(run.texts(), bytes);
     InputFile trickled(std::make_unique<TricklingSource>(bytes),
-                       InputFile::Source::disk, 12, classic_conventions());
+                       InputFile::Source::disk, 12, classic_conventions(),
+                       run.texts());
     EXPECT_EQ(seen_of(buffered), seen_of(trickled));
   }
 }
@@ -210,7 +214,8 @@ TEST(InputFileTest, NothingToReadIsFailure62) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
-    InputFile file = file_of(c.bytes);
+    kolmaker::Run run{os};
+    InputFile file = file_of(run.texts(), c.bytes);
     EXPECT_TRUE(file.at_end());
     EXPECT_EQ(failure_of([&] { next_line(file); }), Failure::end_of_file);
   }
@@ -218,10 +223,11 @@ TEST(InputFileTest, NothingToReadIsFailure62) {
 
 TEST(InputFileTest, EndOfTextMeansNothingOnACharacterDevice) {
   testing::FakePlatform os;
-  InputFile file = file_of(
-      "A\x1A"
-      "B\rC",
-      InputFile::Source::character);
+  kolmaker::Run run{os};
+  InputFile file = file_of(run.texts(),
+                           "A\x1A"
+                           "B\rC",
+                           InputFile::Source::character);
   EXPECT_EQ(lines_of(file), (std::vector<std::string>{"A\x1A"
                                                       "B",
                                                       "C"}));
@@ -229,13 +235,15 @@ TEST(InputFileTest, EndOfTextMeansNothingOnACharacterDevice) {
 
 TEST(InputFileTest, DisksAreRead64KiBAtATimeAndDevicesByteByByte) {
   testing::FakePlatform os;
+  kolmaker::Run run{os};
   std::vector<std::size_t> reads;
-  InputFile disk =
-      file_of(std::string(600, 'a'), InputFile::Source::disk, &reads);
+  InputFile disk = file_of(run.texts(), std::string(600, 'a'),
+                           InputFile::Source::disk, &reads);
   EXPECT_EQ(next_line(disk).length(), 600);
   EXPECT_EQ(reads, (std::vector<std::size_t>{65536, 65536}));
   reads.clear();
-  InputFile device = file_of("ab\r\n", InputFile::Source::character, &reads);
+  InputFile device =
+      file_of(run.texts(), "ab\r\n", InputFile::Source::character, &reads);
   EXPECT_EQ(next_line(device).bytes(), "ab");
   EXPECT_EQ(reads, (std::vector<std::size_t>(4, 1)));
 }
@@ -244,8 +252,9 @@ TEST(InputFileTest, TheKeyboardAndSerialPortsTakeNothingAfterReturn) {
   for (const auto kind :
        {InputFile::Source::keyboard, InputFile::Source::serial}) {
     testing::FakePlatform os;
+    kolmaker::Run run{os};
     std::vector<std::size_t> reads;
-    InputFile file = file_of("ab\r\ncd\r", kind, &reads);
+    InputFile file = file_of(run.texts(), "ab\r\ncd\r", kind, &reads);
     EXPECT_EQ(next_line(file).bytes(), "ab");
     EXPECT_EQ(reads.size(), 3u);
     // The line feed left behind starts the next line.
@@ -255,7 +264,8 @@ TEST(InputFileTest, TheKeyboardAndSerialPortsTakeNothingAfterReturn) {
 
 TEST(InputFileTest, AtEndOnTheKeyboardIsFailure5) {
   testing::FakePlatform os;
-  InputFile file = file_of("ab\r", InputFile::Source::keyboard);
+  kolmaker::Run run{os};
+  InputFile file = file_of(run.texts(), "ab\r", InputFile::Source::keyboard);
   EXPECT_EQ(next_line(file).bytes(), "ab");
   EXPECT_EQ(failure_of([&] { file.at_end(); }), Failure::bad_argument);
 }
@@ -264,13 +274,14 @@ TEST(InputFileTest, LongLinesAreReadWhole) {
   for (const int length : {254, 255, 256, 510, 511, 20000}) {
     SCOPED_TRACE(length);
     testing::FakePlatform os;
+    kolmaker::Run run{os};
     std::string line;
     for (int i = 0; i < length; ++i) line += static_cast<char>('a' + i % 26);
-    InputFile file = file_of(line + "\r\nz");
+    InputFile file = file_of(run.texts(), line + "\r\nz");
     EXPECT_EQ(next_line(file).bytes(), line);
     EXPECT_EQ(next_line(file).bytes(), "z");
     // Nothing is left held in the store but the record.
-    EXPECT_EQ(text_store().used(), InputFile::record_room(12));
+    EXPECT_EQ(run.texts().used(), InputFile::record_room(12));
   }
 }
 
@@ -295,12 +306,14 @@ TEST(InputFileTest, ALineNeedsRoomForItselfAndOneByteMoreAtOnce) {
       SCOPED_TRACE(std::to_string(c.length) + (*c.end ? " with its end" : "") +
                    " spare " + std::to_string(spare));
       testing::FakePlatform os;
+      kolmaker::Run run{os};
       // A line before it fills the buffer, as most lines of a file find it.
-      InputFile file =
-          file_of("a\r\n" +
-                  std::string(static_cast<std::size_t>(c.length), 'x') + c.end);
+      InputFile file = file_of(
+          run.texts(),
+          "a\r\n" + std::string(static_cast<std::size_t>(c.length), 'x') +
+              c.end);
       ASSERT_EQ(next_line(file).bytes(), "a");
-      StoreRoom rest(text_store().free_room() - c.room - spare,
+      StoreRoom rest(run.texts(), run.texts().free_room() - c.room - spare,
                      Failure::no_room);
       EXPECT_EQ(failure_of([&] { next_line(file); }),
                 spare < 0 ? std::optional(Failure::no_room) : std::nullopt);
@@ -310,14 +323,17 @@ TEST(InputFileTest, ALineNeedsRoomForItselfAndOneByteMoreAtOnce) {
 
 TEST(InputFileTest, ALineOf25000BytesNeverFits) {
   testing::FakePlatform os;
-  InputFile file = file_of(std::string(25000, 'x') + "\r\n");
+  kolmaker::Run run{os};
+  InputFile file = file_of(run.texts(), std::string(25000, 'x') + "\r\n");
   EXPECT_EQ(failure_of([&] { next_line(file); }), Failure::no_room);
 }
 
 TEST(InputFileTest, AFailedReadIsTheFailureOfWhatTheSystemSaid) {
   testing::FakePlatform os;
+  kolmaker::Run run{os};
   InputFile file(std::make_unique<ScriptedSource>("ab", nullptr, EISDIR),
-                 InputFile::Source::disk, 12, classic_conventions());
+                 InputFile::Source::disk, 12, classic_conventions(),
+                 run.texts());
   EXPECT_EQ(failure_of([&] { next_line(file); }), Failure::bad_path);
 }
 
@@ -334,47 +350,50 @@ class InputChannelTest : public ::testing::Test {
 
   testing::TempFolder folder;
   testing::FakePlatform os;
+  kolmaker::Run run{os};
 };
 
 TEST_F(InputChannelTest, ReadsAFileThroughItsChannel) {
   folder.write("table.txt", "a b\r\nc d\r\n");
-  open_input(3, "TABLE.TXT");
-  EXPECT_EQ(next_line(3).bytes(), "a b");
-  EXPECT_EQ(at_end(3), 0);
-  EXPECT_EQ(next_line(3).bytes(), "c d");
-  EXPECT_EQ(at_end(3), -1);
+  open_input(run, 3, "TABLE.TXT");
+  EXPECT_EQ(next_line(run, 3).bytes(), "a b");
+  EXPECT_EQ(at_end(run, 3), 0);
+  EXPECT_EQ(next_line(run, 3).bytes(), "c d");
+  EXPECT_EQ(at_end(run, 3), -1);
   const int room =
       InputFile::record_room(static_cast<int>(folder.path().size() + 10));
-  EXPECT_EQ(text_store().used(), room);
-  close_channel(3);
-  EXPECT_EQ(text_store().used(), 0);
-  EXPECT_EQ(failure_of([] { next_line(3); }), Failure::bad_file_number);
+  EXPECT_EQ(run.texts().used(), room);
+  close_channel(run, 3);
+  EXPECT_EQ(run.texts().used(), 0);
+  EXPECT_EQ(failure_of([&] { next_line(run, 3); }), Failure::bad_file_number);
 }
 
 TEST_F(InputChannelTest, ChannelFailures) {
   folder.write("t", "x");
-  open_output(2, "CONS:");
-  open_input(3, "T");
+  open_output(run, 2, "CONS:");
+  open_input(run, 3, "T");
   struct Case {
     const char* name;
     std::function<void()> action;
     Failure failure;
   };
   const std::vector<Case> cases = {
-      {"EmptyName", [] { open_input(4, ""); }, Failure::bad_file_number},
-      {"ChannelZero", [] { open_input(0, "T"); }, Failure::bad_file_number},
-      {"Channel256", [] { open_input(256, "T"); }, Failure::bad_file_number},
-      {"AlreadyOpen", [] { open_input(3, "T"); }, Failure::already_open},
+      {"EmptyName", [&] { open_input(run, 4, ""); }, Failure::bad_file_number},
+      {"ChannelZero", [&] { open_input(run, 0, "T"); },
+       Failure::bad_file_number},
+      {"Channel256", [&] { open_input(run, 256, "T"); },
+       Failure::bad_file_number},
+      {"AlreadyOpen", [&] { open_input(run, 3, "T"); }, Failure::already_open},
       // The channel is checked before the name is looked up.
-      {"ChannelBeforeLookup", [] { open_input(3, "NONE"); },
+      {"ChannelBeforeLookup", [&] { open_input(run, 3, "NONE"); },
        Failure::already_open},
-      {"NameCheckedBeforeChannel", [] { open_input(3, "T+"); },
+      {"NameCheckedBeforeChannel", [&] { open_input(run, 3, "T+"); },
        Failure::bad_file_name},
-      {"ReadNotOpen", [] { next_line(4); }, Failure::bad_file_number},
-      {"ReadChannelZero", [] { next_line(0); }, Failure::bad_file_number},
-      {"ReadOutput", [] { next_line(2); }, Failure::end_of_file},
-      {"AtEndNotOpen", [] { at_end(300); }, Failure::bad_file_number},
-      {"AtEndOutput", [] { at_end(2); }, Failure::bad_file_mode},
+      {"ReadNotOpen", [&] { next_line(run, 4); }, Failure::bad_file_number},
+      {"ReadChannelZero", [&] { next_line(run, 0); }, Failure::bad_file_number},
+      {"ReadOutput", [&] { next_line(run, 2); }, Failure::end_of_file},
+      {"AtEndNotOpen", [&] { at_end(run, 300); }, Failure::bad_file_number},
+      {"AtEndOutput", [&] { at_end(run, 2); }, Failure::bad_file_mode},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -387,49 +406,52 @@ TEST_F(InputChannelTest, NoRoomForTheRecordIsFailure7AndNothingStaysOpen) {
   const int room =
       InputFile::record_room(static_cast<int>(folder.path().size() + 2));
   {
-    StoreRoom rest(text_store().free_room() - room + 1, Failure::no_room);
-    EXPECT_EQ(failure_of([] { open_input(3, "T"); }), Failure::no_memory);
-    EXPECT_EQ(channel_table().find(3), nullptr);
+    StoreRoom rest(run.texts(), run.texts().free_room() - room + 1,
+                   Failure::no_room);
+    EXPECT_EQ(failure_of([&] { open_input(run, 3, "T"); }), Failure::no_memory);
+    EXPECT_EQ(run.channels().find(3), nullptr);
   }
-  StoreRoom rest(text_store().free_room() - room, Failure::no_room);
-  EXPECT_EQ(failure_of([] { open_input(3, "T"); }), std::nullopt);
+  StoreRoom rest(run.texts(), run.texts().free_room() - room, Failure::no_room);
+  EXPECT_EQ(failure_of([&] { open_input(run, 3, "T"); }), std::nullopt);
 }
 
 TEST_F(InputChannelTest, TheKeyboardDevice) {
   os.terminal_fake.keys = "a b\rc";
-  open_input(3, "KYBD:");
-  EXPECT_EQ(next_line(3).bytes(), "a b");
+  open_input(run, 3, "KYBD:");
+  EXPECT_EQ(next_line(run, 3).bytes(), "a b");
   EXPECT_EQ(os.terminal_fake.keys, "c");
-  EXPECT_EQ(failure_of([] { at_end(3); }), Failure::bad_argument);
-  close_channel(3);
+  EXPECT_EQ(failure_of([&] { at_end(run, 3); }), Failure::bad_argument);
+  close_channel(run, 3);
   // Without a terminal there is no keyboard.
   os.terminal_fake.present = false;
-  EXPECT_EQ(failure_of([] { open_input(3, "KYBD:"); }), Failure::not_ready);
-  EXPECT_EQ(failure_of([] { open_input(3, "CON"); }), Failure::not_ready);
+  EXPECT_EQ(failure_of([&] { open_input(run, 3, "KYBD:"); }),
+            Failure::not_ready);
+  EXPECT_EQ(failure_of([&] { open_input(run, 3, "CON"); }), Failure::not_ready);
 }
 
 TEST_F(InputChannelTest, TheConsoleDeviceIsReadRaw) {
   // Keys of the system's own console device: a 0x1A means nothing, and the
   // key after RETURN is waited for.
   os.terminal_fake.keys = "a\x1A\rb\r";
-  open_input(3, "CON");
-  EXPECT_EQ(next_line(3).bytes(), "a\x1A");
-  EXPECT_EQ(at_end(3), 0);
-  EXPECT_EQ(next_line(3).bytes(), "b");
-  EXPECT_EQ(at_end(3), -1);
+  open_input(run, 3, "CON");
+  EXPECT_EQ(next_line(run, 3).bytes(), "a\x1A");
+  EXPECT_EQ(at_end(run, 3), 0);
+  EXPECT_EQ(next_line(run, 3).bytes(), "b");
+  EXPECT_EQ(at_end(run, 3), -1);
 }
 
 TEST_F(InputChannelTest, AFolderAndAMissingPortCannotBeRead) {
   folder.make_folder("sub");
-  EXPECT_EQ(failure_of([] { open_input(3, "SUB"); }), Failure::bad_path);
-  EXPECT_EQ(failure_of([] { open_input(3, "SUB/"); }), Failure::bad_path);
-  EXPECT_EQ(failure_of([] { open_input(3, "."); }), Failure::bad_path);
-  EXPECT_EQ(channel_table().find(3), nullptr);
+  EXPECT_EQ(failure_of([&] { open_input(run, 3, "SUB"); }), Failure::bad_path);
+  EXPECT_EQ(failure_of([&] { open_input(run, 3, "SUB/"); }), Failure::bad_path);
+  EXPECT_EQ(failure_of([&] { open_input(run, 3, "."); }), Failure::bad_path);
+  EXPECT_EQ(run.channels().find(3), nullptr);
   // A serial port that is not there is not ready.
-  EXPECT_EQ(failure_of([] {
+  EXPECT_EQ(failure_of([&] {
               platform::OpenedFile port;
-              raise_if_failed(platform::SystemFiles().open_device(
-                  "/dev/kolmaker-no-port", port));
+              raise_if_failed(platform::SystemFiles(run.os().terminal(),
+                                                    platform::unwatched_waits())
+                                  .open_device("/dev/kolmaker-no-port", port));
             }),
             Failure::not_ready);
 }
@@ -445,19 +467,19 @@ TEST_F(InputChannelTest, ATerminalDeviceIsReadRawAndPutBack) {
   termios found{};
   ASSERT_EQ(tcgetattr(probe, &found), 0);
 
-  open_input(3, device);
+  open_input(run, 3, device);
   const std::string typed = "a b\rc d\rx";
   ASSERT_EQ(write(master, typed.data(), typed.size()),
             static_cast<ssize_t>(typed.size()));
   // RETURN arrives as a carriage return and ends each line.
-  EXPECT_EQ(next_line(3).bytes(), "a b");
-  EXPECT_EQ(next_line(3).bytes(), "c d");
+  EXPECT_EQ(next_line(run, 3).bytes(), "a b");
+  EXPECT_EQ(next_line(run, 3).bytes(), "c d");
   // Nothing was echoed back to the other end.
   fcntl(master, F_SETFL, O_NONBLOCK);
   char echoed[16];
   EXPECT_LT(read(master, echoed, sizeof echoed), 1);
 
-  close_channel(3);
+  close_channel(run, 3);
   termios after{};
   ASSERT_EQ(tcgetattr(probe, &after), 0);
   EXPECT_EQ(after.c_lflag, found.c_lflag);
@@ -470,9 +492,9 @@ TEST_F(InputChannelTest, TheNullDeviceHasNoLine) {
   folder.make_folder("sub");
   for (const char* name : {"NUL", "NUL.TXT", "SUB/NUL", "/NUL"}) {
     SCOPED_TRACE(name);
-    open_input(3, name);
-    EXPECT_EQ(failure_of([] { next_line(3); }), Failure::end_of_file);
-    close_channel(3);
+    open_input(run, 3, name);
+    EXPECT_EQ(failure_of([&] { next_line(run, 3); }), Failure::end_of_file);
+    close_channel(run, 3);
   }
 }
 
@@ -482,11 +504,11 @@ TEST_F(InputChannelTest, TheNullDeviceHasNoLine) {
 namespace kolmaker {
 namespace {
 
-InputFile unix_file_of(const std::string& bytes,
+InputFile unix_file_of(TextStore& store, const std::string& bytes,
                        std::unique_ptr<platform::ByteSource> source = nullptr) {
   if (!source) source = std::make_unique<ScriptedSource>(bytes, nullptr);
   return InputFile(std::move(source), InputFile::Source::disk, 12,
-                   unix_conventions());
+                   unix_conventions(), store);
 }
 
 // A Unix filter's lines end at LF, CR LF or CR alone; the other rules of the
@@ -527,23 +549,26 @@ TEST(InputFileTest, UnixLinesEndAtAnyLineEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
-    InputFile buffered = unix_file_of(c.bytes);
+    kolmaker::Run run{os};
+    InputFile buffered = unix_file_of(run.texts(), c.bytes);
     EXPECT_EQ(lines_of(buffered), c.lines);
-    InputFile buffered_again = unix_file_of(c.bytes);
-    InputFile trickled =
-        unix_file_of(c.bytes, std::make_unique<TricklingSource>(c.bytes));
+    InputFile buffered_again = unix_file_of(run.texts(), c.bytes);
+    InputFile trickled = unix_file_of(
+        run.texts(), c.bytes, std::make_unique<TricklingSource>(c.bytes));
     EXPECT_EQ(seen_of(trickled), seen_of(buffered_again));
   }
   // A file of the mark alone is an empty file.
   testing::FakePlatform os;
-  InputFile mark_alone = unix_file_of("\xEF\xBB\xBF");
+  kolmaker::Run run{os};
+  InputFile mark_alone = unix_file_of(run.texts(), "\xEF\xBB\xBF");
   EXPECT_TRUE(mark_alone.at_end());
 }
 
 // The classic rules keep a mark as the bytes of the first line.
 TEST(InputFileTest, TheClassicRulesKeepAMark) {
   testing::FakePlatform os;
-  InputFile file = file_of("\xEF\xBB\xBF%c\r\n");
+  kolmaker::Run run{os};
+  InputFile file = file_of(run.texts(), "\xEF\xBB\xBF%c\r\n");
   EXPECT_EQ(lines_of(file), std::vector<std::string>{"\xEF\xBB\xBF%c"});
 }
 
@@ -551,15 +576,18 @@ TEST(InputFileTest, TheClassicRulesKeepAMark) {
 // at a time.
 TEST(InputFileTest, APipeIsReadInBlocksByAFilter) {
   testing::FakePlatform os;
+  kolmaker::Run run{os};
   std::vector<std::size_t> reads;
   InputFile file(std::make_unique<ScriptedSource>("a\nb\n", &reads),
-                 InputFile::Source::character, 12, unix_conventions());
+                 InputFile::Source::character, 12, unix_conventions(),
+                 run.texts());
   EXPECT_EQ(lines_of(file), (std::vector<std::string>{"a", "b"}));
   ASSERT_FALSE(reads.empty());
   EXPECT_GT(reads.front(), 4096u);
   std::vector<std::size_t> classic_reads;
   InputFile classic(std::make_unique<ScriptedSource>("a\r\n", &classic_reads),
-                    InputFile::Source::character, 12, classic_conventions());
+                    InputFile::Source::character, 12, classic_conventions(),
+                    run.texts());
   lines_of(classic);
   EXPECT_EQ(classic_reads.front(), 1u);
 }

@@ -24,8 +24,8 @@ using testing::failure_of;
 using testing::sjis;
 
 // A name examined and found, as opening an input file does both.
-InputName complete_input_name(std::string_view name) {
-  return find_input_name(examine_input_name(name));
+InputName complete_input_name(platform::Files& files, std::string_view name) {
+  return find_input_name(files, examine_input_name(files, name, shift_jis()));
 }
 
 TEST(ShortFormTest, EightBytesADotAndThree) {
@@ -57,7 +57,7 @@ TEST(ShortFormTest, EightBytesADotAndThree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.component);
-    EXPECT_EQ(short_form(c.component), c.short_form);
+    EXPECT_EQ(short_form(c.component, shift_jis()), c.short_form);
   }
 }
 
@@ -66,7 +66,7 @@ class InputNameTest : public ::testing::Test {
   InputNameTest() { os.files_fake.directory = folder.path(); }
 
   std::string path_of(const std::string& name) {
-    const InputName completed = complete_input_name(name);
+    const InputName completed = complete_input_name(os.files(), name);
     EXPECT_EQ(completed.kind, InputName::Kind::path);
     return completed.path;
   }
@@ -156,14 +156,16 @@ TEST_F(InputNameTest, Failures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(failure_of([&] { complete_input_name(c.typed); }), c.failure);
+    EXPECT_EQ(failure_of([&] { complete_input_name(os.files(), c.typed); }),
+              c.failure);
   }
 }
 
 TEST_F(InputNameTest, WithoutACurrentDirectoryOnlyAbsoluteNamesWork) {
   folder.write("t", "");
   os.files_fake.directory.reset();
-  EXPECT_EQ(failure_of([] { complete_input_name("T"); }), Failure::not_ready);
+  EXPECT_EQ(failure_of([&] { complete_input_name(os.files(), "T"); }),
+            Failure::not_ready);
   EXPECT_EQ(path_of(folder.path() + "/T"), folder.path() + "/t");
 }
 
@@ -186,7 +188,7 @@ TEST_F(InputNameTest, Devices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const InputName completed = complete_input_name(c.typed);
+    const InputName completed = complete_input_name(os.files(), c.typed);
     EXPECT_EQ(completed.kind, c.kind);
     EXPECT_EQ(completed.path, c.path);
   }
@@ -194,9 +196,9 @@ TEST_F(InputNameTest, Devices) {
 
 TEST_F(InputNameTest, TheLengthIsThatOfTheCompletedName) {
   folder.write("t.txt", "");
-  EXPECT_EQ(complete_input_name("T.TXT").length,
+  EXPECT_EQ(complete_input_name(os.files(), "T.TXT").length,
             static_cast<int>(folder.path().size() + 6));
-  EXPECT_EQ(complete_input_name("KYBD:").length, 5);
+  EXPECT_EQ(complete_input_name(os.files(), "KYBD:").length, 5);
 }
 
 // Folders that may be searched but not listed, in memory, under the current
@@ -221,9 +223,11 @@ class UnlistedFolderTest : public ::testing::Test {
   // The name as typed, found as the command tail hands it over: in
   // capitals, with its own spelling beside it.
   std::string path_of(const std::string& typed) {
-    const std::string capitals(upper_case(typed, shift_jis()).bytes());
-    const InputName completed =
-        find_input_name(examine_input_name(capitals, typed));
+    TextStore store;
+    const std::string capitals(upper_case(store, typed, shift_jis()).bytes());
+    const InputName completed = find_input_name(
+        os.files(),
+        examine_input_name(os.files(), capitals, shift_jis(), typed));
     EXPECT_EQ(completed.kind, InputName::Kind::path);
     return completed.path;
   }
@@ -540,12 +544,16 @@ TEST(InputNameListingTest, TheNameInCapitalsIsTakenWithoutAListing) {
     ListingsKept files(tree);
     testing::FakePlatform os;
     os.other_files = &files;
+    TextStore store;
     const auto find = [&] {
       Found found;
-      const std::string capitals(upper_case(c.typed, shift_jis()).bytes());
+      const std::string capitals(
+          upper_case(store, c.typed, shift_jis()).bytes());
       found.failure = failure_of([&] {
-        found.path =
-            find_input_name(examine_input_name(capitals, c.typed)).path;
+        found.path = find_input_name(os.files(),
+                                     examine_input_name(os.files(), capitals,
+                                                        shift_jis(), c.typed))
+                         .path;
       });
       return found;
     };
@@ -570,9 +578,9 @@ TEST(InputNameListingTest, OnTheFileSystemTheListingIsSkippedOnlyForCapitals) {
   os.files_fake.directory = folder.path();
   ListingsKept files(os.files_fake);
   os.other_files = &files;
-  EXPECT_EQ(complete_input_name("SUB/T.TXT").path, capitals);
+  EXPECT_EQ(complete_input_name(os.files(), "SUB/T.TXT").path, capitals);
   EXPECT_EQ(files.listed, std::vector<std::string>{});
-  EXPECT_EQ(complete_input_name("SUB/ONLY.TXT").path, small);
+  EXPECT_EQ(complete_input_name(os.files(), "SUB/ONLY.TXT").path, small);
   EXPECT_EQ(files.listed, std::vector<std::string>{folder.path() + "/SUB"});
 }
 

@@ -9,6 +9,7 @@
 
 #include "services/conventions.h"
 #include "services/failure_messages.h"
+#include "services/run.h"
 #include "services/run_display.h"
 #include "support/fake_platform.h"
 #include "support/memory_files.h"
@@ -28,7 +29,7 @@ TEST(LanguageTest, TheLocaleChoosesAsGettextDoes) {
     // The catalog's language, or "" for the program's own Japanese.
     std::string expected;
   };
-  const auto locale = [](const char* lang, bool japanese = true) {
+  const auto locale = [&](const char* lang, bool japanese = true) {
     LocaleSettings settings;
     if (lang != nullptr) settings.lang = lang;
     settings.shows_japanese = japanese;
@@ -96,19 +97,22 @@ TEST(LanguageTest, TheLocaleChoosesAsGettextDoes) {
 class LocalisedTest : public ::testing::Test {
  protected:
   testing::FakePlatform os;
+  kolmaker::Run run{os};
 };
 
 TEST_F(LocalisedTest, TheUsersLanguageIsChosenOnceWhenAMessageIsShown) {
   os.process_fake.environment["LANG"] = "en_US.UTF-8";
-  EXPECT_EQ(localised(failure_message(Failure::file_not_found)),
+  EXPECT_EQ(run.language().localised(failure_message(Failure::file_not_found)),
             "File not found (ERR=53)");
   // The choice stands for the run.
   os.process_fake.environment["LANG"] = "ja_JP.UTF-8";
-  EXPECT_EQ(localised(kKeyPrompt), "Press any key");
-  EXPECT_EQ(localised(kMemoryShortMessage), "Out of memory");
-  reset_language();
-  EXPECT_EQ(localised(kKeyPrompt), kKeyPrompt);
-  EXPECT_EQ(localised(kMemoryShortMessage), kMemoryShortMessage);
+  EXPECT_EQ(run.language().localised(kKeyPrompt), "Press any key");
+  EXPECT_EQ(run.language().localised(kMemoryShortMessage), "Out of memory");
+  // A fresh run chooses afresh.
+  kolmaker::Run fresh(os);
+  EXPECT_EQ(fresh.language().localised(kKeyPrompt), kKeyPrompt);
+  EXPECT_EQ(fresh.language().localised(kMemoryShortMessage),
+            kMemoryShortMessage);
 }
 
 TEST_F(LocalisedTest, TextsWithoutATranslationStayAsTheyAre) {
@@ -116,7 +120,7 @@ TEST_F(LocalisedTest, TextsWithoutATranslationStayAsTheyAre) {
   for (const std::string_view text :
        {std::string_view("*Break*"), std::string_view(""),
         std::string_view("kolumnmakr: kolmaker.exe ")}) {
-    EXPECT_EQ(localised(text), text);
+    EXPECT_EQ(run.language().localised(text), text);
   }
 }
 
@@ -124,8 +128,8 @@ TEST_F(LocalisedTest, ATranslationIsCutWhereTheRoomEnds) {
   os.process_fake.environment["LANG"] = "C";
   os.process_fake.shows_japanese = false;
   char room[9];
-  const std::size_t written =
-      localised_into(failure_message(Failure::file_not_found), room);
+  const std::size_t written = run.language().localised_into(
+      failure_message(Failure::file_not_found), room);
   EXPECT_EQ(std::string_view(room, written), "File not ");
 }
 
@@ -205,23 +209,24 @@ TEST(LanguageTest, TheCodesetIsAskedForOnlyWhereTheChoiceRestsOnIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AskedPlatform os;
+    kolmaker::Run run(os);
     os.asked.environment = c.environment;
     os.asked.shows_japanese = c.shows_japanese;
-    EXPECT_EQ(localised(kKeyPrompt),
+    EXPECT_EQ(run.language().localised(kKeyPrompt),
               c.in_english ? english : std::string(kKeyPrompt));
-    EXPECT_EQ(localised(kKeyPrompt),
+    EXPECT_EQ(run.language().localised(kKeyPrompt),
               c.in_english ? english : std::string(kKeyPrompt));
     EXPECT_EQ(os.asked.codesets_asked, c.codesets_asked);
   }
 }
 
 // What a conversion of a named file showed on the display, in UTF-8.
-std::string shown_on_display() {
+std::string shown_on_display(kolmaker::Run& run) {
   std::string shown;
-  for (int row = 1; row < display().rows(); ++row) {
-    shown += display().row_text(row);
+  for (int row = 1; row < run.display().rows(); ++row) {
+    shown += run.display().row_text(row);
   }
-  return conventions().characters().codeset() == platform::TextCodeset::utf8
+  return run.conventions().characters().codeset() == platform::TextCodeset::utf8
              ? shown
              : testing::utf8(shown);
 }
@@ -324,10 +329,12 @@ TEST(LanguageTest, ARunAsksForTheLanguageOnlyWhenItShowsSomething) {
     } else {
       os.streams_fake.input = c.table;
     }
-    EXPECT_EQ(testing::run_whole(arguments).status, 0);
+    const testing::WholeRun whole = testing::run_whole(os, arguments);
+    EXPECT_EQ(whole.status, 0);
     EXPECT_EQ(os.asked.variables_asked, c.variables_asked);
     EXPECT_EQ(os.asked.codesets_asked, c.codesets_asked);
-    const std::string shown = shown_on_display() + os.streams_fake.error_output;
+    const std::string shown =
+        shown_on_display(*whole.run) + os.streams_fake.error_output;
     if (c.shown.empty()) {
       EXPECT_EQ(shown.find_first_not_of(' '), std::string::npos) << shown;
     } else {

@@ -206,7 +206,7 @@ TEST(LineEditorTest, EditingCodes) {
 
 TEST(LineEditorTest, BreakPlacesTheGroupFirst) {
   Recorder recorder;
-  LineEditor editor(recorder);
+  LineEditor editor(recorder, shift_jis());
   for (char c : std::string("ab" + kBreak)) {
     if (editor.take_byte(static_cast<unsigned char>(c)) ==
         LineEditor::Step::break_requested) {
@@ -233,7 +233,7 @@ TEST(LineEditorTest, DeleteKeyTakesTheCharacterAtTheCursor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder recorder;
-    LineEditor editor(recorder);
+    LineEditor editor(recorder, shift_jis());
     for (char b : c.before + kHome) {
       editor.take_byte(static_cast<unsigned char>(b));
     }
@@ -269,7 +269,7 @@ TEST(LineEditorTest, TheGroupIsPlacedWhenFull) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder recorder;
-    LineEditor editor(recorder);
+    LineEditor editor(recorder, shift_jis());
     for (char b : c.in) editor.take_byte(static_cast<unsigned char>(b));
     EXPECT_EQ(editor.line(), c.line);
     EXPECT_EQ(editor.pending(), c.pending);
@@ -279,7 +279,7 @@ TEST(LineEditorTest, TheGroupIsPlacedWhenFull) {
 // At the keyboard the group is placed whenever the typist pauses.
 TEST(LineEditorTest, KeysTypedOneByOneIntoAFullLine) {
   Recorder recorder;
-  LineEditor editor(recorder);
+  LineEditor editor(recorder, shift_jis());
   for (char b : letters(255)) {
     editor.take_byte(static_cast<unsigned char>(b));
     editor.place_group();
@@ -298,7 +298,7 @@ TEST(LineEditorTest, KeysTypedOneByOneIntoAFullLine) {
 
 TEST(LineEditorTest, TheKeyLineCodeIsToldAndChangesNothing) {
   Recorder recorder;
-  LineEditor editor(recorder);
+  LineEditor editor(recorder, shift_jis());
   for (char b : std::string("ab" + kKeyLine + kKeyLine + kKeyLine)) {
     editor.take_byte(static_cast<unsigned char>(b));
   }
@@ -327,7 +327,7 @@ TEST(LineEditorTest, TheRedrawCodeShowsTheWholeLineAndChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder recorder;
-    LineEditor editor(recorder);
+    LineEditor editor(recorder, shift_jis());
     for (char b : c.typed) editor.take_byte(static_cast<unsigned char>(b));
     EXPECT_EQ(editor.take_code(EditCode::redraw), LineEditor::Step::editing);
     EXPECT_EQ(recorder.redraws, 1);
@@ -343,7 +343,7 @@ TEST(LineEditorTest, TheRedrawCodeShowsTheWholeLineAndChangesNothing) {
 
 TEST(LineEditorTest, CursorNeverStandsInsideACharacter) {
   Recorder recorder;
-  LineEditor editor(recorder);
+  LineEditor editor(recorder, shift_jis());
   const std::string typed = "a" + kSo + kA + "b";
   for (char b : typed) editor.take_byte(static_cast<unsigned char>(b));
   editor.place_group();

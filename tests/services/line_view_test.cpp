@@ -108,7 +108,7 @@ TEST(LineViewTest, ChangesAreShownWhereTheLineStands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DisplayState display(25, 5, c.start_column);
+    DisplayState display(25, 5, c.start_column, nullptr, shift_jis());
     LineView view(display);
     for (const auto& [line, cursor] : c.states) view.show(line, cursor);
     EXPECT_EQ(display.row_text(5), c.first_row);
@@ -120,7 +120,7 @@ TEST(LineViewTest, ChangesAreShownWhereTheLineStands) {
 
 TEST(LineViewTest, MovingRightWritesWhatIsPassedOverAndLeftWritesNothing) {
   PutRecorder sink;
-  DisplayState display(25, 3, 1, &sink);
+  DisplayState display(25, 3, 1, &sink, shift_jis());
   LineView view(display);
   view.show("abcdef", 6);
   sink.put_text.clear();
@@ -131,7 +131,7 @@ TEST(LineViewTest, MovingRightWritesWhatIsPassedOverAndLeftWritesNothing) {
 }
 
 TEST(LineViewTest, TheLineFollowsTheWindowWhenItScrolls) {
-  DisplayState display(25, 24, 1);
+  DisplayState display(25, 24, 1, nullptr, shift_jis());
   LineView view(display);
   const std::string line = std::string(80, 'a') + "bbbbbbbbbb";
   view.show(line, static_cast<int>(line.size()));
@@ -171,7 +171,7 @@ TEST(LineViewTest, ALineRedrawnStandsWhereTheCursorNowIs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DisplayState display(25, 3, 1);
+    DisplayState display(25, 3, 1, nullptr, shift_jis());
     LineView view(display);
     view.show(c.line, c.cursor);
     display.follow_terminal(c.row, c.column);
@@ -189,7 +189,7 @@ TEST(LineViewTest, ALineRedrawnStandsWhereTheCursorNowIs) {
     EXPECT_EQ(display.cursor_column(), c.cursor_column);
   }
   // Typing goes on from the line drawn again.
-  DisplayState display(25, 3, 1);
+  DisplayState display(25, 3, 1, nullptr, shift_jis());
   LineView view(display);
   view.show("hello", 5);
   display.follow_terminal(12, 1);
@@ -214,7 +214,7 @@ TEST(LineViewTest, FinishingGoesToTheNextRowOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DisplayState display(25, 5, 1);
+    DisplayState display(25, 5, 1, nullptr, shift_jis());
     LineView view(display);
     view.show(c.line, c.cursor);
     view.finish();

@@ -9,6 +9,7 @@
 
 #include "services/display.h"
 #include "services/line_view.h"
+#include "services/run.h"
 #include "services/run_display.h"
 #include "support/fake_platform.h"
 
@@ -23,7 +24,7 @@ class PlainRendererTest : public ::testing::Test {
  protected:
   testing::FakeTerminal terminal;
   PlainRenderer renderer{terminal, kRows, kLineRow};
-  DisplayState display{kRows, kLineRow, 1, &renderer};
+  DisplayState display{kRows, kLineRow, 1, &renderer, shift_jis()};
 };
 
 TEST_F(PlainRendererTest, TheDisplayAsPlainTextAndLineEnds) {
@@ -37,13 +38,13 @@ TEST_F(PlainRendererTest, TheDisplayAsPlainTextAndLineEnds) {
   };
   const std::vector<Case> cases = {
       {"a print and its line end",
-       [](DisplayState& d) {
+       [&](DisplayState& d) {
          d.print("ab", true);
          d.print("c", false);
        },
        "ab\r\nc", nullptr},
       {"colours leave no trace",
-       [](DisplayState& d) {
+       [&](DisplayState& d) {
          d.set_colour(3);
          d.print("c", true);
          d.set_colour(15);
@@ -51,14 +52,14 @@ TEST_F(PlainRendererTest, TheDisplayAsPlainTextAndLineEnds) {
        },
        "c\r\nd", nullptr},
       {"the console's carriage return goes back along the line",
-       [](DisplayState& d) { d.write_console("abc\rX\r\n"); }, "abc\rX\r\n",
+       [&](DisplayState& d) { d.write_console("abc\rX\r\n"); }, "abc\rX\r\n",
        nullptr},
-      {"a tab is blanks", [](DisplayState& d) { d.write_console("a\tb"); },
+      {"a tab is blanks", [&](DisplayState& d) { d.write_console("a\tb"); },
        "a       b", nullptr},
-      {"a beep rings the bell", [](DisplayState& d) { d.write_console("\a"); },
+      {"a beep rings the bell", [&](DisplayState& d) { d.write_console("\a"); },
        "\a", nullptr},
       {"control bytes are question marks",
-       [](DisplayState& d) {
+       [&](DisplayState& d) {
          d.print(
              "a\x1b[31m\x07\x7f"
              "b",
@@ -66,10 +67,10 @@ TEST_F(PlainRendererTest, TheDisplayAsPlainTextAndLineEnds) {
        },
        "a?[31m??b", nullptr},
       {"a full row goes on to a line of its own",
-       [](DisplayState& d) { d.print(std::string(81, 'x'), false); },
+       [&](DisplayState& d) { d.print(std::string(81, 'x'), false); },
        std::string(80, 'x') + "\r\nx", nullptr},
       {"the bottom row is never shown",
-       [](DisplayState& d) {
+       [&](DisplayState& d) {
          d.print("a", false);
          d.draw_on_bottom_row(2, "  F1  ", 15);
          d.show_cursor();
@@ -78,21 +79,21 @@ TEST_F(PlainRendererTest, TheDisplayAsPlainTextAndLineEnds) {
        },
        "a", nullptr},
       {"a double-byte character in the terminal's encoding",
-       [](DisplayState& d) { d.print("\x82\xA0z", false); }, "<82a0>z",
+       [&](DisplayState& d) { d.print("\x82\xA0z", false); }, "<82a0>z",
        nullptr},
       {"a narrower glyph is made up to the display's width",
-       [](DisplayState& d) { d.print("\x81\x9Bz", false); }, "o z",
-       [](std::string_view) {
+       [&](DisplayState& d) { d.print("\x81\x9Bz", false); }, "o z",
+       [&](std::string_view) {
          return platform::Glyph{"o", 1};
        }},
       {"a glyph of a width the terminal does not tell is question marks",
-       [](DisplayState& d) { d.print("\x81\x9Bz", false); }, "??z",
-       [](std::string_view) {
+       [&](DisplayState& d) { d.print("\x81\x9Bz", false); }, "??z",
+       [&](std::string_view) {
          return platform::Glyph{"\xe2\x97\x8b", -1};
        }},
       {"a character the terminal cannot show is question marks",
-       [](DisplayState& d) { d.print("\x82\xA0z", false); }, "??z",
-       [](std::string_view) { return platform::Glyph{}; }},
+       [&](DisplayState& d) { d.print("\x82\xA0z", false); }, "??z",
+       [&](std::string_view) { return platform::Glyph{}; }},
       // Printed from the second half of one wide character, a wide
       // character covers the first half of the next: the display blanks the
       // first half of the one, then the second half of the other. After the
@@ -113,7 +114,7 @@ TEST_F(PlainRendererTest, TheDisplayAsPlainTextAndLineEnds) {
     testing::FakeTerminal shown;
     shown.glyphs = c.glyphs;
     PlainRenderer plain(shown, kRows, kLineRow);
-    DisplayState d(kRows, kLineRow, 1, &plain);
+    DisplayState d(kRows, kLineRow, 1, &plain, shift_jis());
     c.act(d);
     plain.finish();
     EXPECT_EQ(shown.written, c.written);
@@ -172,7 +173,7 @@ TEST_F(PlainRendererTest, TheEditedLineIsWrittenAgainFromACarriageReturn) {
     SCOPED_TRACE(c.name);
     testing::FakeTerminal shown;
     PlainRenderer plain(shown, kRows, kLineRow);
-    DisplayState d(kRows, kLineRow, 1, &plain);
+    DisplayState d(kRows, kLineRow, 1, &plain, shift_jis());
     if (!c.before.empty()) d.print(c.before, false);
     LineView view(d);
     ASSERT_EQ(c.states.size(), c.written.size());
@@ -230,12 +231,13 @@ TEST(PlainRunDisplayTest, ATerminalThatCannotMoveItsCursorIsNeverAsked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
+    kolmaker::Run run{os};
     os.terminal_fake.cursor_moves = c.cursor_moves;
     os.terminal_fake.position = platform::CursorPosition{3, 10};
-    display().set_colour(3);
-    display().print("ab", true);
-    display().print("c", false);
-    finish_display();
+    run.display().set_colour(3);
+    run.display().print("ab", true);
+    run.display().print("c", false);
+    run.screen().finish();
     EXPECT_EQ(os.terminal_fake.written, c.written);
     EXPECT_EQ(os.terminal_fake.cursor_questions, c.cursor_questions);
   }

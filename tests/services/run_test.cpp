@@ -22,24 +22,20 @@
 namespace kolmaker {
 namespace {
 
-using testing::Exited;
 using testing::sjis;
 
-// The exit status with which the action ends the run.
-int status_of(const std::function<void()>& action) {
+// The exit status with which the action ends the run, as the top of the
+// program has it: a failure the action raises is reported, and an action
+// that returns is the normal end.
+int status_of(Run& run, const std::function<void()>& action) {
+  RunEnd end;
   try {
     action();
+    end = end_normally(run);
   } catch (const RunTimeError& failure) {
-    try {
-      report_failure(failure);
-    } catch (const Exited& exited) {
-      return exited.status;
-    }
-  } catch (const Exited& exited) {
-    return exited.status;
+    end = report_failure(run, failure);
   }
-  ADD_FAILURE() << "the run did not end";
-  return -1;
+  return finish_run(run, end);
 }
 
 class RunTest : public ::testing::Test {
@@ -47,35 +43,38 @@ class RunTest : public ::testing::Test {
   void start(bool input_console, bool output_console) {
     os.streams_fake.input_console = input_console;
     os.streams_fake.output_console = output_console;
-    start_run();
-    open_output(1, "SCRN:");
-    open_output(2, "CONS:");
+    start_run(run);
+    open_output(run, 1, "SCRN:");
+    open_output(run, 2, "CONS:");
   }
 
   testing::FakePlatform os;
+  kolmaker::Run run{os};
 };
 
 TEST_F(RunTest, AFailureWritesItsReportAndEndsWithItsNumber) {
   start(true, false);
-  print_part(2, "partial ");
-  set_call_site({0x1002, 0x0003});
-  EXPECT_EQ(status_of([] { throw RunTimeError(Failure::file_not_found); }), 53);
+  print_part(run, 2, "partial ");
+  run.set_call_site({0x1002, 0x0003});
+  EXPECT_EQ(
+      status_of(run, [&] { throw RunTimeError(Failure::file_not_found); }), 53);
   EXPECT_EQ(
       os.streams_fake.output,
       std::string("partial ")
           .append(failure_report(Failure::file_not_found, {0x1002, 0x0003})
                       .text()));
-  EXPECT_EQ(channel_table().find(1), nullptr);
-  EXPECT_EQ(channel_table().find(2), nullptr);
-  EXPECT_EQ(text_store().used(), 0);
+  EXPECT_EQ(run.channels().find(1), nullptr);
+  EXPECT_EQ(run.channels().find(2), nullptr);
+  EXPECT_EQ(run.texts().used(), 0);
   EXPECT_EQ(os.terminal_fake.key_waits, 0);
   EXPECT_GE(os.terminal_fake.restores, 1);
 }
 
 TEST_F(RunTest, AnUndefinedNumberEndsWithThatNumber) {
   start(false, false);
-  EXPECT_EQ(status_of([] { throw RunTimeError(static_cast<Failure>(200)); }),
-            200);
+  EXPECT_EQ(
+      status_of(run, [&] { throw RunTimeError(static_cast<Failure>(200)); }),
+      200);
   EXPECT_NE(os.streams_fake.output.find(sjis("未定義のエラー")),
             std::string::npos);
 }
@@ -97,14 +96,14 @@ TEST_F(RunTest, TheKeyWaitComesOnlyAfterAFailureAtTheConsoleBothWays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform fresh;
+    kolmaker::Run fresh_run{fresh};
     fresh.streams_fake.input_console = c.input_console;
     fresh.streams_fake.output_console = c.output_console;
-    start_run();
+    start_run(fresh_run);
     // The keys are watched from the first statement on.
-    check_statement();
-    const int status = status_of([&] {
+    fresh_run.keys().check_statement();
+    const int status = status_of(fresh_run, [&] {
       if (c.failure) throw RunTimeError(Failure::file_not_found);
-      end_program();
     });
     EXPECT_EQ(status, c.failure ? 53 : 0);
     EXPECT_EQ(fresh.terminal_fake.key_waits, c.waits ? 1 : 0);
@@ -120,19 +119,19 @@ TEST_F(RunTest, TheKeyWaitComesOnlyAfterAFailureAtTheConsoleBothWays) {
 }
 
 TEST_F(RunTest, TheKeyWaitPromptFollowsTheReportOnStandardOutput) {
-  start(true, true);
   os.terminal_fake.position = platform::CursorPosition{1, 1};
-  reset_display();
-  EXPECT_EQ(status_of([] { throw RunTimeError(Failure::file_not_found); }), 53);
+  start(true, true);
+  EXPECT_EQ(
+      status_of(run, [&] { throw RunTimeError(Failure::file_not_found); }), 53);
   // Standard output is the terminal: the report, an empty line and the
   // prompt are shown through the display, and the prompt's line is ended.
-  EXPECT_EQ(display().row_text(2).substr(0, 2),
+  EXPECT_EQ(run.display().row_text(2).substr(0, 2),
             sjis("ファイルが見つかりません(ERR=53)").substr(0, 2));
-  EXPECT_EQ(display().row_text(3).substr(0, 5), "line=");
-  EXPECT_EQ(display().row_text(4), std::string(80, ' '));
-  EXPECT_EQ(display().row_text(5).substr(0, 24),
+  EXPECT_EQ(run.display().row_text(3).substr(0, 5), "line=");
+  EXPECT_EQ(run.display().row_text(4), std::string(80, ' '));
+  EXPECT_EQ(run.display().row_text(5).substr(0, 24),
             sjis("何かキーを押してください"));
-  EXPECT_EQ(display().cursor_row(), 6);
+  EXPECT_EQ(run.display().cursor_row(), 6);
   EXPECT_EQ(os.streams_fake.output, "");
 }
 
@@ -163,21 +162,25 @@ TEST_F(RunTest, TheReportsInTheUsersLanguage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform fresh;
+    kolmaker::Run fresh_run{fresh};
     fresh.process_fake.environment["LC_MESSAGES"] = "en_US.UTF-8";
     fresh.terminal_fake.position = platform::CursorPosition{1, 1};
     fresh.streams_fake.input_console = true;
     fresh.streams_fake.output_console = c.output_console;
-    if (c.unix_filter) use_conventions(unix_conventions());
-    start_run();
-    open_output(1, "SCRN:");
-    open_output(2, "CONS:");
-    EXPECT_EQ(status_of([] { throw RunTimeError(Failure::file_not_found); }),
+    if (c.unix_filter) fresh_run.use_conventions(unix_conventions());
+    start_run(fresh_run);
+    open_output(fresh_run, 1, "SCRN:");
+    open_output(fresh_run, 2, "CONS:");
+    EXPECT_EQ(status_of(fresh_run,
+                        [&] { throw RunTimeError(Failure::file_not_found); }),
               53);
     if (!c.shown_message.empty()) {
-      EXPECT_EQ(display().row_text(2).substr(0, c.shown_message.size()),
-                c.shown_message);
-      EXPECT_EQ(display().row_text(5).substr(0, c.shown_prompt.size()),
-                c.shown_prompt);
+      EXPECT_EQ(
+          fresh_run.display().row_text(2).substr(0, c.shown_message.size()),
+          c.shown_message);
+      EXPECT_EQ(
+          fresh_run.display().row_text(5).substr(0, c.shown_prompt.size()),
+          c.shown_prompt);
     }
     EXPECT_EQ(fresh.streams_fake.output, c.output);
     EXPECT_EQ(fresh.streams_fake.error_output, c.errors);
@@ -186,32 +189,34 @@ TEST_F(RunTest, TheReportsInTheUsersLanguage) {
 
 TEST(ReportLanguageTest, EveryFailureMessageHasItsEnglish) {
   testing::FakePlatform os;
+  kolmaker::Run run{os};
   os.process_fake.environment["LANG"] = "en_US.UTF-8";
-  const auto english = [](std::string_view text) {
+  const auto english = [&](std::string_view text) {
     return std::all_of(text.begin(), text.end(),
-                       [](char c) { return c >= ' ' && c <= '~'; });
+                       [&](char c) { return c >= ' ' && c <= '~'; });
   };
   for (int number = 0; number <= 0xFF; ++number) {
     SCOPED_TRACE(number);
     const std::string_view own = failure_message(static_cast<Failure>(number));
-    const std::string shown = localised(own);
+    const std::string shown = run.language().localised(own);
     EXPECT_TRUE(english(shown)) << shown;
     // The number in brackets stays as it is.
     const std::string_view number_part = own.substr(own.rfind('('));
     EXPECT_TRUE(shown.ends_with(number_part)) << shown;
   }
   for (const std::string_view own : {kMemoryShortMessage, kKeyPrompt}) {
-    EXPECT_TRUE(english(localised(own))) << localised(own);
+    EXPECT_TRUE(english(run.language().localised(own)))
+        << run.language().localised(own);
   }
 }
 
 TEST_F(RunTest, TheNormalEndClosesEverythingAndIsStatusZero) {
   start(true, false);
-  print_line(2, "document");
-  EXPECT_EQ(status_of([] { end_program(); }), 0);
+  print_line(run, 2, "document");
+  EXPECT_EQ(status_of(run, [] {}), 0);
   EXPECT_EQ(os.streams_fake.output, "document\r\n");
   EXPECT_TRUE(os.streams_fake.closed);
-  EXPECT_EQ(channel_table().find(2), nullptr);
+  EXPECT_EQ(run.channels().find(2), nullptr);
   EXPECT_GE(os.terminal_fake.restores, 1);
 }
 
@@ -226,20 +231,21 @@ TEST(RunEndTest, AFaultOfStandardOutputAtTheEndIsNoSuccess) {
                         Case{"a failed close", 0, EIO, 25}}) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
+    kolmaker::Run run{os};
     os.streams_fake.input_console = true;
-    start_run();
-    open_output(kScreenChannel, "SCRN:");
-    open_output(kConsoleChannel, "CONS:");
-    print_line(kConsoleChannel, "document");
+    start_run(run);
+    open_output(run, kScreenChannel, "SCRN:");
+    open_output(run, kConsoleChannel, "CONS:");
+    print_line(run, kConsoleChannel, "document");
     os.streams_fake.fail_writes_with = c.write_error;
     os.streams_fake.fail_close_with = c.close_error;
-    EXPECT_EQ(status_of([] { end_program(); }), c.status);
+    EXPECT_EQ(status_of(run, [] {}), c.status);
   }
 }
 
 TEST_F(RunTest, TheStartUpMemoryFailure) {
   os.process_fake.enough_memory = false;
-  EXPECT_EQ(status_of([] { start_run(); }), 7);
+  EXPECT_EQ(status_of(run, [&] { start_run(run); }), 7);
   EXPECT_EQ(os.streams_fake.output,
             "\r\n" + sjis("メモリが足りません") + "\r\n");
   EXPECT_EQ(os.terminal_fake.key_waits, 0);
@@ -247,7 +253,8 @@ TEST_F(RunTest, TheStartUpMemoryFailure) {
 
 TEST_F(RunTest, ABreakWritesItsMarkWithNoLineEnd) {
   start(false, false);
-  EXPECT_EQ(status_of([] { throw RunTimeError(Failure::user_break); }), 130);
+  EXPECT_EQ(status_of(run, [&] { throw RunTimeError(Failure::user_break); }),
+            130);
   EXPECT_EQ(os.streams_fake.output, "*Break*");
   EXPECT_EQ(os.terminal_fake.typeahead_discards, 1);
 }
@@ -259,12 +266,13 @@ TEST_F(RunTest, TheConsoleFlagsComeFromTheStandardHandles) {
   for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true},
                         Case{false, false}}) {
     testing::FakePlatform fresh;
+    kolmaker::Run fresh_run{fresh};
     fresh.streams_fake.input_console = c.input_console;
     fresh.streams_fake.output_console = c.output_console;
-    start_run();
+    start_run(fresh_run);
     EXPECT_TRUE(fresh.process_fake.prepared);
-    EXPECT_EQ(console_flags().input_redirected, !c.input_console);
-    EXPECT_EQ(console_flags().output_redirected, !c.output_console);
+    EXPECT_EQ(fresh_run.console_flags().input_redirected, !c.input_console);
+    EXPECT_EQ(fresh_run.console_flags().output_redirected, !c.output_console);
   }
 }
 
@@ -301,25 +309,26 @@ TEST(UnixRunTest, TheReportGoesToStandardErrorInUtf8) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
+    kolmaker::Run run{os};
     os.streams_fake.input_console = true;
     os.streams_fake.output_console = false;
     os.streams_fake.error_console = c.error_console;
     os.terminal_fake.position = platform::CursorPosition{1, 1};
-    use_conventions(unix_conventions());
-    start_run();
-    open_output(1, "SCRN:");
-    open_output(2, "CONS:");
-    print_line(2, "partial");
-    set_call_site({0x1002, 0x0003});
+    run.use_conventions(unix_conventions());
+    start_run(run);
+    open_output(run, 1, "SCRN:");
+    open_output(run, 2, "CONS:");
+    print_line(run, 2, "partial");
+    run.set_call_site({0x1002, 0x0003});
     const Failure failure = c.failure;
-    EXPECT_EQ(status_of([failure] { throw RunTimeError(failure); }),
+    EXPECT_EQ(status_of(run, [failure] { throw RunTimeError(failure); }),
               exit_status_for(c.failure));
     EXPECT_EQ(os.streams_fake.output, "");
     EXPECT_EQ(os.streams_fake.error_output, c.error_output);
     // With standard output redirected, no key is waited for, as ever.
     EXPECT_EQ(os.terminal_fake.key_waits, 0);
     if (c.error_console) {
-      EXPECT_EQ(display().row_text(2).substr(0, kMissingUtf8.size()),
+      EXPECT_EQ(run.display().row_text(2).substr(0, kMissingUtf8.size()),
                 kMissingUtf8);
     }
   }
@@ -332,14 +341,16 @@ TEST(UnixRunTest, TheKeyWaitNeedsTheReportOnTheTerminal) {
   for (const bool error_console : {true, false}) {
     SCOPED_TRACE(error_console);
     testing::FakePlatform os;
+    kolmaker::Run run{os};
     os.streams_fake.input_console = true;
     os.streams_fake.output_console = true;
     os.streams_fake.error_console = error_console;
-    use_conventions(unix_conventions());
-    start_run();
-    open_output(1, "SCRN:");
-    EXPECT_EQ(status_of([] { throw RunTimeError(Failure::file_not_found); }),
-              53);
+    run.use_conventions(unix_conventions());
+    start_run(run);
+    open_output(run, 1, "SCRN:");
+    EXPECT_EQ(
+        status_of(run, [&] { throw RunTimeError(Failure::file_not_found); }),
+        53);
     EXPECT_EQ(os.terminal_fake.key_waits, error_console ? 1 : 0);
     EXPECT_EQ(os.streams_fake.error_output.empty(), error_console);
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "services/run.h"
 #include "services/run_display.h"
 #include "support/failure_of.h"
 #include "support/fake_platform.h"
@@ -18,7 +19,8 @@ using testing::failure_of;
 class StandardOutputTest : public ::testing::Test {
  protected:
   testing::FakePlatform os;
-  StandardOutput& out = standard_output();
+  kolmaker::Run run{os};
+  StandardOutput& out = run.output();
 };
 
 TEST_F(StandardOutputTest, TheDocumentIsHandedOverInLargeWrites) {
@@ -87,18 +89,19 @@ TEST_F(StandardOutputTest, StoredBytesGoOutInTheirPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    reset_standard_output();
+    kolmaker::Run fresh(os);
+    StandardOutput& fresh_out = fresh.output();
     os.streams_fake.output.clear();
     os.streams_fake.closed = false;
-    out.collect("head ");
-    out.collect_stored(rows);
-    out.collect(" middle ");
+    fresh_out.collect("head ");
+    fresh_out.collect_stored(rows);
+    fresh_out.collect(" middle ");
     // A second piece, and a short one, are collected as any bytes.
-    out.collect_stored(more);
-    out.collect_stored(" short");
-    out.collect(" foot");
+    fresh_out.collect_stored(more);
+    fresh_out.collect_stored(" short");
+    fresh_out.collect(" foot");
     EXPECT_EQ(os.streams_fake.output, "");
-    c.end(out);
+    c.end(fresh_out);
     EXPECT_EQ(os.streams_fake.output,
               "head " + rows + " middle " + more + " short foot" + c.tail);
   }
@@ -125,10 +128,11 @@ TEST_F(StandardOutputTest, AFailedWriteIsReportedWithItsNumber) {
   for (const Case& c : {Case{ENOSPC, Failure::disk_full},
                         Case{EPIPE, Failure::device_io_error}}) {
     SCOPED_TRACE(c.os_error);
-    reset_standard_output();
+    kolmaker::Run fresh(os);
+    StandardOutput& fresh_out = fresh.output();
     os.streams_fake.fail_writes_with = c.os_error;
-    out.collect("x");
-    EXPECT_EQ(failure_of([&] { out.close(); }), c.failure);
+    fresh_out.collect("x");
+    EXPECT_EQ(failure_of([&] { fresh_out.close(); }), c.failure);
   }
 }
 
@@ -159,10 +163,10 @@ TEST_F(StandardOutputTest, OnTheTerminalItIsShownThroughTheDisplay) {
   out.write_report("\r\nreport\r\n");
   EXPECT_EQ(os.streams_fake.output, "");
   EXPECT_EQ(os.streams_fake.writes, 0);
-  EXPECT_EQ(display().row_text(1).substr(0, 2), "ab");
-  EXPECT_EQ(display().row_text(2).substr(0, 2), "cd");
-  EXPECT_EQ(display().row_text(3).substr(0, 6), "report");
-  EXPECT_EQ(display().cursor_row(), 4);
+  EXPECT_EQ(run.display().row_text(1).substr(0, 2), "ab");
+  EXPECT_EQ(run.display().row_text(2).substr(0, 2), "cd");
+  EXPECT_EQ(run.display().row_text(3).substr(0, 6), "report");
+  EXPECT_EQ(run.display().cursor_row(), 4);
 }
 
 }  // namespace

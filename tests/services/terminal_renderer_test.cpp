@@ -36,7 +36,7 @@ TEST_F(TerminalRendererTest, ColoursByNumber) {
 }
 
 TEST_F(TerminalRendererTest, APrintGoesOutInOneWriteWithItsPlaceAndColour) {
-  DisplayState d(25, 3, 1, &renderer);
+  DisplayState d(25, 3, 1, &renderer, shift_jis());
   d.print("ab", false);
   EXPECT_EQ(terminal.written, "\x1b[3;1Hab");
   terminal.written.clear();
@@ -53,7 +53,7 @@ TEST_F(TerminalRendererTest, APrintGoesOutInOneWriteWithItsPlaceAndColour) {
 }
 
 TEST_F(TerminalRendererTest, FinishPutsTheTerminalsColoursBack) {
-  DisplayState d(25, 3, 1, &renderer);
+  DisplayState d(25, 3, 1, &renderer, shift_jis());
   d.set_colour(12);
   d.print("x", false);
   terminal.written.clear();
@@ -62,7 +62,7 @@ TEST_F(TerminalRendererTest, FinishPutsTheTerminalsColoursBack) {
 }
 
 TEST_F(TerminalRendererTest, ScrollingMovesOnlyTheWindow) {
-  DisplayState d(25, 24, 1, &renderer);
+  DisplayState d(25, 24, 1, &renderer, shift_jis());
   d.set_colour(3);
   d.print("x", true);
   EXPECT_EQ(terminal.written,
@@ -71,14 +71,14 @@ TEST_F(TerminalRendererTest, ScrollingMovesOnlyTheWindow) {
 }
 
 TEST_F(TerminalRendererTest, AFullRowShowsTheCursorOnColumnEighty) {
-  DisplayState d(25, 2, 1, &renderer);
+  DisplayState d(25, 2, 1, &renderer, shift_jis());
   d.print(std::string(80, 'x'), false);
   EXPECT_EQ(terminal.written,
             "\x1b[2;1H" + std::string(80, 'x') + "\x1b[2;80H");
 }
 
 TEST_F(TerminalRendererTest, ControlBytesNeverReachTheTerminal) {
-  DisplayState d(25, 1, 1, &renderer);
+  DisplayState d(25, 1, 1, &renderer, shift_jis());
   d.print(
       "a\x1b[31m\x07\x7f"
       "b",
@@ -87,14 +87,14 @@ TEST_F(TerminalRendererTest, ControlBytesNeverReachTheTerminal) {
 }
 
 TEST_F(TerminalRendererTest, DoubleByteCharactersInTheTerminalsEncoding) {
-  DisplayState d(25, 1, 1, &renderer);
+  DisplayState d(25, 1, 1, &renderer, shift_jis());
   d.print("\x82\xA0z", false);
   EXPECT_EQ(terminal.written, "\x1b[1;1H<82a0>z");
 }
 
 TEST_F(TerminalRendererTest, ACharacterTheTerminalCannotShowIsQuestionMarks) {
   terminal.glyphs = [](std::string_view) { return platform::Glyph{}; };
-  DisplayState d(25, 1, 1, &renderer);
+  DisplayState d(25, 1, 1, &renderer, shift_jis());
   d.print("\x82\xA0\x80z", false);
   EXPECT_EQ(terminal.written, "\x1b[1;1H???z");
 }
@@ -103,7 +103,7 @@ TEST_F(TerminalRendererTest, ANarrowerGlyphIsPlacedOnBlanksAndTheCursorAnew) {
   terminal.glyphs = [](std::string_view) {
     return platform::Glyph{"\xe2\x97\x8b", -1};  // a circle of unknown width
   };
-  DisplayState d(25, 1, 1, &renderer);
+  DisplayState d(25, 1, 1, &renderer, shift_jis());
   d.print("\x81\x9Bz", false);
   EXPECT_EQ(terminal.written, "\x1b[1;1H  \x1b[1;1H\xe2\x97\x8b\x1b[1;3Hz");
 }
@@ -112,7 +112,7 @@ TEST_F(TerminalRendererTest, ANarrowerGlyphIsPlacedOnBlanksAndTheCursorAnew) {
 // colours: the next character is placed and coloured anew, even where the
 // renderer had left them as they are needed.
 TEST_F(TerminalRendererTest, AfterTheTerminalMovedThePlaceAndColourAreSetAnew) {
-  DisplayState d(25, 3, 1, &renderer);
+  DisplayState d(25, 3, 1, &renderer, shift_jis());
   d.set_colour(3);
   d.print("ab", false);
   terminal.written.clear();
@@ -128,7 +128,7 @@ TEST_F(TerminalRendererTest, AfterTheTerminalMovedThePlaceAndColourAreSetAnew) {
 }
 
 TEST_F(TerminalRendererTest, BeepsRingTheTerminal) {
-  DisplayState d(25, 1, 1, &renderer);
+  DisplayState d(25, 1, 1, &renderer, shift_jis());
   d.write_console("\a");
   EXPECT_EQ(terminal.written, "\a\x1b[1;1H");
 }

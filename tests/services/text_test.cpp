@@ -20,6 +20,7 @@ using testing::sjis;
 class TextTest : public ::testing::Test {
  protected:
   testing::FakePlatform os;
+  TextStore store;
 };
 
 std::string bytes(const Text& t) { return std::string(t.bytes()); }
@@ -50,7 +51,7 @@ TEST_F(TextTest, FindText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Text t(c.text);
+    Text t(store, c.text);
     EXPECT_EQ(find_text(t, c.pattern, c.start), c.expected);
   }
 }
@@ -71,18 +72,20 @@ TEST_F(TextTest, LeftAndMid) {
     std::function<Text()> operation;
     std::string expected;
   };
-  const Text abc("abc");
+  const Text abc(store, "abc");
   const std::vector<Case> cases = {
-      {"left of nothing", [&] { return left_of(abc, 0); }, ""},
-      {"left past the end", [&] { return left_of(abc, 5); }, "abc"},
-      {"left of empty", [&] { return left_of("", 3); }, ""},
-      {"left of two", [&] { return left_of(abc, 2); }, "ab"},
-      {"mid to the end", [&] { return mid_of(abc, 2); }, "bc"},
-      {"mid past the end", [&] { return mid_of(abc, 4); }, ""},
-      {"mid of no bytes", [&] { return mid_of(abc, 2, 0); }, ""},
-      {"mid running past the end", [&] { return mid_of(abc, 3, 5); }, "c"},
-      {"mid of one inside", [&] { return mid_of(abc, 2, 1); }, "b"},
-      {"mid from one equals left", [&] { return mid_of(abc, 1, 2); }, "ab"},
+      {"left of nothing", [&] { return left_of(store, abc, 0); }, ""},
+      {"left past the end", [&] { return left_of(store, abc, 5); }, "abc"},
+      {"left of empty", [&] { return left_of(store, "", 3); }, ""},
+      {"left of two", [&] { return left_of(store, abc, 2); }, "ab"},
+      {"mid to the end", [&] { return mid_of(store, abc, 2); }, "bc"},
+      {"mid past the end", [&] { return mid_of(store, abc, 4); }, ""},
+      {"mid of no bytes", [&] { return mid_of(store, abc, 2, 0); }, ""},
+      {"mid running past the end", [&] { return mid_of(store, abc, 3, 5); },
+       "c"},
+      {"mid of one inside", [&] { return mid_of(store, abc, 2, 1); }, "b"},
+      {"mid from one equals left", [&] { return mid_of(store, abc, 1, 2); },
+       "ab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,11 +94,13 @@ TEST_F(TextTest, LeftAndMid) {
 }
 
 TEST_F(TextTest, LeftAndMidRefuseBadArguments) {
-  const Text abc("abc");
-  EXPECT_EQ(failure_of([&] { left_of(abc, -1); }), Failure::bad_argument);
-  EXPECT_EQ(failure_of([&] { mid_of(abc, 0); }), Failure::bad_argument);
-  EXPECT_EQ(failure_of([&] { mid_of(abc, 1, -1); }), Failure::bad_argument);
-  EXPECT_EQ(failure_of([&] { mid_of("", 0); }), Failure::bad_argument);
+  const Text abc(store, "abc");
+  EXPECT_EQ(failure_of([&] { left_of(store, abc, -1); }),
+            Failure::bad_argument);
+  EXPECT_EQ(failure_of([&] { mid_of(store, abc, 0); }), Failure::bad_argument);
+  EXPECT_EQ(failure_of([&] { mid_of(store, abc, 1, -1); }),
+            Failure::bad_argument);
+  EXPECT_EQ(failure_of([&] { mid_of(store, "", 0); }), Failure::bad_argument);
 }
 
 TEST_F(TextTest, ReplaceMid) {
@@ -116,7 +121,7 @@ TEST_F(TextTest, ReplaceMid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Text target(c.target);
+    Text target(store, c.target);
     replace_mid(target, c.start, c.count, c.replacement);
     EXPECT_EQ(bytes(target), c.expected);
   }
@@ -136,7 +141,7 @@ TEST_F(TextTest, ReplaceMidRefusesBadArgumentsAndKeepsTheTarget) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Text target(c.target);
+    Text target(store, c.target);
     EXPECT_EQ(failure_of([&] { replace_mid(target, c.start, c.count, "X"); }),
               Failure::bad_argument);
     EXPECT_EQ(bytes(target), c.target);
@@ -144,7 +149,7 @@ TEST_F(TextTest, ReplaceMidRefusesBadArgumentsAndKeepsTheTarget) {
 }
 
 TEST_F(TextTest, ReplaceMidWithTheTargetItself) {
-  Text target("abcd");
+  Text target(store, "abcd");
   replace_mid(target, 2, 3, target);
   EXPECT_EQ(bytes(target), "aabc");
 }
@@ -182,8 +187,8 @@ TEST_F(TextTest, Trims) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(bytes(trim_blanks_left(c.text, shift_jis())), c.left);
-    EXPECT_EQ(bytes(trim_blanks_right(c.text, shift_jis())), c.right);
+    EXPECT_EQ(bytes(trim_blanks_left(store, c.text, shift_jis())), c.left);
+    EXPECT_EQ(bytes(trim_blanks_right(store, c.text, shift_jis())), c.right);
   }
 }
 
@@ -191,7 +196,7 @@ TEST_F(TextTest, Trims) {
 // against the text read character by character from its first byte.
 TEST_F(TextTest, TrailingBlanksAreFoundByCharactersFromTheStart) {
   const std::string alphabet = " @a\x81\x40\x82\x9F";
-  const auto expected_keep = [](std::string_view s) {
+  const auto expected_keep = [&](std::string_view s) {
     std::size_t keep = 0;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -221,7 +226,7 @@ TEST_F(TextTest, TrailingBlanksAreFoundByCharactersFromTheStart) {
   for (const std::string& t : texts) {
     SCOPED_TRACE(::testing::PrintToString(t));
     ASSERT_EQ(without_trailing_blanks(t, shift_jis()), expected_keep(t));
-    ASSERT_EQ(bytes(trim_blanks_right(t, shift_jis())),
+    ASSERT_EQ(bytes(trim_blanks_right(store, t, shift_jis())),
               t.substr(0, expected_keep(t)));
   }
 }
@@ -245,7 +250,7 @@ TEST_F(TextTest, UpperCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(bytes(upper_case(c.text, shift_jis())), c.expected);
+    EXPECT_EQ(bytes(upper_case(store, c.text, shift_jis())), c.expected);
   }
 }
 
@@ -286,33 +291,35 @@ TEST_F(TextTest, NumberImage) {
                                          {-32768, "-32768"},
                                          {10, " 10"}}) {
     SCOPED_TRACE(c.n);
-    EXPECT_EQ(bytes(number_image(c.n)), c.expected);
+    EXPECT_EQ(bytes(number_image(store, c.n)), c.expected);
   }
 }
 
 TEST_F(TextTest, SameTextComparesBytesOnly) {
   EXPECT_TRUE(same_text("", ""));
-  EXPECT_TRUE(same_text(Text("%"), "%"));
+  EXPECT_TRUE(same_text(Text(store, "%"), "%"));
   EXPECT_FALSE(same_text("%", "% "));
   EXPECT_FALSE(same_text("a", "A"));
 }
 
 TEST_F(TextTest, CharOf) {
-  EXPECT_EQ(bytes(char_of(9)), "\t");
-  EXPECT_EQ(bytes(char_of(34)), "\"");
-  EXPECT_EQ(bytes(char_of(0)), std::string(1, '\0'));
-  EXPECT_EQ(failure_of([] { char_of(256); }), Failure::bad_argument);
-  EXPECT_EQ(failure_of([] { char_of(-1); }), Failure::bad_argument);
+  EXPECT_EQ(bytes(char_of(store, 9)), "\t");
+  EXPECT_EQ(bytes(char_of(store, 34)), "\"");
+  EXPECT_EQ(bytes(char_of(store, 0)), std::string(1, '\0'));
+  EXPECT_EQ(failure_of([&] { char_of(store, 256); }), Failure::bad_argument);
+  EXPECT_EQ(failure_of([&] { char_of(store, -1); }), Failure::bad_argument);
 }
 
 TEST_F(TextTest, JoinText) {
-  EXPECT_EQ(bytes(join_text("ab", "cd")), "abcd");
-  EXPECT_EQ(bytes(join_text("", "")), "");
+  EXPECT_EQ(bytes(join_text(store, "ab", "cd")), "abcd");
+  EXPECT_EQ(bytes(join_text(store, "", "")), "");
   const std::string long_text(20000, 'x');
-  EXPECT_EQ(failure_of([&] { join_text(long_text, std::string(12767, 'y')); }),
-            std::nullopt);
-  EXPECT_EQ(failure_of([&] { join_text(long_text, std::string(12768, 'y')); }),
-            Failure::bad_argument);
+  EXPECT_EQ(
+      failure_of([&] { join_text(store, long_text, std::string(12767, 'y')); }),
+      std::nullopt);
+  EXPECT_EQ(
+      failure_of([&] { join_text(store, long_text, std::string(12768, 'y')); }),
+      Failure::bad_argument);
 }
 
 TEST_F(TextTest, CommandTail) {
@@ -338,7 +345,7 @@ TEST_F(TextTest, CommandTail) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(bytes(command_tail(c.arguments, shift_jis())), c.expected);
+    EXPECT_EQ(bytes(command_tail(store, c.arguments, shift_jis())), c.expected);
   }
 }
 
@@ -380,26 +387,26 @@ struct Outcome {
   std::optional<Failure> failure_without_room;
 };
 
-Outcome outcome_of(const std::string& start,
+Outcome outcome_of(TextStore& store, const std::string& start,
                    const std::function<void(Text&)>& operation) {
   Outcome outcome;
   {
-    Text target(start);
-    const int before = text_store().used();
+    Text target(store, start);
+    const int before = store.used();
     operation(target);
     outcome.bytes = std::string(target.bytes());
-    outcome.used_after = text_store().used() - before;
+    outcome.used_after = store.used() - before;
   }
   // The least free room it succeeds with, found by trying each.
   for (int free = 0; free <= TextStore::kCapacity; ++free) {
-    Text target(start);
-    const int filler = text_store().free_room() - free;
+    Text target(store, start);
+    const int filler = store.free_room() - free;
     if (filler < 0) break;
-    text_store().take(filler);
+    store.take(filler);
     const std::optional<Failure> failure =
         failure_of([&] { operation(target); });
     if (free == 0) outcome.failure_without_room = failure;
-    text_store().give_back(filler);
+    store.give_back(filler);
     if (!failure) {
       outcome.least_free_room = free;
       break;
@@ -411,119 +418,130 @@ Outcome outcome_of(const std::string& start,
 TEST_F(TextTest, InPlaceOperationsTakeRoomAsTheOperationsTheyStandFor) {
   const std::string long_line(300, 'x');
   const std::vector<InPlaceCase> cases = {
-      {"append one part", "a b", [](Text& t) { append_texts(t, {" "}); },
-       [](Text& t) { t = join_text(t, " "); }},
-      {"append to an empty text", "", [](Text& t) { append_texts(t, {" "}); },
-       [](Text& t) { t = join_text(t, " "); }},
+      {"append one part", "a b", [&](Text& t) { append_texts(t, {" "}); },
+       [&](Text& t) { t = join_text(store, t, " "); }},
+      {"append to an empty text", "", [&](Text& t) { append_texts(t, {" "}); },
+       [&](Text& t) { t = join_text(store, t, " "); }},
       {"append three parts to a row", " x &",
-       [](Text& t) {
+       [&](Text& t) {
          append_texts(t, {" ", "cell", " &"});
        },
-       [](Text& t) {
-         t = join_text(join_text(join_text(t, " "), "cell"), " &");
+       [&](Text& t) {
+         t = join_text(
+             store, join_text(store, join_text(store, t, " "), "cell"), " &");
        }},
       {"append empty parts", "ab",
-       [](Text& t) {
+       [&](Text& t) {
          append_texts(t, {"", ""});
        },
-       [](Text& t) { t = join_text(join_text(t, ""), ""); }},
+       [&](Text& t) { t = join_text(store, join_text(store, t, ""), ""); }},
       {"append a text to itself", std::string(40, 's'),
-       [](Text& t) {
+       [&](Text& t) {
          append_texts(t, {" ", t.bytes()});
        },
-       [](Text& t) { t = join_text(join_text(t, " "), t); }},
+       [&](Text& t) { t = join_text(store, join_text(store, t, " "), t); }},
       {"append to a long line", long_line,
-       [](Text& t) {
+       [&](Text& t) {
          append_texts(t, {" ", "z"});
        },
-       [](Text& t) { t = join_text(join_text(t, " "), "z"); }},
+       [&](Text& t) { t = join_text(store, join_text(store, t, " "), "z"); }},
       {"trim the left", "  \x81\x40 ab ",
-       [](Text& t) { trim_left_in_place(t, shift_jis()); },
-       [](Text& t) { t = trim_blanks_left(t, shift_jis()); }},
+       [&](Text& t) { trim_left_in_place(t, shift_jis()); },
+       [&](Text& t) { t = trim_blanks_left(store, t, shift_jis()); }},
       {"trim the right", " ab \x81\x40  ",
-       [](Text& t) { trim_right_in_place(t, shift_jis()); },
-       [](Text& t) { t = trim_blanks_right(t, shift_jis()); }},
+       [&](Text& t) { trim_right_in_place(t, shift_jis()); },
+       [&](Text& t) { t = trim_blanks_right(store, t, shift_jis()); }},
       {"trim all blanks away", "    ",
-       [](Text& t) { trim_left_in_place(t, shift_jis()); },
-       [](Text& t) { t = trim_blanks_left(t, shift_jis()); }},
+       [&](Text& t) { trim_left_in_place(t, shift_jis()); },
+       [&](Text& t) { t = trim_blanks_left(store, t, shift_jis()); }},
       {"cut a cell off and trim the rest", "abc  def  ",
-       [](Text& t) { cut_and_trim(t, 4, shift_jis()); },
-       [](Text& t) {
-         t = trim_blanks_left(trim_blanks_right(mid_of(t, 4), shift_jis()),
-                              shift_jis());
+       [&](Text& t) { cut_and_trim(t, 4, shift_jis()); },
+       [&](Text& t) {
+         t = trim_blanks_left(
+             store, trim_blanks_right(store, mid_of(store, t, 4), shift_jis()),
+             shift_jis());
        }},
       {"cut at the very end", "abc ",
-       [](Text& t) { cut_and_trim(t, 5, shift_jis()); },
-       [](Text& t) {
-         t = trim_blanks_left(trim_blanks_right(mid_of(t, 5), shift_jis()),
-                              shift_jis());
+       [&](Text& t) { cut_and_trim(t, 5, shift_jis()); },
+       [&](Text& t) {
+         t = trim_blanks_left(
+             store, trim_blanks_right(store, mid_of(store, t, 5), shift_jis()),
+             shift_jis());
        }},
       {"cut past the end", "abc",
-       [](Text& t) { cut_and_trim(t, 9, shift_jis()); },
-       [](Text& t) {
-         t = trim_blanks_left(trim_blanks_right(mid_of(t, 9), shift_jis()),
-                              shift_jis());
+       [&](Text& t) { cut_and_trim(t, 9, shift_jis()); },
+       [&](Text& t) {
+         t = trim_blanks_left(
+             store, trim_blanks_right(store, mid_of(store, t, 9), shift_jis()),
+             shift_jis());
        }},
       {"cut before a double-byte blank", "a \x81\x40\x95\x5C ",
-       [](Text& t) { cut_and_trim(t, 2, shift_jis()); },
-       [](Text& t) {
-         t = trim_blanks_left(trim_blanks_right(mid_of(t, 2), shift_jis()),
-                              shift_jis());
+       [&](Text& t) { cut_and_trim(t, 2, shift_jis()); },
+       [&](Text& t) {
+         t = trim_blanks_left(
+             store, trim_blanks_right(store, mid_of(store, t, 2), shift_jis()),
+             shift_jis());
        }},
       {"take the left of another text", "old cell",
-       [](Text& t) { assign_left_of(t, Text("-3 rest"), 2); },
-       [](Text& t) { t = left_of(Text("-3 rest"), 2); }},
+       [&](Text& t) { assign_left_of(t, Text(store, "-3 rest"), 2); },
+       [&](Text& t) { t = left_of(store, Text(store, "-3 rest"), 2); }},
       {"take nothing from another text", "old",
-       [](Text& t) { assign_left_of(t, Text("abc"), 0); },
-       [](Text& t) { t = left_of(Text("abc"), 0); }},
+       [&](Text& t) { assign_left_of(t, Text(store, "abc"), 0); },
+       [&](Text& t) { t = left_of(store, Text(store, "abc"), 0); }},
       {"assign a text's bytes", "old line",
-       [](Text& t) { assign_text(t, "new"); },
-       [](Text& t) { t = Text("new"); }},
+       [&](Text& t) { assign_text(t, "new"); },
+       [&](Text& t) { t = Text(store, "new"); }},
       {"assign a text of two parts", "old",
-       [](Text& t) { assign_text(t, "$-$", "3"); },
-       [](Text& t) { t = Text("$-$3"); }},
+       [&](Text& t) { assign_text(t, "$-$", "3"); },
+       [&](Text& t) { t = Text(store, "$-$3"); }},
       {"a minus sign for the first byte", "-3 x ",
-       [](Text& t) { replace_first_byte(t, "$-$"); },
-       [](Text& t) { t = join_text("$-$", mid_of(t, 2)); }},
+       [&](Text& t) { replace_first_byte(t, "$-$"); },
+       [&](Text& t) { t = join_text(store, "$-$", mid_of(store, t, 2)); }},
       {"a blank for the first byte", "~ x ",
-       [](Text& t) { replace_first_byte(t, " "); },
-       [](Text& t) { t = join_text(" ", mid_of(t, 2)); }},
-      {"a lone first byte", "-", [](Text& t) { replace_first_byte(t, "$-$"); },
-       [](Text& t) { t = join_text("$-$", mid_of(t, 2)); }},
+       [&](Text& t) { replace_first_byte(t, " "); },
+       [&](Text& t) { t = join_text(store, " ", mid_of(store, t, 2)); }},
+      {"a lone first byte", "-", [&](Text& t) { replace_first_byte(t, "$-$"); },
+       [&](Text& t) { t = join_text(store, "$-$", mid_of(store, t, 2)); }},
       {"the column count", " a & b \\\\",
-       [](Text& t) { append_number(t, " \\hline % \\cline{1-", 2, "}"); },
-       [](Text& t) {
+       [&](Text& t) { append_number(t, " \\hline % \\cline{1-", 2, "}"); },
+       [&](Text& t) {
          t = join_text(
-             join_text(join_text(t, " \\hline % \\cline{1-"),
-                       trim_blanks_left(number_image(2), shift_jis())),
+             store,
+             join_text(
+                 store, join_text(store, t, " \\hline % \\cline{1-"),
+                 trim_blanks_left(store, number_image(store, 2), shift_jis())),
              "}");
        }},
       {"a count of several digits", "row",
-       [](Text& t) { append_number(t, "{", 1234, "}"); },
-       [](Text& t) {
+       [&](Text& t) { append_number(t, "{", 1234, "}"); },
+       [&](Text& t) {
          t = join_text(
-             join_text(join_text(t, "{"),
-                       trim_blanks_left(number_image(1234), shift_jis())),
+             store,
+             join_text(store, join_text(store, t, "{"),
+                       trim_blanks_left(store, number_image(store, 1234),
+                                        shift_jis())),
              "}");
        }},
       {"a negative count keeps its sign", "row",
-       [](Text& t) { append_number(t, "{", -7, "}"); },
-       [](Text& t) {
+       [&](Text& t) { append_number(t, "{", -7, "}"); },
+       [&](Text& t) {
          t = join_text(
-             join_text(join_text(t, "{"),
-                       trim_blanks_left(number_image(-7), shift_jis())),
+             store,
+             join_text(
+                 store, join_text(store, t, "{"),
+                 trim_blanks_left(store, number_image(store, -7), shift_jis())),
              "}");
        }},
   };
   for (const InPlaceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome in_place = outcome_of(c.start, c.in_place);
-    const Outcome composite = outcome_of(c.start, c.composite);
+    const Outcome in_place = outcome_of(store, c.start, c.in_place);
+    const Outcome composite = outcome_of(store, c.start, c.composite);
     EXPECT_EQ(in_place.bytes, composite.bytes);
     EXPECT_EQ(in_place.used_after, composite.used_after);
     EXPECT_EQ(in_place.least_free_room, composite.least_free_room);
     EXPECT_EQ(in_place.failure_without_room, composite.failure_without_room);
-    EXPECT_EQ(text_store().used(), 0) << "room left behind";
+    EXPECT_EQ(store.used(), 0) << "room left behind";
   }
 }
 
@@ -537,19 +555,19 @@ TEST_F(TextTest, InPlaceOperationsRefuseWhatTheOperationsRefuse) {
   const std::vector<Case> cases = {
       {"a join of a text near the longest runs out of room first",
        [&] {
-         Text t(std::string(Text::kMaxLength - 1, 'x'));
+         Text t(store, std::string(Text::kMaxLength - 1, 'x'));
          append_texts(t, {" ", "y"});
        },
        Failure::no_room},
       {"a negative count",
-       [] {
-         Text t("a");
-         assign_left_of(t, Text("abc"), -1);
+       [&] {
+         Text t(store, "a");
+         assign_left_of(t, Text(store, "abc"), -1);
        },
        Failure::bad_argument},
       {"a cut before the first byte",
-       [] {
-         Text t("abc");
+       [&] {
+         Text t(store, "abc");
          cut_and_trim(t, 0, shift_jis());
        },
        Failure::bad_argument},
@@ -557,7 +575,7 @@ TEST_F(TextTest, InPlaceOperationsRefuseWhatTheOperationsRefuse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(failure_of(c.action), c.failure);
-    EXPECT_EQ(text_store().used(), 0) << "room left behind";
+    EXPECT_EQ(store.used(), 0) << "room left behind";
   }
 }
 

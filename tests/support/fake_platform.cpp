@@ -6,7 +6,6 @@
 
 #include "platform/encoding.h"
 #include "platform/key_decoder.h"
-#include "services/run.h"
 
 namespace kolmaker::testing {
 
@@ -154,15 +153,6 @@ platform::Status FakeStreams::close_output() {
                                     fail_close_with);
   }
   return platform::Status::done();
-}
-
-FakePlatform::FakePlatform() : previous_(platform::use(this)) {
-  reset_services();
-}
-
-FakePlatform::~FakePlatform() {
-  reset_services();
-  platform::use(previous_);
 }
 
 }  // namespace kolmaker::testing

@@ -1,6 +1,6 @@
 // A platform that records what the program hands to the terminal and to
 // standard output, and that ends a run by throwing Exited instead of leaving
-// the process. Installing one also gives the services a fresh start.
+// the process. A test makes a fresh run on it.
 #pragma once
 
 #include <deque>
@@ -101,6 +101,11 @@ std::vector<platform::TypedKey> keys_of(std::string_view bytes);
 // chooses; nothing stands for a system that cannot tell it.
 class FakeFiles : public platform::SystemFiles {
  public:
+  // The controlling terminal a file may name is the fake one; reads wait
+  // as the system's own do.
+  explicit FakeFiles(platform::Terminal& keyboard)
+      : SystemFiles(keyboard, platform::unwatched_waits()) {}
+
   std::optional<std::string> directory = "/";
 
   std::optional<std::string> current_directory() override { return directory; }
@@ -176,10 +181,9 @@ class FakeProcess : public platform::Process {
 
 class FakePlatform : public platform::Platform {
  public:
-  FakePlatform();
+  FakePlatform() = default;
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
-  ~FakePlatform() override;
 
   platform::Terminal& terminal() override { return terminal_fake; }
   platform::StandardStreams& streams() override { return streams_fake; }
@@ -191,12 +195,9 @@ class FakePlatform : public platform::Platform {
   FakeTerminal terminal_fake;
   FakeStreams streams_fake;
   FakeProcess process_fake;
-  FakeFiles files_fake;
+  FakeFiles files_fake{terminal_fake};
   // A file system of the test's own, used instead of the real one.
   platform::Files* other_files = nullptr;
-
- private:
-  platform::Platform* previous_;
 };
 
 }  // namespace kolmaker::testing

@@ -3,18 +3,19 @@
 #pragma once
 
 #include "services/input_file.h"
+#include "services/run.h"
 
 namespace kolmaker::testing {
 
 inline Text next_line(InputFile& file) {
-  Text line;
+  Text line(file.store());
   file.read_line(line);
   return line;
 }
 
-inline Text next_line(Int16 channel) {
-  Text line;
-  read_line(channel, line);
+inline Text next_line(Run& run, Int16 channel) {
+  Text line(run.texts());
+  read_line(run, channel, line);
   return line;
 }
 

@@ -2,32 +2,49 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "convert/reading_phase.h"
 #include "convert/start_phase.h"
 #include "convert/writing_phase.h"
-#include "services/run.h"
 
 namespace kolmaker::testing {
 
-WholeRun run_whole(const std::vector<std::string>& arguments) {
-  WholeRun run;
-  run.state = std::make_unique<convert::ConversionState>();
+WholeRun run_whole(platform::Platform& os,
+                   const std::vector<std::string>& arguments) {
+  WholeRun whole;
+  whole.run = std::make_unique<Run>(os);
+  Run& run = *whole.run;
+  whole.state = std::make_unique<convert::ConversionState>(run);
   try {
+    RunEnd end;
     try {
-      start_run();
-      convert::start_phase(*run.state, arguments);
-      convert::reading_phase(*run.state);
-      convert::writing_phase(*run.state);
+      start_run(run);
+      switch (convert::start_phase(*whole.state, arguments)) {
+        case convert::StartEnd::go_on:
+          convert::reading_phase(*whole.state);
+          convert::writing_phase(*whole.state);
+          end = end_normally(run);
+          break;
+        case convert::StartEnd::done:
+          end = end_normally(run);
+          break;
+        case convert::StartEnd::usage:
+          end = end_for_usage();
+          break;
+      }
     } catch (const RunTimeError& failure) {
-      report_failure(failure);
+      end = report_failure(run, failure);
+    } catch (const std::bad_alloc&) {
+      end = report_memory_short(run);
     }
+    platform::exit_process(os, finish_run(run, end));
   } catch (const Exited& exited) {
-    run.status = exited.status;
+    whole.status = exited.status;
   }
   // Every run ends through the program's own end.
-  require(run.status >= 0, "the run ended without leaving");
-  return run;
+  require(whole.status >= 0, "the run ended without leaving");
+  return whole;
 }
 
 void require(bool promise, const char* what) {
