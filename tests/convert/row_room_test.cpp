@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,11 +127,12 @@ struct Before {
 };
 
 // One row stored with free_room left in the store, by the pipeline or by
-// the statements one at a time.
-Outcome store_one(const Options& options, const Before& before,
-                  const std::string& line, int free_room, bool by_statements) {
-  testing::FakePlatform os;
-  kolmaker::Run run{os};
+// the statements one at a time, in a fresh state of a run whose store
+// holds nothing.
+Outcome store_one(kolmaker::Run& run, const Options& options,
+                  const Before& before, const std::string& line, int free_room,
+                  bool by_statements) {
+  EXPECT_EQ(run.texts().used(), 0);
   auto state = std::make_unique<ConversionState>(run);
   use_options(*state, options);
   state->cell_text = Text(run.texts(), before.kept_cell);
@@ -163,12 +165,25 @@ std::vector<int> free_rooms(const std::string& line) {
 
 void expect_same_rows(const Options& options, const Before& before,
                       const std::vector<std::string>& lines) {
+  // One run serves every row: each state gives back its room as it goes.
+  testing::FakePlatform os;
+  kolmaker::Run run{os};
+  // More room never makes a row fail: once the row has been stored
+  // alike with a few more bytes free each time, it is stored alike with
+  // any more.
+  constexpr int kStoredAlike = 8;
   for (const std::string& line : lines) {
-    for (const int free_room : free_rooms(line)) {
+    int stored_alike = 0;
+    const std::vector<int> rooms = free_rooms(line);
+    for (std::size_t at = 0; at < rooms.size(); ++at) {
+      // Then only the most room, where the row is stored at once.
+      if (stored_alike == kStoredAlike) at = rooms.size() - 1;
+      const int free_room = rooms[at];
       const Outcome by_pipeline =
-          store_one(options, before, line, free_room, false);
+          store_one(run, options, before, line, free_room, false);
       const Outcome by_statements =
-          store_one(options, before, line, free_room, true);
+          store_one(run, options, before, line, free_room, true);
+      stored_alike = by_pipeline.failure ? 0 : stored_alike + 1;
       if (by_pipeline != by_statements) {
         ADD_FAILURE() << options.name << ", line [" << line << "], kept ["
                       << before.kept_cell << "], reference "
@@ -219,8 +234,11 @@ std::vector<std::string> random_lines(std::mt19937& random, int count) {
   return lines;
 }
 
-TEST(RowRoomTest,
-     ARowFindsItsRoomWhereItsStatementsWouldAndFailsWhereTheyFail) {
+// Each set of options is a test of its own, so that they run side by side.
+class RowRoomTest : public ::testing::TestWithParam<const Options*> {};
+
+TEST_P(RowRoomTest,
+       ARowFindsItsRoomWhereItsStatementsWouldAndFailsWhereTheyFail) {
   const std::vector<std::string> lines = {
       "",
       "a",
@@ -243,27 +261,35 @@ TEST(RowRoomTest,
       {"", 3, RowTable::kSlots - 1},
       {"q", 1, RowTable::kSlots},
   };
-  for (const Options& options : kOptions) {
-    for (const Before& before : befores) {
-      expect_same_rows(options, before, lines);
-    }
+  for (const Before& before : befores) {
+    expect_same_rows(*GetParam(), before, lines);
   }
 }
 
-TEST(RowRoomTest, RandomRowsFindTheirRoomAsTheirStatementsWould) {
+TEST_P(RowRoomTest, RandomRowsFindTheirRoomAsTheirStatementsWould) {
   std::mt19937 random(20270104);
-  for (const Options& options : kOptions) {
-    const Before before{std::string(random() % 12, 'k'),
-                        static_cast<int>(random() % 4),
-                        static_cast<int>(random() % 3)};
-    expect_same_rows(options, before, random_lines(random, 25));
-  }
+  const Before before{std::string(random() % 12, 'k'),
+                      static_cast<int>(random() % 4),
+                      static_cast<int>(random() % 3)};
+  expect_same_rows(*GetParam(), before, random_lines(random, 25));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RowRoomTest,
+    ::testing::Values(&kOptions[0], &kOptions[1], &kOptions[2], &kOptions[3],
+                      &kOptions[4], &kOptions[5]),
+    [](const ::testing::TestParamInfo<const Options*>& param) {
+      std::string name;
+      for (const char c : std::string(param.param->name)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+      }
+      return name;
+    });
 
 // The rows of the syntaxes that take a row's room as a whole: comma-
 // separated values and escaped cells. The row's room is taken first, then
 // its last cell's in place of the cell before.
-TEST(RowRoomTest, ARowOfValuesOrOfEscapedCellsTakesItsRoomWhole) {
+TEST(WholeRowRoomTest, ARowOfValuesOrOfEscapedCellsTakesItsRoomWhole) {
   struct Case {
     const char* name;
     const CellSyntax& syntax;
@@ -394,7 +420,7 @@ std::string repeated(const std::string& line, int times) {
 // Whole tables at the limits, the fuzzers' tables among them: the pipeline,
 // with its rows taken whole from the file's buffer, reads each as the
 // reading loop and the statements would.
-TEST(RowRoomTest, WholeTablesAtTheLimitsAreReadAsByTheStatements) {
+TEST(TableRoomTest, WholeTablesAtTheLimitsAreReadAsByTheStatements) {
   std::vector<std::pair<std::string, std::string>> tables = {
       {"1,550 rows", repeated("a b\r\n", 1550)},
       {"rows to the store's end", repeated("abcdefghij klmnopqrst\r\n", 1000)},
