@@ -33,8 +33,9 @@ class CellEscaping {
   virtual std::span<const Cell> apply(std::span<const Cell> cells,
                                       const CharacterSet& set,
                                       RowCells& escaped) const = 0;
-  // Whether the cells' bytes are written as they are: a row can then be
-  // built by operations, and a LaTeX special in it is the user's own.
+  // Whether the cells' bytes are written as they are: a row then takes its
+  // room as the table's own statements take it, cell by cell, and a LaTeX
+  // special in it is the user's own.
   virtual bool keeps_bytes() const = 0;
 };
 

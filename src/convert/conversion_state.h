@@ -40,7 +40,8 @@ class RowTable {
   RowTable& operator=(const RowTable&) = delete;
   ~RowTable();
 
-  // The slot's text, for a row built operation by operation. It is made
+  // The slot's text, for a row built one statement at a time, as the tests
+  // build one to hold the row pipeline to. It is made
   // when first reached (with some after it), so a short table touches no
   // more memory than its rows need, and it never moves.
   Text& operator[](Int16 index);
@@ -144,14 +145,14 @@ char* RowTable::place(Int16 index, std::size_t length) {
   if (slot >= slots_made_) [[unlikely]] {
     make_slots(slot);
   }
-  // A slot is placed once, and never one a row built by operations holds.
+  // A slot is placed once, and never one a row built as a text holds.
   assert(!kept_[slot].kept());
   assert(slot >= texts_.size() || texts_[slot].empty());
   store_.take(TextStore::room_for_text(length));
   kept_[slot] = {static_cast<std::uint16_t>(piece_used_),
                  static_cast<std::uint16_t>(length)};
   // Rows are placed in their order: the run from the first row goes on
-  // while no slot is left to the operations.
+  // while no slot is left to a row built as a text.
   if (slot == leading_run_ && (slot == 0 || piece_used_ == leading_end_)) {
     ++leading_run_;
     leading_end_ = piece_used_ + length + line_end_size_;
