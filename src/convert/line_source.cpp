@@ -49,7 +49,7 @@ class ConsoleLines : public LineSource {
   void open(Run&, const Text&, std::string_view) const override {}
   bool read(Run& run, Text& line, bool) const override {
     statement(run, Phase::console, 0x0001);
-    line = console_read_line(run);
+    console_read_line(run, line);
     statement(run, Phase::console, 0x0002);
     return !line.empty();
   }

@@ -37,7 +37,10 @@ bool quote_runs_over(const ConversionState& state, std::string_view line) {
 class TableLines {
  public:
   TableLines(ConversionState& state, const LineSource& source)
-      : state_(state), source_(source), file_(source.file(state.run)) {}
+      : state_(state),
+        source_(source),
+        file_(source.file(state.run)),
+        quotes_run_over_(state.syntax->quotes_run_over_lines()) {}
 
   // The next line when it lies whole in the file's buffer, not yet taken.
   bool buffered(std::string_view& line) const {
@@ -71,6 +74,7 @@ class TableLines {
   // closed at the end of the row's first line: the lines joined after it are
   // given back, to be read again as rows.
   void join_quoted_lines() {
+    if (!quotes_run_over_) return;
     const CellSyntax& syntax = *state_.syntax;
     const CharacterSet& set = state_.characters();
     if (!syntax.quote_open_at_end(state_.line_text.bytes(), set, false)) {
@@ -141,6 +145,8 @@ class TableLines {
   ConversionState& state_;
   const LineSource& source_;
   InputFile* const file_;
+  // Whether a quoted cell may take the lines after its own.
+  const bool quotes_run_over_;
   std::deque<GivenBack> given_back_;
   bool started_ = false;
   bool ended_ = false;

@@ -150,7 +150,7 @@ std::size_t plain_line_ahead(std::string_view bytes, std::string_view& line) {
 
 }  // namespace
 
-Text console_read_line(Run& run) {
+void console_read_line(Run& run, Text& line) {
   Console console(run);
   platform::Platform& os = run.os();
   if (run.console_flags().input_redirected && !console.shows_input()) {
@@ -159,10 +159,11 @@ Text console_read_line(Run& run) {
     std::string_view plain;
     if (const std::size_t taken = plain_line_ahead(bytes, plain); taken > 0) {
       // Taken before the copy goes out, as the editor's return would be.
-      const std::string line(plain);
+      const std::string copy(plain);
       os.streams().take_input(taken);
-      console.accept(line);
-      return Text(run.texts(), line);
+      console.accept(copy);
+      assign_text(line, copy);
+      return;
     }
   }
   LineEditor editor(console, run.characters());
@@ -188,7 +189,13 @@ Text console_read_line(Run& run) {
     throw RunTimeError(Failure::user_break);
   }
   console.accept(editor.line());
-  return Text(run.texts(), editor.line());
+  assign_text(line, editor.line());
+}
+
+Text console_read_line(Run& run) {
+  Text line(run.texts());
+  console_read_line(run, line);
+  return line;
 }
 
 }  // namespace kolmaker

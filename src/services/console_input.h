@@ -10,9 +10,12 @@ namespace kolmaker {
 
 class Run;
 
-// The accepted line, 0 to 255 bytes, without its end. The end of redirected
+// The accepted line, 0 to 255 bytes, without its end, into line, which
+// keeps its old bytes until the new have their room. The end of redirected
 // standard input is end_of_file, the break code ends the run with a break,
 // and no room for the line in the run's store is no_room.
+void console_read_line(Run& run, Text& line);
+// The same, as a text of its own.
 Text console_read_line(Run& run);
 
 }  // namespace kolmaker
