@@ -1,7 +1,6 @@
 #include "convert/reading_phase.h"
 
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,9 +58,9 @@ class TableLines {
   // of the table.
   bool next_row_line() {
     if (!given_back_.empty()) {
-      state_.line_text = std::move(given_back_.front().line);
-      state_.notices.line_read_again(given_back_.front().number);
-      given_back_.pop_front();
+      state_.line_text = std::move(given_back_.back().line);
+      state_.notices.line_read_again(given_back_.back().number);
+      given_back_.pop_back();
       return true;
     }
     if (!read_new_line(state_.line_text)) return false;
@@ -104,8 +103,8 @@ class TableLines {
   // A line that goes on with a row: given back, or read and counted.
   bool next_line(Text& line) {
     if (!given_back_.empty()) {
-      line = std::move(given_back_.front().line);
-      given_back_.pop_front();
+      line = std::move(given_back_.back().line);
+      given_back_.pop_back();
       return true;
     }
     if (!read_new_line(line)) return false;
@@ -127,7 +126,7 @@ class TableLines {
   void give_back(long first_number, const std::vector<std::size_t>& lengths) {
     state_.notices.quote_left_open();
     const std::string_view joined = state_.line_text.bytes();
-    std::deque<GivenBack> lines;
+    std::vector<GivenBack> lines;
     std::size_t at = lengths.front() + 1;
     for (std::size_t i = 1; i < lengths.size(); ++i) {
       lines.push_back(
@@ -138,7 +137,7 @@ class TableLines {
     state_.line_text = left_of(state_.run.texts(), state_.line_text,
                                Int16::from_size(lengths.front()));
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-      given_back_.push_front(std::move(*line));
+      given_back_.push_back(std::move(*line));
     }
   }
 
@@ -147,7 +146,8 @@ class TableLines {
   InputFile* const file_;
   // Whether a quoted cell may take the lines after its own.
   const bool quotes_run_over_;
-  std::deque<GivenBack> given_back_;
+  // The lines given back, the next to be read last.
+  std::vector<GivenBack> given_back_;
   bool started_ = false;
   bool ended_ = false;
 };
