@@ -123,7 +123,8 @@ class TableLines {
   // The lines joined after the row's first, each by the number it was
   // read as, are read again before any given back already; the row keeps
   // its first line.
-  void give_back(long first_number, const std::vector<std::size_t>& lengths) {
+  [[gnu::cold, gnu::noinline]] void give_back(
+      long first_number, const std::vector<std::size_t>& lengths) {
     state_.notices.quote_left_open();
     const std::string_view joined = state_.line_text.bytes();
     std::vector<GivenBack> lines;
@@ -203,8 +204,10 @@ bool read_and_store_at_once(ConversionState& state, TableLines& lines,
 // then the store still holds the cell kept before the loop: where that cell
 // is the larger, the row must find its room beside it as well, or the loop
 // ends and the row is stored once the cells are as they would be.
-void store_buffered_rows(ConversionState& state, TableLines& lines,
-                         RowPipeline& rows) {
+// It is a function of its own, whose loop has the registers to itself.
+[[gnu::noinline]] void store_buffered_rows(ConversionState& state,
+                                           TableLines& lines,
+                                           RowPipeline& rows) {
   InputFile* const file = lines.file();
   if (file == nullptr || !file->takes_buffered_lines()) return;
   const int kept_cell_room =

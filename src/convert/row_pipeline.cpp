@@ -53,6 +53,11 @@ void RowPipeline::store_line(ConversionState& state) {
       return;
     }
   }
+  store_near_limit(state, table_full);
+}
+
+void RowPipeline::store_near_limit(ConversionState& state, bool table_full) {
+  const std::string_view line = state.line_text.bytes();
   if (!cell_by_cell_) {
     // A full table fails as the row is placed, with bad_index; the row's
     // room, and then its last cell's, may not be there.

@@ -75,6 +75,10 @@ class RowPipeline {
   // Stores the row planned from line_text: placed, its last cell kept, the
   // line given back, in this order, as the cells' bytes may be the line's.
   void store_planned(ConversionState& state);
+  // Stores the row of line_text where its room may not be there. Few rows
+  // come here, so its code is kept apart from the code most rows run.
+  [[gnu::cold, gnu::noinline]] void store_near_limit(ConversionState& state,
+                                                     bool table_full);
 
   // Lines shorter than this are cut the plain way when they are plain,
   // into a list of their own; a longer one is cut the whole way.

@@ -82,6 +82,7 @@ struct RowOfLine {
 // bad_index at the one that asks a full table for the row's slot. Returns
 // the room left free once the row is built, its line given back, and its
 // last cell kept in place of the one before.
-int check_room_cell_by_cell(Run& run, const RowOfLine& row, int free_room);
+[[gnu::cold]] int check_room_cell_by_cell(Run& run, const RowOfLine& row,
+                                          int free_room);
 
 }  // namespace kolmaker::convert
