@@ -227,10 +227,8 @@ bool read_and_store_at_once(ConversionState& state, TableLines& lines,
           !quote_runs_over(state, line))) {
     state.run.keys().check_statement();
     take_buffered_line(state, lines, rows, line);
+    // The line text was given back with the row read at once before.
     rows.place(state);
-    // A line read before the loop, a comment, is given back with the
-    // first row, as storing that row would.
-    if (!stored) state.line_text.release();
     state.row_count += 1;
     note_stored_row(state);
     last_cell = rows.last_cell();
