@@ -21,16 +21,22 @@ namespace {
   return out + bytes.size();
 }
 
-// A cell as the row writes it, after the " &" that parts it from the cell
-// before, if any.
-[[gnu::always_inline]] inline char* put_cell(const Cell& cell, bool first,
-                                             char* out) {
+// What stands before a cell's bytes: the " &" that parts it from the cell
+// before, if any, and a blank.
+[[gnu::always_inline]] inline char* put_cell_start(bool first, char* out) {
   if (!first) {
     out[0] = ' ';
     out[1] = '&';
     out += 2;
   }
   *out++ = ' ';
+  return out;
+}
+
+// A cell as the row writes it.
+[[gnu::always_inline]] inline char* put_cell(const Cell& cell, bool first,
+                                             char* out) {
+  out = put_cell_start(first, out);
   out = put(cell.front, out);
   return put(cell.rest, out);
 }
@@ -104,12 +110,7 @@ class PlainCellWriter {
   explicit PlainCellWriter(char* out) : out_(out) {}
 
   std::size_t begin(const char* start, const char* stop) {
-    if (cells_ > 0) {
-      out_[0] = ' ';
-      out_[1] = '&';
-      out_ += 2;
-    }
-    *out_++ = ' ';
+    out_ = put_cell_start(cells_ == 0, out_);
     ++cells_;
     std::size_t taken = 0;
     last_front_ = {};
