@@ -17,7 +17,8 @@ namespace kolmaker::convert {
 // as it is.
 std::string_view escape_for(char c);
 
-// The text escaped, character by character: a byte that is part of a
+// The text escaped, character by character, with the ligatures the fonts
+// would make of "--", "''" and ",," kept apart: a byte that is part of a
 // character of several bytes, such as the 0x5C second byte of a Shift-JIS
 // character, is never escaped.
 std::string escaped(std::string_view text, const CharacterSet& set);

@@ -14,12 +14,21 @@ constexpr char kTab = '\t';
 
 class BlankSeparated : public CellSyntax {
  public:
+  // Cells escaped to print as typed keep only the rules that no typed text
+  // can mean otherwise.
+  const CellRules& rules(const CellEscaping& escaping) const override {
+    return escaping.keeps_bytes() ? kTypedRules : kPrintedRules;
+  }
+  // Only a "%" as the line's very first byte makes a comment.
+  LineKind kind_of(std::string_view line, const CharacterSet&) const override {
+    return line.starts_with('%') ? LineKind::comment : LineKind::row;
+  }
   void split(std::string_view line, const CharacterSet& set,
-             RowCells& cells) const override {
+             const CellRules& rules, RowCells& cells) const override {
     std::string_view cleaned = untabbed(line, cells.line_copy());
     cleaned.remove_prefix(leading_blanks(cleaned, set));
     cleaned = cleaned.substr(0, without_trailing_blanks(cleaned, set));
-    CellSplitter splitter(cleaned, set);
+    CellSplitter splitter(cleaned, set, rules);
     Cell cell;
     while (splitter.take(cell)) cells.add(cell);
     cells.add(cell);
@@ -32,18 +41,34 @@ class BlankSeparated : public CellSyntax {
   }
   bool quotes_run_over_lines() const override { return false; }
   bool takes_room_cell_by_cell() const override { return true; }
+  bool drops_empty_cells_beyond_columns() const override { return false; }
 };
 
 class CsvSeparated : public CellSyntax {
  public:
   explicit CsvSeparated(char separator) : separator_(separator) {}
 
+  // Exported values are data, escaped or not.
+  const CellRules& rules(const CellEscaping&) const override {
+    return kDataRules;
+  }
+  // No line is a comment: a first value may well start with "%". A line
+  // of blanks alone, tabs among them where they do not part the values,
+  // holds no value.
+  LineKind kind_of(std::string_view line,
+                   const CharacterSet& set) const override {
+    std::string copy;
+    const std::string_view cleaned =
+        separator_ == kTab ? line : untabbed(line, copy);
+    return leading_blanks(cleaned, set) == cleaned.size() ? LineKind::empty
+                                                          : LineKind::row;
+  }
   void split(std::string_view line, const CharacterSet& set,
-             RowCells& cells) const override {
+             const CellRules& rules, RowCells& cells) const override {
     // Tabs are blanks unless they part the cells.
     const std::string_view cleaned =
         separator_ == kTab ? line : untabbed(line, cells.line_copy());
-    split_csv_row(cleaned, separator_, set, cells);
+    split_csv_row(cleaned, separator_, set, rules, cells);
   }
   // A tab that parts the cells is no plain byte: such lines go the whole
   // way.
@@ -56,6 +81,7 @@ class CsvSeparated : public CellSyntax {
   }
   bool quotes_run_over_lines() const override { return true; }
   bool takes_room_cell_by_cell() const override { return false; }
+  bool drops_empty_cells_beyond_columns() const override { return true; }
 
  private:
   char separator_;

@@ -5,19 +5,41 @@
 
 #include <string_view>
 
+#include "convert/cell_escaping.h"
+#include "convert/cell_rules.h"
 #include "convert/row_cells.h"
 #include "services/character_set.h"
 
 namespace kolmaker::convert {
 
+// What a line that starts a row is to the reading of the table.
+enum class LineKind {
+  row,
+  // A line the table's own syntax takes as a LaTeX comment, and leaves out.
+  comment,
+  // A line of no value at all, which values exported by other programs
+  // never mean as a row: it is left out, and the user told.
+  empty,
+};
+
 class CellSyntax {
  public:
   virtual ~CellSyntax() = default;
 
-  // Adds the cells of a row's line, as read, to cells; their bytes lie in
-  // the line or in the list. Tabs are blanks, unless they part the cells.
+  // The rules the cells of this syntax are written by, with that escaping.
+  virtual const CellRules& rules(const CellEscaping& escaping) const = 0;
+  // What the line, read as the first of a row, is.
+  virtual LineKind kind_of(std::string_view line,
+                           const CharacterSet& set) const = 0;
+  // Adds the cells of a row's line, as read, to cells, each by the rules;
+  // their bytes lie in the line or in the list. Tabs are blanks, unless
+  // they part the cells.
   virtual void split(std::string_view line, const CharacterSet& set,
-                     RowCells& cells) const = 0;
+                     const CellRules& rules, RowCells& cells) const = 0;
+  // Whether the empty cells at the end of a row, beyond the table's
+  // columns, are no cells of it, as a spreadsheet ends a row with empty
+  // fields; otherwise each is a cell too many.
+  virtual bool drops_empty_cells_beyond_columns() const = 0;
   // The byte that parts the cells of a line of printable ASCII with no
   // quote, the most common kind, for cut_plain_line; none ('\0') where such
   // lines are split the whole way.

@@ -17,7 +17,7 @@ bool CellSplitter::take(Cell& cell) {
   std::size_t from = 0;
   if (rest.empty() || rest.front() != kQuote) {
     const std::size_t split = std::min(rest.find(' '), rest.size());
-    cell = ruled_cell(rest.substr(0, split));
+    cell = rules_.unquoted(rest.substr(0, split));
     cut_.kind = cell.front.empty()             ? CellCut::Kind::plain
                 : starts_with_math_minus(cell) ? CellCut::Kind::minus
                                                : CellCut::Kind::tilde;
@@ -32,7 +32,7 @@ bool CellSplitter::take(Cell& cell) {
       from = split;
     } else {
       // Whatever follows the closing quote starts the next cell.
-      cell = {{}, rest.substr(1, quote - 1)};
+      cell = rules_.quoted(rest.substr(1, quote - 1));
       cut_.kind = CellCut::Kind::quoted;
       from = quote + 1;
     }
@@ -70,7 +70,8 @@ namespace {
 // Gathers the cells of a plain line, each with the cell rules.
 class PlainCells {
  public:
-  explicit PlainCells(Cell* cells) : cells_(cells) {}
+  PlainCells(const CellRules& rules, Cell* cells)
+      : rules_(rules), cells_(cells) {}
 
   std::size_t begin(const char* start, const char*) {
     start_ = start;
@@ -78,12 +79,13 @@ class PlainCells {
   }
   void byte(char) {}
   void end(const char* end, std::size_t) {
-    cells_[count_++] = ruled_cell(
+    cells_[count_++] = rules_.unquoted(
         std::string_view(start_, static_cast<std::size_t>(end - start_)));
   }
   std::size_t count() const { return count_; }
 
  private:
+  const CellRules& rules_;
   Cell* cells_;
   std::size_t count_ = 0;
   const char* start_ = nullptr;
@@ -91,10 +93,11 @@ class PlainCells {
 
 }  // namespace
 
-std::size_t split_plain(std::string_view line, char separator, Cell* cells) {
+std::size_t split_plain(std::string_view line, char separator,
+                        const CellRules& rules, Cell* cells) {
   if (separator == '\0') return 0;
   bool special = false;
-  PlainCells plain(cells);
+  PlainCells plain(rules, cells);
   return cut_plain_line(line, separator, special, plain) ? plain.count() : 0;
 }
 

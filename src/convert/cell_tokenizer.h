@@ -1,6 +1,6 @@
 // The table's own cell syntax: cells are separated by blanks, and a cell
 // between double quotes may hold blanks. The cell rules make a cell's first
-// byte; a quoted cell is taken as typed.
+// byte; a quoted cell is taken as they take it.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "convert/cell_rules.h"
+#include "convert/latex_specials.h"
 #include "services/character_set.h"
 
 namespace kolmaker::convert {
@@ -46,8 +47,9 @@ struct CellCut {
 class CellSplitter {
  public:
   // The line must outlive the splitter.
-  CellSplitter(std::string_view line, const CharacterSet& set)
-      : rest_(line), set_(set) {}
+  CellSplitter(std::string_view line, const CharacterSet& set,
+               const CellRules& rules)
+      : rest_(line), set_(set), rules_(rules) {}
   CellSplitter(const CellSplitter&) = delete;
   CellSplitter& operator=(const CellSplitter&) = delete;
 
@@ -64,6 +66,7 @@ class CellSplitter {
   std::string_view rest_;
   bool blank_kept_ = false;
   const CharacterSet& set_;
+  const CellRules& rules_;
   CellCut cut_;
   // What follows a cell with its blanks, where its end needs a closer look.
   std::string follows_;
@@ -80,8 +83,7 @@ constexpr std::array<PlainByte, 256> plain_bytes() {
   }
   kinds[' '] = PlainByte::blank;
   kinds['"'] = PlainByte::other;
-  // The bytes of the LaTeX specials the notices look for.
-  for (const char c : {'#', '%', '&'}) {
+  for (const char c : kSpecialBytes) {
     kinds[static_cast<unsigned char>(c)] = PlainByte::special;
   }
   return kinds;
@@ -162,6 +164,7 @@ constexpr std::size_t most_cells(std::size_t length) { return length + 1; }
 // The cells of a plain line, with the cell rules, written to cells, which
 // has room for most_cells(line.size()); the count, or 0 for any other line
 // and for no separator (see CellSyntax::plain_separator).
-std::size_t split_plain(std::string_view line, char separator, Cell* cells);
+std::size_t split_plain(std::string_view line, char separator,
+                        const CellRules& rules, Cell* cells);
 
 }  // namespace kolmaker::convert

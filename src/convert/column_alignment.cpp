@@ -14,34 +14,7 @@ std::string_view without_blanks(std::string_view s) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-// Digits with at most one decimal point or comma among them.
-bool unsigned_number(std::string_view s) {
-  bool digit = false;
-  bool point = false;
-  for (const char c : s) {
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if ((c == '.' || c == ',') && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digit;
-}
-
-// A minus typed, or the math minus typed as its LaTeX, is a sign.
-std::string_view without_sign(std::string_view s) {
-  if (s.starts_with(kMathMinus)) return s.substr(kMathMinus.size());
-  if (s.starts_with('-')) return s.substr(1);
-  return s;
-}
-
 }  // namespace
-
-bool looks_like_number(std::string_view text) {
-  return unsigned_number(without_sign(without_blanks(text)));
-}
 
 ColumnAlignment ColumnAlignment::given(std::string letters) {
   ColumnAlignment alignment;
@@ -55,16 +28,20 @@ ColumnAlignment ColumnAlignment::by_cells() {
   return alignment;
 }
 
-void ColumnAlignment::note_cell(std::size_t column, const Cell& cell) {
+void ColumnAlignment::note_cell(std::size_t column, const Cell& cell,
+                                const CharacterSet& set) {
   if (row_.size() <= column) row_.resize(column + 1);
   // A cell the rules gave the math minus has had its sign; any other may
-  // still have one.
+  // still have one, typed as a sign or as the math minus's LaTeX.
   const std::string_view text = without_blanks(cell.rest);
-  const std::string_view digits =
-      starts_with_math_minus(cell) ? text : without_sign(text);
-  // An empty cell, or a lone minus, as a missing value is often marked.
+  const std::size_t sign = starts_with_math_minus(cell) ? 0
+                           : text.starts_with(kMathMinus)
+                               ? kMathMinus.size()
+                               : sign_length(text, set);
+  const std::string_view digits = text.substr(sign);
+  // An empty cell, or a lone sign, as a missing value is often marked.
   if (digits.empty()) return;
-  if (unsigned_number(digits)) {
+  if (is_unsigned_number(digits)) {
     row_[column].number = true;
   } else {
     row_[column].other = true;

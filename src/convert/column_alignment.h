@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "convert/cell_rules.h"
+#include "services/character_set.h"
 
 namespace kolmaker::convert {
-
-// Whether a cell's text is a number: a minus (as typed, or as the math
-// minus), digits, and at most one decimal point or comma.
-bool looks_like_number(std::string_view text);
 
 class ColumnAlignment {
  public:
@@ -28,13 +25,14 @@ class ColumnAlignment {
   ColumnAlignment() = default;
   // The columns in the letters' order, the last letter for any beyond them.
   static ColumnAlignment given(std::string letters);
-  // A column whose cells below the first row are numbers is set right, any
-  // other left.
+  // A column whose cells below the first row are numbers (see
+  // number_grammar.h) is set right, any other left.
   static ColumnAlignment by_cells();
 
-  // A cell of the row being stored, in its column counted from 0.
-  void cell(std::size_t column, const Cell& cell) {
-    if (by_cells_) note_cell(column, cell);
+  // A cell of the row being stored, in its column counted from 0, as it was
+  // cut from its line, before any escaping.
+  void cell(std::size_t column, const Cell& cell, const CharacterSet& set) {
+    if (by_cells_) note_cell(column, cell, set);
   }
   // The row's cells are all there. They count only for a row below the
   // first that is not written as a comment.
@@ -42,10 +40,10 @@ class ColumnAlignment {
     if (by_cells_) note_row(counts);
   }
   // A whole row's cells at once, as row building sees them.
-  void row(std::span<const Cell> cells, bool counts) {
+  void row(std::span<const Cell> cells, const CharacterSet& set, bool counts) {
     if (!by_cells_) return;
     for (std::size_t column = 0; column < cells.size(); ++column) {
-      note_cell(column, cells[column]);
+      note_cell(column, cells[column], set);
     }
     note_row(counts);
   }
@@ -61,7 +59,7 @@ class ColumnAlignment {
     bool number = false;
     bool other = false;
   };
-  void note_cell(std::size_t column, const Cell& cell);
+  void note_cell(std::size_t column, const Cell& cell, const CharacterSet& set);
   void note_row(bool counts);
 
   std::string letters_{kCentred};

@@ -85,7 +85,8 @@ bool quote_open_at_end(std::string_view text, char separator,
 }
 
 void split_csv_row(std::string_view row, char separator,
-                   const CharacterSet& set, RowCells& cells) {
+                   const CharacterSet& set, const CellRules& rules,
+                   RowCells& cells) {
   std::size_t i = 0;
   for (;;) {
     i += leading_blanks(row.substr(i), set);
@@ -99,10 +100,12 @@ void split_csv_row(std::string_view row, char separator,
         cells.own_bytes().append(
             trimmed(row.substr(closing + 1, end - closing - 1), set));
       }
-      cells.end_own({});
+      const std::string_view bytes = cells.own_cell_bytes();
+      const Cell cell = rules.quoted(bytes);
+      cells.end_own(cell.front, bytes.size() - cell.rest.size());
     } else {
       end = separator_after(row, i, separator, set);
-      cells.add(ruled_cell(trimmed(row.substr(i, end - i), set)));
+      cells.add(rules.unquoted(trimmed(row.substr(i, end - i), set)));
     }
     if (end >= row.size()) return;
     i = end + 1;

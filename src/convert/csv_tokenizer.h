@@ -17,13 +17,14 @@ namespace kolmaker::convert {
 bool quote_open_at_end(std::string_view text, char separator,
                        const CharacterSet& set, bool open_at_start = false);
 
-// Adds the cells of a row to cells. The blanks around a cell go; an
-// unquoted cell's first byte is made by the cell rules, as in the table's
-// own syntax, and a quoted cell is taken as typed, with what follows its
-// closing quote up to the separator added to it. A quote still open at the
-// end of the row ends there. A quoted cell's bytes are the list's own; any
-// other cell's lie in the row.
+// Adds the cells of a row to cells. The blanks around a cell go; a quoted
+// cell is the bytes between its quotes, "" made one quote, with what
+// follows its closing quote up to the separator added to it, and the cell
+// rules make the first byte of each cell, as they take quoted cells. A
+// quote still open at the end of the row ends there. A quoted cell's bytes
+// are the list's own; any other cell's lie in the row.
 void split_csv_row(std::string_view row, char separator,
-                   const CharacterSet& set, RowCells& cells);
+                   const CharacterSet& set, const CellRules& rules,
+                   RowCells& cells);
 
 }  // namespace kolmaker::convert

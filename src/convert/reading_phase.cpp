@@ -16,12 +16,18 @@
 namespace kolmaker::convert {
 namespace {
 
-// Only a "%" as the line's very first byte makes a comment. The line's
-// first byte is made to be compared.
-bool is_comment(Run& run, std::string_view line) {
-  hold_room_briefly(run.texts(), TextStore::room_for_text(
-                                     std::min<std::size_t>(1, line.size())));
-  return line.substr(0, 1) == "%";
+// What the line read is, by the cell syntax: a row, or a line left out. The
+// line's first byte is made to be compared.
+LineKind tested_line(const ConversionState& state, std::string_view line) {
+  hold_room_briefly(
+      state.run.texts(),
+      TextStore::room_for_text(std::min<std::size_t>(1, line.size())));
+  return state.syntax->kind_of(line, state.characters());
+}
+
+// Whether a line is a row, as the reading loop would test it.
+bool is_row(const ConversionState& state, std::string_view line) {
+  return state.syntax->kind_of(line, state.characters()) == LineKind::row;
 }
 
 // A quoted cell that the line leaves open takes the next line too.
@@ -165,19 +171,19 @@ class TableLines {
                                                       const RowPipeline& rows,
                                                       std::string_view line) {
   lines.take_buffered(line);
-  state.notices.row_line(line, state.characters(),
-                         rows.holds_special_byte(line));
+  state.notices.row_line(line, state.characters(), rows.line_bytes(line));
 }
 
 // A row line that lies whole in the file's buffer is read and stored at
 // once, with the statements of reading, testing and storing it made in
 // their order; the line is then never copied. False, with nothing read,
-// for any other line: a comment, which is read as any line is, or a line
-// near the store's limit.
+// for any other line: a line that is no row, which is read as any line is,
+// or a line near the store's limit.
 bool read_and_store_at_once(ConversionState& state, TableLines& lines,
                             RowPipeline& rows, std::string_view line) {
-  if (line.starts_with('%') || !rows.plan_buffered(state, line, 0))
+  if (!is_row(state, line) || !rows.plan_buffered(state, line, 0)) {
     return false;
+  }
   statement(state.run, Phase::reading, kTestStatement);
   statement(state.run, Phase::reading, kStoreStatement);
   take_buffered_line(state, lines, rows, line);
@@ -220,7 +226,7 @@ bool read_and_store_at_once(ConversionState& state, TableLines& lines,
   bool stored = false;
   const bool quotes_run_over = state.syntax->quotes_run_over_lines();
   std::string_view line;
-  while (file->next_buffered_line(line) && !line.starts_with('%') &&
+  while (file->next_buffered_line(line) && is_row(state, line) &&
          rows.plan_buffered(state, line,
                             std::max(0, last_cell_room - kept_cell_room)) &&
          (!quotes_run_over || rows.written_plain() ||
@@ -268,6 +274,7 @@ void reading_phase(ConversionState& state) {
   state.notices.watch_line_feeds(state.run.conventions().input_line_ends() ==
                                  InputLineEnds::returns);
   state.notices.watch_specials(state.escaping->keeps_bytes());
+  state.notices.watch_utf8_look(&state.characters() != &utf8());
   RowPipeline rows(state);
   TableLines lines(state, source);
   for (;;) {
@@ -282,7 +289,9 @@ void reading_phase(ConversionState& state) {
     }
     if (!lines.next_row_line()) break;
     statement(state.run, Phase::reading, kTestStatement);
-    if (is_comment(state.run, state.line_text.bytes())) continue;
+    const LineKind kind = tested_line(state, state.line_text.bytes());
+    if (kind == LineKind::empty) state.notices.empty_line_skipped();
+    if (kind != LineKind::row) continue;
     lines.join_quoted_lines();
     store_noted_row(state, rows);
   }

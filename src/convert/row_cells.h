@@ -36,11 +36,17 @@ class RowCells {
   void add(Cell cell) { cells_.push_back(cell); }
 
   // A cell whose bytes the list keeps: they are appended to own_bytes()
-  // between begin_own() and end_own().
+  // between begin_own() and end_own(), and the cell is its front and those
+  // bytes but the first `skipped`, whose place the front takes.
   void begin_own() { own_start_ = bytes_.size(); }
   std::string& own_bytes() { return bytes_; }
-  void end_own(std::string_view front) {
-    owned_.push_back({cells_.size(), own_start_, bytes_.size() - own_start_});
+  // The bytes appended since begin_own().
+  std::string_view own_cell_bytes() const {
+    return std::string_view(bytes_).substr(own_start_);
+  }
+  void end_own(std::string_view front, std::size_t skipped) {
+    const std::size_t at = own_start_ + skipped;
+    owned_.push_back({cells_.size(), at, bytes_.size() - at});
     cells_.push_back({front, {}});
   }
 

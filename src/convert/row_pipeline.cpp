@@ -9,6 +9,8 @@ RowPipeline::RowPipeline(const ConversionState& state)
     : set_(state.characters()),
       syntax_(*state.syntax),
       escaping_(*state.escaping),
+      rules_(state.syntax->rules(*state.escaping)),
+      drops_empty_cells_(state.syntax->drops_empty_cells_beyond_columns()),
       cell_by_cell_(state.syntax->takes_room_cell_by_cell() &&
                     state.escaping->keeps_bytes()),
       plain_separator_(state.escaping->keeps_bytes() &&
@@ -19,17 +21,24 @@ RowPipeline::RowPipeline(const ConversionState& state)
 
 void RowPipeline::plan_from_cells(std::string_view line) {
   std::span<const Cell> cells;
-  const std::size_t plain =
-      line.size() < kPlainLine
-          ? split_plain(line, syntax_.plain_separator(), plain_cells_.data())
-          : 0;
+  const std::size_t plain = line.size() < kPlainLine
+                                ? split_plain(line, syntax_.plain_separator(),
+                                              rules_, plain_cells_.data())
+                                : 0;
   if (plain > 0) {
     cells = std::span(plain_cells_).first(plain);
   } else {
     cut_cells_.clear();
-    syntax_.split(line, set_, cut_cells_);
+    syntax_.split(line, set_, rules_, cut_cells_);
     cells = cut_cells_.cells();
   }
+  if (drops_empty_cells_ && reference_ > 0) {
+    std::size_t kept = cells.size();
+    const auto columns = static_cast<std::size_t>(reference_) + 1;
+    while (kept > columns && cells[kept - 1].size() == 0) --kept;
+    cells = cells.first(kept);
+  }
+  cut_ = cells;
   cells_ = escaping_.apply(cells, set_, escaped_cells_);
   plan_ = plan_row(cells_, reference_, end_);
   length_ = plan_.length;

@@ -44,10 +44,12 @@ class RowPipeline {
   [[gnu::always_inline]] inline bool plan_buffered(ConversionState& state,
                                                    std::string_view line,
                                                    int held);
-  // Whether the line planned holds a byte of a LaTeX special.
-  bool holds_special_byte(std::string_view line) const {
-    // A row written the plain way has seen its line's bytes already.
-    return written_ ? plain_.special_byte : convert::holds_special_byte(line);
+  // What the bytes of the line planned are, as the notices ask.
+  LineBytes line_bytes(std::string_view line) const {
+    // A row written the plain way has seen its line's bytes already, all
+    // of them printable ASCII.
+    return written_ ? LineBytes{plain_.special_byte, false}
+                    : convert::line_bytes(line);
   }
   // Places the row planned in its slot, with its column count, and lets
   // the alignment see its cells: all of storing it but its last cell, its
@@ -87,6 +89,9 @@ class RowPipeline {
   const CharacterSet& set_;
   const CellSyntax& syntax_;
   const CellEscaping& escaping_;
+  const CellRules& rules_;
+  // Whether the empty cells beyond the table's columns at a row's end go.
+  const bool drops_empty_cells_;
   // Whether the row's room is taken cell by cell near the store's limit:
   // for the table's own syntax, its cells written as typed.
   const bool cell_by_cell_;
@@ -102,6 +107,8 @@ class RowPipeline {
   std::array<Cell, most_cells(kPlainLine - 1)> plain_cells_;
   RowCells cut_cells_;
   RowCells escaped_cells_;
+  // The cells as cut, which the alignment sees, and as they are written.
+  std::span<const Cell> cut_;
   std::span<const Cell> cells_;
   RowPlan plan_;
   std::size_t length_ = 0;
@@ -117,7 +124,7 @@ class RowPipeline {
 void RowPipeline::plan(ConversionState& state, std::string_view line) {
   reference_ = state.reference_separators.value();
   written_ = plain_separator_ != '\0' &&
-             write_plain_row(line, plain_separator_, reference_, end_,
+             write_plain_row(line, plain_separator_, rules_, reference_, end_,
                              state.rows.next_place(), plain_);
   if (written_) {
     length_ = plain_.length;
@@ -150,7 +157,7 @@ void RowPipeline::place(ConversionState& state) {
   }
   state.row_separators = static_cast<int>(cells_.size()) - 1;
   write_row(plan_, row);
-  state.alignment.row(cells_, state.row_count > 0 && !plan_.shape.too_many);
+  state.alignment.row(cut_, set_, state.row_count > 0 && !plan_.shape.too_many);
 }
 
 }  // namespace kolmaker::convert

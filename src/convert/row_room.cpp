@@ -130,7 +130,9 @@ int check_room_cell_by_cell(Run& run, const RowOfLine& row, int free_room) {
       left.substr(0, without_trailing_blanks(left, row.set));
   free.replace(left.size(), cleaned.size());
 
-  CellSplitter splitter(cleaned, row.set);
+  // Only cells written as typed take their room cell by cell, by the
+  // table's own rules.
+  CellSplitter splitter(cleaned, row.set, kTypedRules);
   [[maybe_unused]] std::size_t line_length = cleaned.size();
   std::size_t cell = row.kept_cell;
   std::size_t length = 0;

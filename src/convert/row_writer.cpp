@@ -107,20 +107,26 @@ namespace {
 // the cell rules make it; its bytes as they are, up to where it ends.
 class PlainCellWriter {
  public:
-  explicit PlainCellWriter(char* out) : out_(out) {}
+  PlainCellWriter(const CellRules& rules, char* out)
+      : rules_(rules), out_(out) {}
 
   std::size_t begin(const char* start, const char* stop) {
     out_ = put_cell_start(cells_ == 0, out_);
     ++cells_;
+    cell_out_ = out_;
     std::size_t taken = 0;
     last_front_ = {};
+    waits_ = false;
     if (start != stop) {
-      if (const std::string_view front = front_for(*start); !front.empty()) {
+      if (const std::string_view front = rules_.front_for(*start);
+          !front.empty()) {
         // The room for the cell has room for the front's room.
         std::memcpy(out_, front.data(), kFrontRoom);
         out_ += front.size();
         last_front_ = front;
         taken = 1;
+      } else {
+        waits_ = rules_.waits_for_cell(*start);
       }
     }
     last_ = start + taken;
@@ -131,6 +137,9 @@ class PlainCellWriter {
     // A value's blanks at its end were written, and go.
     out_ -= dropped;
     last_end_ = end;
+    if (waits_) [[unlikely]] {
+      settle_front();
+    }
   }
 
   char* out() const { return out_; }
@@ -142,7 +151,27 @@ class PlainCellWriter {
   }
 
  private:
+  // A cell whose front the rules make from the whole of it was written as
+  // typed: the front, if any, takes the place of the bytes it stands for.
+  void settle_front() {
+    const std::string_view typed(last_,
+                                 static_cast<std::size_t>(last_end_ - last_));
+    const Cell cell = rules_.unquoted(typed);
+    if (cell.front.empty()) return;
+    const std::size_t skipped = typed.size() - cell.rest.size();
+    std::memmove(cell_out_ + cell.front.size(), cell_out_ + skipped,
+                 cell.rest.size());
+    std::memcpy(cell_out_, cell.front.data(), cell.front.size());
+    out_ = cell_out_ + cell.size();
+    last_front_ = cell.front;
+    last_ += skipped;
+  }
+
+  const CellRules& rules_;
   char* out_;
+  // Where the cell being written starts, after what stands before it.
+  char* cell_out_ = nullptr;
+  bool waits_ = false;
   int cells_ = 0;
   std::string_view last_front_;
   const char* last_ = nullptr;
@@ -152,15 +181,15 @@ class PlainCellWriter {
 }  // namespace
 
 bool write_plain_row(std::string_view line, char separator,
-                     int& reference_separators, RowEnd& end,
-                     std::span<char> out, PlainRow& row) {
+                     const CellRules& rules, int& reference_separators,
+                     RowEnd& end, std::span<char> out, PlainRow& row) {
   // The most a byte of the line can make: " &", a blank and "$-$", for a
   // cell of a lone "-".
   constexpr std::size_t kMostPerByte = 6;
   if (out.size() < kMostPerByte * (line.size() + 1)) return false;
   char* const room_end = out.data() + out.size();
   bool special = false;
-  PlainCellWriter cells(out.data());
+  PlainCellWriter cells(rules, out.data());
   if (!cut_plain_line(line, separator, special, cells)) return false;
   char* o = cells.out();
   const int separators = cells.cells() - 1;

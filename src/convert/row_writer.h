@@ -66,7 +66,7 @@ struct PlainRow {
   bool special_byte = false;
 };
 bool write_plain_row(std::string_view line, char separator,
-                     int& reference_separators, RowEnd& end,
-                     std::span<char> out, PlainRow& row);
+                     const CellRules& rules, int& reference_separators,
+                     RowEnd& end, std::span<char> out, PlainRow& row);
 
 }  // namespace kolmaker::convert

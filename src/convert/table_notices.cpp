@@ -25,15 +25,27 @@ constexpr std::string_view kTooManyCellsNotice =
 constexpr std::string_view kFilledNotice =
     "\x83Z\x83\x8B\x82\xAA\x91\xAB\x82\xE8\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81"
     "C?\?? \x82\xC5\x96\x84\x82\xDF\x82\xDC\x82\xB5\x82\xBD: {lines}";
-// "エスケープされていない %, &, # があります (LaTeX ではコメント，列の区切
-// り，\n引数になります。/escape 参照): {lines}"
+// "エスケープされていない %, &, #，$...$ の外の _ か ^，閉じていない $ は\n
+// LaTeX のコメント，列の区切り，引数，エラーになります\n(/escape 参照):
+// {lines}"
 constexpr std::string_view kUnescapedSpecialsNotice =
     "\x83G\x83X\x83P\x81[\x83v\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2 "
-    "%, &, # \x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7 (LaTeX "
-    "\x82\xC5\x82\xCD\x83R\x83\x81\x83\x93\x83g\x81"
+    "%, &, #\x81"
+    "C$...$ \x82\xCC\x8AO\x82\xCC _ \x82\xA9 ^\x81"
+    "C\x95\xC2\x82\xB6\x82\xC4\x82\xA2\x82\xC8\x82\xA2 $ \x82\xCD\nLaTeX "
+    "\x82\xCC\x83R\x83\x81\x83\x93\x83g\x81"
     "C\x97\xF1\x82\xCC\x8B\xE6\x90\xD8\x82\xE8\x81"
-    "C\n\x88\xF8\x90\x94\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB7\x81"
-    "B/escape \x8EQ\x8F\xC6): {lines}";
+    "C\x88\xF8\x90\x94\x81"
+    "C\x83G\x83\x89\x81[\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB7\n(/escape "
+    "\x8EQ\x8F\xC6): {lines}";
+// "空の行は飛ばしました: {lines}"
+constexpr std::string_view kEmptyLinesNotice =
+    "\x8B\xF3\x82\xCC\x8Ds\x82\xCD\x94\xF2\x82\xCE\x82\xB5\x82\xDC\x82\xB5\x82"
+    "\xBD: {lines}";
+// "表が UTF-8 のようです (UTF-8 の表は /utf8 で読めます)"
+constexpr std::string_view kLooksLikeUtf8Notice =
+    "\x95\\\x82\xAA UTF-8 \x82\xCC\x82\xE6\x82\xA4\x82\xC5\x82\xB7 (UTF-8 "
+    "\x82\xCC\x95\\\x82\xCD /utf8 \x82\xC5\x93\xC7\x82\xDF\x82\xDC\x82\xB7)";
 // "引用符が表の終わりまで閉じていないので，\nその行の終わりで閉じました:
 // {lines}"
 constexpr std::string_view kUnclosedQuoteNotice =
@@ -51,24 +63,70 @@ constexpr std::string_view kManyLines =
     "{lines} \x8Ds\x96\xDA\x82\xD9\x82\xA9 {more} \x8Ds";
 
 constexpr std::array<std::string_view, TableNotices::kKinds> kNotices = {
-    kLineFeedsNotice, kUnclosedQuoteNotice, kTooManyCellsNotice, kFilledNotice,
-    kUnescapedSpecialsNotice};
+    kLineFeedsNotice,    kUnclosedQuoteNotice, kEmptyLinesNotice,
+    kTooManyCellsNotice, kFilledNotice,        kUnescapedSpecialsNotice};
 
 }  // namespace
 
 bool holds_unescaped_special(std::string_view text, const CharacterSet& set) {
   std::size_t backslashes = 0;
+  bool math = false;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = set.length_at(text, i);
     const char c = text[i];
-    if (length == 1 && (c == '%' || c == '&' || c == '#') &&
-        backslashes % 2 == 0) {
-      return true;
+    if (length == 1) {
+      if (backslashes % 2 == 0) {
+        if (c == '%' || c == '&' || c == '#') return true;
+        if (c == '$') math = !math;
+        if ((c == '_' || c == '^') && !math) return true;
+      } else if (c == '(' || c == ')') {
+        math = c == '(';
+      }
     }
     backslashes = length == 1 && c == kBackslash ? backslashes + 1 : 0;
     i += length;
   }
-  return false;
+  return math;
+}
+
+bool is_well_formed_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = [&](std::size_t at) {
+      return static_cast<unsigned char>(text[at]);
+    };
+    const unsigned char first = byte(i);
+    if (first < 0x80) {
+      ++i;
+      continue;
+    }
+    // The sequence's length, and the range its second byte must lie in,
+    // which refuses overlong forms, surrogates and code points past
+    // U+10FFFF; any later byte is 0x80 to 0xBF.
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+      length = 2;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+      length = 3;
+      if (first == 0xE0) low = 0xA0;
+      if (first == 0xED) high = 0x9F;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+      length = 4;
+      if (first == 0xF0) low = 0x90;
+      if (first == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) {
+      return false;
+    }
+    for (std::size_t k = 2; k < length; ++k) {
+      if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return false;
+    }
+    i += length;
+  }
+  return true;
 }
 
 void TableNotices::line_read(std::string_view line) {
@@ -93,6 +151,11 @@ void TableNotices::note_row(int separators, int reference_separators) {
   if (special_in_row_) lines_[kUnescapedSpecials].add(row_line_number_);
 }
 
+void TableNotices::note_high_bytes(std::string_view line) {
+  if (utf8_look_ == Utf8Look::not_utf8) return;
+  utf8_look_ = is_well_formed_utf8(line) ? Utf8Look::utf8 : Utf8Look::not_utf8;
+}
+
 std::string TableNotices::named_lines(Run& run, std::size_t kind) const {
   const Lines& lines = lines_[kind];
   std::string named;
@@ -113,6 +176,12 @@ std::string TableNotices::named_lines(Run& run, std::size_t kind) const {
 
 void TableNotices::tell(Run& run) const {
   if (!user_sees(run, WithoutTerminal::unseen)) return;
+  // Read in the wrong character set, the table's other notices may be
+  // owed to that alone.
+  if (utf8_look_ == Utf8Look::utf8) {
+    tell_user(run, user_text(run, kLooksLikeUtf8Notice, {}),
+              WithoutTerminal::unseen);
+  }
   for (std::size_t kind = 0; kind < kKinds; ++kind) {
     if (lines_[kind].count == 0) continue;
     tell_user(

@@ -7,28 +7,25 @@
 #include <string>
 #include <string_view>
 
+#include "convert/latex_specials.h"
 #include "services/character_set.h"
 #include "services/run.h"
 
 namespace kolmaker::convert {
 
-// Whether a text holds a "%", "&" or "#" that no backslash escapes, which
-// LaTeX takes as a comment, a column or a parameter. Read by character: the
-// 0x5C second byte of a Shift-JIS character escapes nothing, and only an odd
-// run of backslashes escapes what follows it.
+// Whether a text holds what LaTeX does not print as typed and may stop at:
+// a "%", "&" or "#" that no backslash escapes, which LaTeX takes as a
+// comment, a column or a parameter; a "_" or "^" outside math; or a "$"
+// that no "$" closes. Math is what stands between two "$", or between "\("
+// and "\)". Read by character: the 0x5C second byte of a Shift-JIS
+// character escapes nothing, and only an odd run of backslashes escapes
+// what follows it.
 bool holds_unescaped_special(std::string_view text, const CharacterSet& set);
 
-// Whether a text holds a byte of those specials at all: most rows hold none,
-// and are read no further.
-inline bool holds_special_byte(std::string_view text) {
-  // "#", "%" and "&" are 0x23, 0x25 and 0x26; "$" between them is none.
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c - '#') <= '&' - '#' && c != '$') {
-      return true;
-    }
-  }
-  return false;
-}
+// Whether every byte above 0x7F in the text is part of a well-formed UTF-8
+// sequence, of the shortest form, for a code point up to U+10FFFF that is
+// no surrogate.
+bool is_well_formed_utf8(std::string_view text);
 
 class TableNotices {
  public:
@@ -44,6 +41,11 @@ class TableNotices {
   void watch_specials(bool specials_as_typed) {
     specials_as_typed_ = specials_as_typed;
   }
+  // Whether a table read in a character set other than UTF-8 is looked at
+  // for the bytes of UTF-8, which /utf8 reads.
+  void watch_utf8_look(bool watch) {
+    utf8_look_ = watch ? Utf8Look::none_seen : Utf8Look::not_watched;
+  }
   // Each line as it is read, comments and the table's end included: the
   // lines are counted from 1, and a row is named by its first line.
   void line_read(std::string_view line);
@@ -58,15 +60,20 @@ class TableNotices {
   // The row's quote stayed open to the end of the table, and was taken as
   // closed at the end of its first line.
   void quote_left_open() { lines_[kUnclosedQuote].add(row_line_number_); }
+  // The line just read holds no value, and was left out.
+  void empty_line_skipped() { lines_[kEmptyLines].add(row_line_number_); }
   // A line that is to be a row, before it is stored.
   void row_line(std::string_view line, const CharacterSet& set) {
-    row_line(line, set, holds_special_byte(line));
+    row_line(line, set, line_bytes(line));
   }
-  // The same for a line already seen to hold a special's byte or none.
+  // The same for a line whose bytes were seen already.
   void row_line(std::string_view line, const CharacterSet& set,
-                bool special_byte) {
-    special_in_row_ = specials_as_typed_ && special_byte &&
+                LineBytes bytes) {
+    special_in_row_ = specials_as_typed_ && bytes.special &&
                       holds_unescaped_special(line, set);
+    if (bytes.high && utf8_look_ != Utf8Look::not_watched) [[unlikely]] {
+      note_high_bytes(line);
+    }
   }
   // The row just stored, by the column counts row building left.
   void row_stored(int separators, int reference_separators) {
@@ -81,6 +88,7 @@ class TableNotices {
   enum Kind : std::size_t {
     kLineFeeds,
     kUnclosedQuote,
+    kEmptyLines,
     kTooManyCells,
     kFilled,
     kUnescapedSpecials,
@@ -100,6 +108,7 @@ class TableNotices {
   };
 
   void note_row(int separators, int reference_separators);
+  void note_high_bytes(std::string_view line);
   // The lines a notice of the kind names, in the user's language.
   std::string named_lines(Run& run, std::size_t kind) const;
 
@@ -109,6 +118,10 @@ class TableNotices {
   bool line_feeds_stay_ = false;
   bool specials_as_typed_ = true;
   bool special_in_row_ = false;
+  // What the rows' bytes above 0x7F were: none yet, all of them parts of
+  // UTF-8 sequences, or not.
+  enum class Utf8Look { not_watched, none_seen, utf8, not_utf8 };
+  Utf8Look utf8_look_ = Utf8Look::not_watched;
 };
 
 }  // namespace kolmaker::convert

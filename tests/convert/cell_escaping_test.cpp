@@ -26,15 +26,18 @@ TEST(CellEscapingTest, EachSpecialPrintsAsTyped) {
       {"underscore", "a_b", "a\\_b"},
       {"dollar", "$5", "\\$5"},
       {"circumflex", "x^2", "x\\^{}2"},
-      {"tilde", "~", "\\~{}"},
+      {"tilde", "~5 s", "\\textasciitilde{}5 s"},
       {"less than", "<", "\\textless{}"},
       {"greater than", ">", "\\textgreater{}"},
       {"bar", "|", "\\textbar{}"},
-      {"nothing special", "Name 1.5 -x \"q\" (a) [b] @!?",
-       "Name 1.5 -x \"q\" (a) [b] @!?"},
-      {"only specials", "\\{}%&#_$^~<>|",
-       "\\textbackslash{}\\{\\}\\%\\&\\#\\_\\$\\^{}\\~{}\\textless{}"
-       "\\textgreater{}\\textbar{}"},
+      {"backquote", "`a`", "\\textasciigrave{}a\\textasciigrave{}"},
+      {"double quote", "\"q\"", "\\texttt{\\char34}q\\texttt{\\char34}"},
+      {"nothing special", "Name 1.5 -x (a) [b] @!? it's a-b",
+       "Name 1.5 -x (a) [b] @!? it's a-b"},
+      {"only specials", "\\{}%&#_$^~<>|`\"",
+       "\\textbackslash{}\\{\\}\\%\\&\\#\\_\\$\\^{}\\textasciitilde{}"
+       "\\textless{}\\textgreater{}\\textbar{}\\textasciigrave{}"
+       "\\texttt{\\char34}"},
       {"an escape typed is escaped again", "\\%", "\\textbackslash{}\\%"},
       {"empty", "", ""},
   };
@@ -67,6 +70,29 @@ TEST(CellEscapingTest, BytesOfALongerCharacterAreNeverEscaped) {
             "\xE8\xA1\xA8\\textbackslash{}\\_");
 }
 
+// The fonts join "--" into an en dash, "---" into an em dash, "''" and
+// "``" into double quotes, ",," into a low quote, "<<" and ">>" into
+// guillemets, "!`" and "?`" into inverted marks: none is left to join.
+TEST(CellEscapingTest, NoLigatureIsLeftToTheFonts) {
+  const std::vector<Case> cases = {
+      {"en dash", "a--b", "a-{}-b"},
+      {"em dash", "x---y", "x-{}-{}-y"},
+      {"a listing of permissions", "-rw-r--r--", "-rw-r-{}-r-{}-"},
+      {"closing double quote", "''", "'{}'"},
+      {"opening double quote", "``", "\\textasciigrave{}\\textasciigrave{}"},
+      {"low double quote", ",,", ",{},"},
+      {"guillemets", "<<>>",
+       "\\textless{}\\textless{}\\textgreater{}\\textgreater{}"},
+      {"inverted marks", "!`?`", "!\\textasciigrave{}?\\textasciigrave{}"},
+      {"lone bytes join nothing", "a-b 'c' d,e", "a-b 'c' d,e"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(escaped(c.text, shift_jis()), c.escaped);
+    EXPECT_EQ(escaped(c.text, utf8()), c.escaped);
+  }
+}
+
 TEST(CellEscapingTest, TheFrontOfACellIsTheProgramsOwn) {
   const std::vector<Cell> cells = {
       {"$-$", "5%"}, {" ", "~"}, {"", "a&b"}, {"", ""}};
@@ -75,8 +101,8 @@ TEST(CellEscapingTest, TheFrontOfACellIsTheProgramsOwn) {
   for (const Cell& cell : escaped_cells().apply(cells, shift_jis(), room)) {
     written.push_back(std::string(cell.front) + std::string(cell.rest));
   }
-  EXPECT_EQ(written,
-            (std::vector<std::string>{"$-$5\\%", " \\~{}", "a\\&b", ""}));
+  EXPECT_EQ(written, (std::vector<std::string>{"$-$5\\%", " \\textasciitilde{}",
+                                               "a\\&b", ""}));
 
   const std::vector<Cell> kept = {{"$-$", "5%"}};
   const std::span<const Cell> same =

@@ -100,10 +100,11 @@ TEST(CellTokenizerRoomTest, ALineThatFillsTheStoreIsFailure14) {
 
 // The cells as the splitter takes them from the line cleaned of its blanks
 // at both ends, each as its front and rest joined.
-std::vector<std::string> split_by_splitter(std::string_view line) {
+std::vector<std::string> split_by_splitter(std::string_view line,
+                                           const CellRules& rules) {
   line.remove_prefix(leading_blanks(line, shift_jis()));
   line = line.substr(0, without_trailing_blanks(line, shift_jis()));
-  CellSplitter splitter(line, shift_jis());
+  CellSplitter splitter(line, shift_jis(), rules);
   std::vector<std::string> cells;
   Cell cell;
   bool more = true;
@@ -130,34 +131,68 @@ std::vector<std::string> joined(std::span<const Cell> cells) {
   return texts;
 }
 
+struct NamedRules {
+  const char* name;
+  const CellRules& rules;
+};
+const NamedRules kRules[] = {
+    {"typed", kTypedRules}, {"printed", kPrintedRules}, {"data", kDataRules}};
+
 TEST(PlainLineTest, APlainLineSplitsAsTheSplitterSplitsIt) {
-  // Every line of up to five bytes of blanks, letters, minus and tilde.
+  // Every line of up to five bytes of blanks, letters, a digit, minus and
+  // tilde.
   const std::vector<std::string> lines =
-      lines_of(" a-~@", 5,
+      lines_of(" a5-~", 5,
                {"", " ", "a", "a b", "  a  b  ", "-", "~", "- ~ -3 ~x",
-                "--2 ~~", "a-b ~-", "% x", "@ @@"});
-  for (const std::string& line : lines) {
-    SCOPED_TRACE("[" + line + "]");
-    std::vector<Cell> cells(most_cells(line.size()));
-    const std::size_t count = split_plain(line, ' ', cells.data());
-    ASSERT_GT(count, 0u);
-    EXPECT_EQ(joined(std::span(cells).first(count)), split_by_splitter(line));
+                "--2 ~~", "a-b ~-", "% x", "@ @@", "-1.5e-3 -12% -nan"});
+  for (const NamedRules& r : kRules) {
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(std::string(r.name) + " [" + line + "]");
+      std::vector<Cell> cells(most_cells(line.size()));
+      const std::size_t count = split_plain(line, ' ', r.rules, cells.data());
+      ASSERT_GT(count, 0u);
+      EXPECT_EQ(joined(std::span(cells).first(count)),
+                split_by_splitter(line, r.rules));
+    }
+  }
+}
+
+TEST(PlainLineTest, EachRulesMakeTheirFronts) {
+  const std::string line = "-3 -x - ~ ~x \"-3\" \"~\"";
+  struct RulesCase {
+    const char* name;
+    const CellRules& rules;
+    std::vector<std::string> cells;
+  };
+  const std::vector<RulesCase> cases = {
+      {"typed",
+       kTypedRules,
+       {"$-$|3", "$-$|x", "$-$|", " |", " |x", "|-3", "|~"}},
+      {"printed",
+       kPrintedRules,
+       {"$-$|3", "|-x", "|-", " |", "|~x", "|-3", "|~"}},
+      {"data", kDataRules, {"$-$|3", "|-x", "|-", "|~", "|~x", "$-$|3", "|~"}},
+  };
+  for (const RulesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(split_by_splitter(line, c.rules), c.cells);
   }
 }
 
 TEST(PlainLineTest, APlainLineOfValuesSplitsAsAnyRowOfValues) {
   for (const char separator : {',', ';', '|'}) {
-    const std::string alphabet = std::string(" a-~") + separator;
+    const std::string alphabet = std::string(" 5-~") + separator;
     for (const std::string& line :
          lines_of(alphabet, 5, {" - 5 , ~x ,, ", "a b ,c  d"})) {
       std::string shown = line;
       std::replace(shown.begin(), shown.end(), separator, ',');
       SCOPED_TRACE(std::string(1, separator) + " [" + shown + "]");
       std::vector<Cell> cells(most_cells(line.size()));
-      const std::size_t count = split_plain(line, separator, cells.data());
+      const std::size_t count =
+          split_plain(line, separator, kDataRules, cells.data());
       ASSERT_GT(count, 0u);
       RowCells whole;
-      split_csv_row(line, separator, shift_jis(), whole);
+      split_csv_row(line, separator, shift_jis(), kDataRules, whole);
       EXPECT_EQ(joined(std::span(cells).first(count)), joined(whole.cells()));
     }
   }
@@ -169,8 +204,8 @@ TEST(PlainLineTest, AnyOtherLineIsLeftToTheSplitter) {
         "\x1B", "\xA0", "a,\"b\""}) {
     SCOPED_TRACE(::testing::PrintToString(line));
     std::vector<Cell> cells(most_cells(line.size()));
-    EXPECT_EQ(split_plain(line, ' ', cells.data()), 0u);
-    EXPECT_EQ(split_plain(line, ',', cells.data()), 0u);
+    EXPECT_EQ(split_plain(line, ' ', kTypedRules, cells.data()), 0u);
+    EXPECT_EQ(split_plain(line, ',', kDataRules, cells.data()), 0u);
   }
 }
 

@@ -8,26 +8,66 @@
 namespace kolmaker::convert {
 namespace {
 
-TEST(ColumnAlignmentTest, WhatCountsAsANumber) {
+std::string letters(const ColumnAlignment& alignment, std::size_t columns);
+
+// A column of a header and one cell is set right exactly when the cell is a
+// number, with the sign its front or its text gives it.
+TEST(ColumnAlignmentTest, ACellBelowTheHeadIsANumberByTheGrammar) {
   struct Case {
+    std::string front;
     std::string text;
     bool number;
   };
   const std::vector<Case> cases = {
-      {"12", true},         {"-3", true},
-      {"$-$3", true},       {"3.14", true},
-      {"-0,5", true},       {".5", true},
-      {"5.", true},         {" 7 ", true},
-      {"1,234,567", false}, {"1.2.3", false},
-      {"1e5", false},       {"+4", false},
-      {"--4", false},       {"-", false},
-      {"", false},          {".", false},
-      {"12a", false},       {"$-$", false},
-      {"N/A", false},       {"\xEF\xBC\x91", false},
+      {"", "12", true},
+      {"", "-3", true},
+      {"$-$", "3", true},
+      {"", "$-$3", true},
+      {"", "+5", true},
+      {"", "1.2e-5", true},
+      {"", "1,234.5", true},
+      {"", "1.234,5", true},
+      {"", "12%", true},
+      {"", "NaN", true},
+      {"", "-Inf", true},
+      {"", " 7 ", true},
+      {"$-$", "1,5", true},
+      {"",
+       "\xE2\x88\x92"
+       "3",
+       true},
+      {"$-$", "-3", false},
+      {"$-$", "+3", false},
+      {"", "--4", false},
+      {"", "1,23,4", false},
+      {"", "12a", false},
+      {"", "N/A", false},
+      {"", "12\\%", false},
+      {" ", "x", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("[" + c.text + "]");
-    EXPECT_EQ(looks_like_number(c.text), c.number);
+    SCOPED_TRACE("[" + c.front + "|" + c.text + "]");
+    ColumnAlignment alignment = ColumnAlignment::by_cells();
+    alignment.cell(0, {"", "head"}, utf8());
+    alignment.row_done(false);
+    alignment.cell(0, {c.front, c.text}, utf8());
+    alignment.row_done(true);
+    EXPECT_EQ(letters(alignment, 1), c.number ? "r" : "l");
+  }
+}
+
+// U+2212 is a sign only where the table is read as UTF-8.
+TEST(ColumnAlignmentTest, TheMinusSignCountsInUtf8Only) {
+  for (const bool in_utf8 : {true, false}) {
+    const CharacterSet& set = in_utf8 ? utf8() : shift_jis();
+    ColumnAlignment alignment = ColumnAlignment::by_cells();
+    alignment.cell(0,
+                   {"",
+                    "\xE2\x88\x92"
+                    "3"},
+                   set);
+    alignment.row_done(true);
+    EXPECT_EQ(letters(alignment, 1), in_utf8 ? "r" : "l");
   }
 }
 
@@ -105,7 +145,8 @@ TEST(ColumnAlignmentTest, ByCellsRightAlignsColumnsOfNumbers) {
     ColumnAlignment alignment = ColumnAlignment::by_cells();
     for (const Row& row : c.rows) {
       for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        alignment.cell(i, {row.cells[i].first, row.cells[i].second});
+        alignment.cell(i, {row.cells[i].first, row.cells[i].second},
+                       shift_jis());
       }
       alignment.row_done(row.counts);
     }

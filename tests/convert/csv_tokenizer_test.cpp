@@ -71,16 +71,27 @@ TEST(CsvTokenizerTest, SplitsARowIntoItsCells) {
       {"an empty row is one empty cell", "", ',', false, {""}},
       {"blanks alone are one empty cell", "   ", ',', false, {""}},
       {"an empty quoted cell", "\"\",x", ',', false, {"", "x"}},
-      {"the minus and the empty cell",
-       "-3,-,~,~x,x-y",
+      {"a minus before a number is the math minus, any other stays",
+       "-3,-0.37,-1.2e-5,-,-x,--help,--3,x-y",
        ',',
        false,
-       {"$-$|3", "$-$|", " |", " |x", "x-y"}},
-      {"a quoted cell is taken as typed",
-       "\"-3\",\"~x\"",
+       {"$-$|3", "$-$|0.37", "$-$|1.2e-5", "-", "-x", "--help", "--3", "x-y"}},
+      {"a tilde is text", "~,~x,~5 s", ',', false, {"~", "~x", "~5 s"}},
+      {"a quoted cell is ruled as an unquoted one",
+       "\"-0,37\";\"-x\";\"~\";\" -3\"",
+       ';',
+       false,
+       {"$-$|0,37", "-x", "~", " -3"}},
+      {"a quoted minus with text after its quote",
+       "\"-1\"5,x",
        ',',
        false,
-       {"-3", "~x"}},
+       {"$-$|15", "x"}},
+      {"a percent sign starts a cell like any other byte",
+       "%GC,length",
+       ',',
+       false,
+       {"%GC", "length"}},
       {"a quote left open ends with the row",
        "a,\"open, still",
        ',',
@@ -123,7 +134,8 @@ TEST(CsvTokenizerTest, SplitsARowIntoItsCells) {
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
     RowCells cells;
-    split_csv_row(c.row, c.separator, c.utf8 ? utf8() : shift_jis(), cells);
+    split_csv_row(c.row, c.separator, c.utf8 ? utf8() : shift_jis(), kDataRules,
+                  cells);
     EXPECT_EQ(written(cells), c.cells);
   }
 }
@@ -177,7 +189,7 @@ TEST(CellSyntaxTest, TabsAreBlanksUnlessTheyPartTheCells) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RowCells cells;
-    c.syntax.split(line, shift_jis(), cells);
+    c.syntax.split(line, shift_jis(), c.syntax.rules(unescaped_cells()), cells);
     EXPECT_EQ(written(cells), c.cells);
   }
 }

@@ -402,8 +402,9 @@ TEST(ReadingPhaseTest, AQuotedCellTakesTheLinesItRunsOver) {
        false,
        {" x  %y & z \\\\", " w & ??? \\\\"},
        filled + "line 4\n" +
-           "kolmaker: A %, & or # that no backslash escapes, which LaTeX "
-           "takes as a comment,\na column or a parameter (see /escape): "
+           "kolmaker: A %, & or # that no backslash escapes, a _ or ^ "
+           "outside $...$, or a $\nthat no $ closes, which LaTeX takes as a "
+           "comment, a column, a parameter\nor an error (see /escape): "
            "line 1\n"},
       {"a row that starts after a joined one is named by its own line",
        "\"a\nb\",c\nd\n",
@@ -420,11 +421,25 @@ TEST(ReadingPhaseTest, AQuotedCellTakesTheLinesItRunsOver) {
        false,
        {" a \\\\", " 5\" & x \\\\", " y & ??? \\\\"},
        unclosed + "lines 1, 2\n" + filled + "line 3\n"},
-      {"a comment read again",
+      {"a line that starts with a percent sign, read again, is a row",
        "a,\"b\n%c\nd,e\n",
        false,
-       {" a & b \\\\", " d & e \\\\"},
-       unclosed + "line 1\n"},
+       {" a & b \\\\", " %c & ??? \\\\", " d & e \\\\"},
+       unclosed + "line 1\n" + filled + "line 2\n" +
+           "kolmaker: A %, & or # that no backslash escapes, a _ or ^ "
+           "outside $...$, or a $\nthat no $ closes, which LaTeX takes as a "
+           "comment, a column, a parameter\nor an error (see /escape): "
+           "line 2\n"},
+      {"lines of blanks are no rows",
+       "a,b\n\n   \n\t\nc,d\n",
+       false,
+       {" a & b \\\\", " c & d \\\\"},
+       "kolmaker: Empty lines were skipped: lines 2, 3, 4\n"},
+      {"an empty line inside a quoted cell is part of it",
+       "a,\"b\n\nc\"\n",
+       false,
+       {" a & b  c \\\\"},
+       ""},
       {"typed: a quoted cell over two lines",
        "a,\"b\rc\"\rd,e\r\r",
        true,

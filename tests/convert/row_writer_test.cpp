@@ -158,15 +158,16 @@ TEST(PlainRowTest, WritesTheRowThePlanWrites) {
   for (const char separator : {' ', ',', ';', '|'}) {
     const CellSyntax& syntax =
         separator == ' ' ? blank_separated() : csv_separated(separator);
-    const std::string alphabet = std::string(" a-~&") + separator;
+    const CellRules& cell_rules = syntax.rules(unescaped_cells());
+    const std::string alphabet = std::string(" a5-~&") + separator;
     for (const std::string& line : testing::every_line(alphabet, 5)) {
       for (const int reference : {0, 1, 2, 4}) {
         for (const bool rules : {true, false}) {
           SCOPED_TRACE(std::string(1, separator) + " [" + line + "] " +
                        std::to_string(reference) + (rules ? " rules" : ""));
           std::vector<Cell> cells(most_cells(line.size()));
-          cells.resize(
-              split_plain(line, syntax.plain_separator(), cells.data()));
+          cells.resize(split_plain(line, syntax.plain_separator(), cell_rules,
+                                   cells.data()));
           ASSERT_FALSE(cells.empty());
           int planned_reference = reference;
           const TableFrame& frame = rules ? kRuledFrame : kNoFrame;
@@ -179,8 +180,9 @@ TEST(PlainRowTest, WritesTheRowThePlanWrites) {
           RowEnd written_end(frame);
           std::vector<char> out(600, '?');
           PlainRow row;
-          const bool written = write_plain_row(
-              line, separator, written_reference, written_end, out, row);
+          const bool written =
+              write_plain_row(line, separator, cell_rules, written_reference,
+                              written_end, out, row);
           // A row of too many cells is left to the plan, for its mark.
           ASSERT_EQ(written, !plan.shape.too_many);
           if (!written) continue;
@@ -189,7 +191,7 @@ TEST(PlainRowTest, WritesTheRowThePlanWrites) {
           EXPECT_EQ(row.separators, static_cast<int>(cells.size()) - 1);
           EXPECT_EQ(row.last.front, cells.back().front);
           EXPECT_EQ(row.last.rest, cells.back().rest);
-          EXPECT_EQ(row.special_byte, holds_special_byte(line));
+          EXPECT_EQ(row.special_byte, line_bytes(line).special);
         }
       }
     }
@@ -218,15 +220,16 @@ TEST(PlainRowTest, LeavesOtherLinesAndRowsThatDoNotFit) {
     RowEnd end(kRuledFrame);
     std::vector<char> out(c.room);
     PlainRow row;
-    EXPECT_FALSE(
-        write_plain_row(c.line, c.separator, reference, end, out, row));
+    EXPECT_FALSE(write_plain_row(c.line, c.separator, kTypedRules, reference,
+                                 end, out, row));
   }
   // With room to spare the last of them fits.
   int reference = 0;
   RowEnd end(kRuledFrame);
   std::vector<char> out(60);
   PlainRow row;
-  ASSERT_TRUE(write_plain_row("a b", ' ', reference, end, out, row));
+  ASSERT_TRUE(
+      write_plain_row("a b", ' ', kTypedRules, reference, end, out, row));
   EXPECT_EQ(std::string(out.data(), row.length),
             " a & b \\\\ \\hline % \\cline{1-2}");
 }

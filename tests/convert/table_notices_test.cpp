@@ -50,12 +50,50 @@ TEST(UnescapedSpecialTest, ReadByCharacter) {
       {"a character ending in 0x5C, then a backslash", sjis("表\\%"), false,
        true},
       {"UTF-8 characters", "表% ü", true, true},
+      {"an underscore outside math", "run_1", true, true},
+      {"a caret outside math", "x^2", true, true},
+      {"both inside math", "$x_1^2$", false, false},
+      {"after math closes", "$x$_1", true, true},
+      {"a dollar that no dollar closes", "$3", true, true},
+      {"two dollars close each other", "$3 and $4", false, false},
+      {"an escaped dollar opens nothing", "\\$3 \\_ \\^{}", false, false},
+      {"math between \\( and \\)", "\\(a_b\\) x", false, false},
+      {"a \\( that no \\) closes", "\\(a", true, true},
+      // ダ is 0x83 0x5F and タ 0x83 0x5E in Shift-JIS.
+      {"Shift-JIS second bytes 0x5F and 0x5E are no specials",
+       "\x83\x5F\x83\x5E", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(holds_unescaped_special(c.text, shift_jis()),
               c.shift_jis_special);
     EXPECT_EQ(holds_unescaped_special(c.text, utf8()), c.utf8_special);
+  }
+}
+
+TEST(Utf8LookTest, WellFormedSequencesOnly) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool well_formed;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII", "a b", true},
+      {"two, three and four bytes", "\xC3\x98 \xE8\xA1\xA8 \xF0\x9F\x98\x80",
+       true},
+      {"the last code point", "\xF4\x8F\xBF\xBF", true},
+      {"a lone continuation byte", "\x98", false},
+      {"cut short", "\xE8\xA1", false},
+      {"cut short by ASCII", "\xE8\xA1x", false},
+      {"an overlong form", "\xC0\xAF", false},
+      {"an overlong form of three bytes", "\xE0\x80\xAF", false},
+      {"a surrogate", "\xED\xA0\x80", false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"Shift-JIS", "\x95\x5C\x83\x5C", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(is_well_formed_utf8(c.text), c.well_formed);
   }
 }
 
@@ -179,6 +217,21 @@ TEST(NoticesTest, EachChangeTheRulesMadeIsToldWithItsLines) {
        "a b\r\n" + std::string(300, 'x') + "%\r\n",
        joined({on_display(notice_text(ja, ja.filled, "2")),
                on_display(notice_text(ja, ja.unescaped_specials, "2"))})},
+      {"an underscore and a caret outside math", "run_1 x^2\r\n",
+       on_display(notice_text(ja, ja.unescaped_specials, "1"))},
+      {"a dollar that no dollar closes", "a $3\r\n",
+       on_display(notice_text(ja, ja.unescaped_specials, "1"))},
+      {"math, and specials escaped", "$x_1$ \\(a^2\\) \\_\\$\\^{}\r\n", {}},
+      // Ø is 0xC3 0x98 in UTF-8: read as Shift-JIS, 0x98 takes the "_"
+      // after it as its second byte, and no special is seen.
+      {"a table in UTF-8", "\xC3\x98_1 x\r\n\xE8\xA1\xA8 y\r\n",
+       on_display(ja.looks_like_utf8)},
+      {"a table in Shift-JIS", sjis("表 ソ\r\n花子 x\r\n"), {}},
+      {"bytes of UTF-8 and one that is not",
+       "\xC3\x98 x\r\n\x95\x5C y\r\n",
+       {}},
+      {"a UTF-8 sequence cut short", "\xE8\xA1 x\r\n", {}},
+      {"UTF-8 in a comment only", "% \xC3\x98\r\na b\r\n", {}},
       {"every kind, in order", "a b\r\nc%\r\nd e f\r\ng\nh\r\n",
        joined({on_display(notice_text(ja, ja.line_feeds, "4")),
                on_display(notice_text(ja, ja.too_many_cells, "3")),

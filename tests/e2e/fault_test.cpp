@@ -596,9 +596,10 @@ TEST(FaultTest, HugeTablesEndEarlyInLittleMemory) {
   }
 }
 
-// A long last row, then a comment read into the room left: the store holds
-// the table, and so its document, with rules and without. The last row
-// without rules is written from where it is kept, taking no room.
+// A long last row, then a line read into the room left and not stored (a
+// comment, or a line of blanks among values): the store holds the table,
+// and so its document, with rules and without. The last row without rules
+// is written from where it is kept, taking no room.
 TEST(FaultTest, ALastRowNearTheStoresLimitIsWrittenWithoutRulesAsWithThem) {
   struct Case {
     const char* name;
@@ -611,11 +612,11 @@ TEST(FaultTest, ALastRowNearTheStoresLimitIsWrittenWithoutRulesAsWithThem) {
   const std::vector<Case> cases = {
       {"comma-separated, without rules",
        {"/csv", "/noline"},
-       csv_cell + "\n%" + std::string(6848, 'x') + "\n",
+       csv_cell + "\n" + std::string(6849, ' ') + "\n",
        document("\\begin{tabular}{c}", " " + csv_cell + " \r\n")},
       {"comma-separated, with rules",
        {"/csv"},
-       csv_cell + "\n%" + std::string(6848, 'x') + "\n",
+       csv_cell + "\n" + std::string(6849, ' ') + "\n",
        document("\\begin{tabular}{|c|} \\hline % \\hline",
                 " " + csv_cell + " \\\\ \\hline % \\cline{1-1}\r\n")},
       {"parted by blanks, without rules",

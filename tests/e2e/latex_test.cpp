@@ -899,7 +899,7 @@ const std::vector<OptionTable> kEscapedTables = {
 
 // A spreadsheet's export: a quoted comma, "" for a quote (which the
 // default fonts set as a closing quotation mark), an empty field, a quoted
-// cell over two lines, a negative number and a quoted minus, a hyphen.
+// cell over two lines, a negative number and a quoted one.
 const std::vector<OptionTable> kCsvTables = {
     {"Csv",
      {"/csv"},
@@ -911,7 +911,7 @@ const std::vector<OptionTable> kCsvTables = {
      {{"Name", "City", "Amount", "Note"},
       {"Taro", "Sendai, Miyagi", "−12.5", "say ”hi”"},
       {"Hanako", "3", "two lines"},
-      {"Jiro", "New York", "-5", "x"}}},
+      {"Jiro", "New York", "−5", "x"}}},
     {"CsvSemicolonUtf8",
      {"/utf8", "/csv:;"},
      kUtf8Document,
@@ -955,6 +955,79 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(kCsvTables),
                        ::testing::Values(Form::kInput, Form::kWholeDocument)),
     option_table_name);
+
+// Cells whose bytes the fonts would join into other glyphs (dashes, quotes,
+// guillemets, inverted marks, a double quote), a leading minus before a number
+// and before text, and a tilde before text: under /escape each prints as typed,
+// in the document's default font encoding and in T1. The default fonts have no
+// straight single quote, so there a "'" is the typographic one, and they set
+// a tilde as an accent over nothing, read as U+02DC.
+const std::string kLigaturesTable =
+    "a--b x---y `a` --help\n"
+    "``q'' ,,x <<y>> !`?`\n"
+    "-5 -rw-r--r-- ~5 a\"b\"\n";
+
+struct FontEncoding {
+  std::string name;
+  std::string preamble;
+  Rows rows;
+  // Whether pdftotext's layout of the page may be read: the T1 fonts made
+  // here are bitmaps, whose glyphs of the text companion fonts it places on
+  // lines of their own.
+  bool layout_read_back;
+};
+
+const FontEncoding kFontEncodings[] = {
+    {"OT1",
+     "\\documentclass{article}\n",
+     {{"a--b", "x---y", "`a`", "--help"},
+      {"``q’’", ",,x", "<<y>>", "!`?`"},
+      {"−5", "-rw-r--r--", "˜5", "a\"b\""}},
+     true},
+    {"T1",
+     "\\documentclass{article}\n\\usepackage[T1]{fontenc}\n",
+     {{"a--b", "x---y", "`a`", "--help"},
+      {"``q''", ",,x", "<<y>>", "!`?`"},
+      {"−5", "-rw-r--r--", "~5", "a\"b\""}},
+     false},
+};
+
+class LigaturesLatexTest
+    : public ::testing::TestWithParam<std::tuple<FontEncoding, bool>> {};
+
+TEST_P(LigaturesLatexTest, EscapedCellsPrintAsTypedInEitherFontEncoding) {
+  const auto& [encoding, utf8] = GetParam();
+  std::string missing;
+  const std::string pdflatex = tool("pdflatex", "texlive-latex-base", missing);
+  const std::string pdftotext = tool("pdftotext", "poppler-utils", missing);
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  const OptionTable table{"Ligatures",
+                          utf8 ? std::vector<std::string>{"/utf8", "/escape"}
+                               : std::vector<std::string>{"/escape"},
+                          utf8 ? kUtf8Document : kShiftJisDocument,
+                          kLigaturesTable,
+                          {}};
+  TempFolder folder;
+  write_document(folder, Form::kInput, converted_with(folder, table),
+                 encoding.preamble, table.mode);
+  typeset(pdflatex, {}, folder);
+  if (HasFailure()) return;
+  if (encoding.layout_read_back) {
+    expect_rows_read_back(pdftotext, folder, encoding.rows);
+    return;
+  }
+  EXPECT_EQ(words_by_line(composed(pdf_text(pdftotext, "-raw", folder))),
+            words_by_row(with_page_number(encoding.rows)))
+      << "the words of each row";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, LigaturesLatexTest,
+    ::testing::Combine(::testing::ValuesIn(kFontEncodings), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<LigaturesLatexTest::ParamType>& row) {
+      return std::get<0>(row.param).name +
+             (std::get<1>(row.param) ? "_Utf8" : "_ShiftJis");
+    });
 
 // --- Columns aligned: where pdftotext puts each word ---
 

@@ -144,28 +144,23 @@ void expect_runs(const std::vector<Case>& cases) {
 
 // --- /csv ---
 
-// A table as a spreadsheet exports it: a comment, a quoted cell with a
-// comma, one with "" for a quote, an empty field, a quoted cell over two
-// lines, a negative number, blanks around fields and a quoted minus.
+// A table as a spreadsheet exports it: a quoted cell with a comma, one with
+// "" for a quote, an empty field, a quoted cell over two lines, a negative
+// number, blanks around fields and a quoted negative number.
 const std::vector<std::string> kShiftJisExport = {
-    "% exported from a spreadsheet",
-    "Name,City,Amount,Note",
-    "Taro,\"Sendai, Miyagi\",-12.5,\"say \"\"hi\"\"\"",
-    "Hanako,,3,\"two",
-    "lines\"",
-    "花子, 東京 ,\"-5\",表",
-    "Jiro, \"a b\" ,0,",
+    "Name,City,Amount,Note", "Taro,\"Sendai, Miyagi\",-12.5,\"say \"\"hi\"\"\"",
+    "Hanako,,3,\"two",       "lines\"",
+    "花子, 東京 ,\"-5\",表", "Jiro, \"a b\" ,0,",
 };
 const char* const kShiftJisExportRows =
     " Name & City & Amount & Note \\\\ \\hline % \\cline{1-4}\n"
     " Taro & Sendai, Miyagi & $-$12.5 & say \"hi\" \\\\ \\hline % "
     "\\cline{1-4}\n"
     " Hanako &  & 3 & two lines \\\\ \\hline % \\cline{1-4}\n"
-    " 花子 & 東京 & -5 & 表 \\\\ \\hline % \\cline{1-4}\n"
+    " 花子 & 東京 & $-$5 & 表 \\\\ \\hline % \\cline{1-4}\n"
     " Jiro & a b & 0 &  \\\\ \\hline % \\cline{1-4}\n";
 // The same in UTF-8, with the letters of other languages.
 const std::vector<std::string> kUtf8Export = {
-    "% exported from a spreadsheet",
     "Name,City,Amount,Note",
     "René,\"São Paulo, SP\",-12.5,\"say \"\"olá\"\"\"",
     "Zoë,,3,\"two",
@@ -178,7 +173,7 @@ const char* const kUtf8ExportRows =
     " René & São Paulo, SP & $-$12.5 & say \"olá\" \\\\ \\hline % "
     "\\cline{1-4}\n"
     " Zoë &  & 3 & two lines \\\\ \\hline % \\cline{1-4}\n"
-    " Jürgen & Zürich & -5 & 表 \\\\ \\hline % \\cline{1-4}\n"
+    " Jürgen & Zürich & $-$5 & 表 \\\\ \\hline % \\cline{1-4}\n"
     " Straße & a b & 0 &  \\\\ \\hline % \\cline{1-4}\n";
 
 TEST(TableOptionsTest, ASpreadsheetExportWithEveryKindOfLineEnd) {
@@ -276,10 +271,12 @@ TEST(TableOptionsTest, TheSeparatorsAndTheRulesOfTheCells) {
        {"/csv:;/noline"},
        "a;b\r\n",
        rows("\\begin{tabular}{cc}", " a & b \n")},
-      {"a comment only at the start of a row",
+      {"no line is a comment: a first value may start with %",
        {"/csv"},
        "% note,x\r\n %a,b\r\n",
-       rows(kTwoColumns, " %a & b \\\\ \\hline % \\cline{1-2}\n")},
+       rows(kTwoColumns,
+            " % note & x \\\\ \\hline % \\cline{1-2}\n"
+            " %a & b \\\\ \\hline % \\cline{1-2}\n")},
       {"a % at the start of a quoted cell's next line is no comment",
        {"/csv"},
        "a,\"b\r\n% c\"\r\n",
@@ -296,12 +293,13 @@ TEST(TableOptionsTest, TheSeparatorsAndTheRulesOfTheCells) {
        {"/csv"},
        "  \"  \"  ,x\r\n",
        rows(kTwoColumns, "    & x \\\\ \\hline % \\cline{1-2}\n")},
-      {"a leading ~ and - unquoted, as typed when quoted",
+      {"a leading ~ is data, and a leading - too unless a number follows",
        {"/csv"},
-       "~,-x,x~\r\n\"~\",\"-x\",\"\"\r\n",
+       "~,-x,x~\r\n\"~\",\"-x\",\"\"\r\n-3,\"-0,37\",--help\r\n",
        rows(kThreeColumns,
-            "   & $-$x & x~ \\\\ \\hline % \\cline{1-3}\n"
-            " ~ & -x &  \\\\ \\hline % \\cline{1-3}\n")},
+            " ~ & -x & x~ \\\\ \\hline % \\cline{1-3}\n"
+            " ~ & -x &  \\\\ \\hline % \\cline{1-3}\n"
+            " $-$3 & $-$0,37 & --help \\\\ \\hline % \\cline{1-3}\n")},
       {"short rows are filled and long ones are comments",
        {"/csv"},
        "a,b,c\r\nd\r\ne,f,g,h\r\n",
@@ -388,6 +386,96 @@ TEST(TableOptionsTest, AQuoteStillOpenIsClosedAtTheEndOfItsLine) {
   }
 }
 
+// --- Tables from elsewhere, each value arriving whole ---
+
+std::string specials_notice(const std::string& lines) {
+  return error_stream_notice(notice_text(
+      kJapaneseNotices, kJapaneseNotices.unescaped_specials, lines));
+}
+
+// The tables users meet in spreadsheet exports and the output of other
+// programs, each as a user typed it, with the whole document and the
+// notices they are to get.
+TEST(TableOptionsTest, WhatOtherProgramsWriteArrivesWhole) {
+  constexpr char kTwoPlain[] = "\\begin{tabular}{cc}";
+  const std::vector<Case> cases = {
+      {"a first value that starts with %",
+       {"/utf8", "/csv", "/escape"},
+       "%GC,length\n45.2,1000\n",
+       utf8_document(kTwoColumns,
+                     " \\%GC & length \\\\ \\hline % \\cline{1-2}\n"
+                     " 45.2 & 1000 \\\\ \\hline % \\cline{1-2}\n")},
+      {"a tilde before text",
+       {"/utf8", "/csv", "/escape"},
+       "q,v\nduration,~5 s\n",
+       utf8_document(
+           kTwoColumns,
+           " q & v \\\\ \\hline % \\cline{1-2}\n"
+           " duration & \\textasciitilde{}5 s \\\\ \\hline % \\cline{1-2}\n")},
+      {"empty fields beyond the last column",
+       {"/utf8", "/csv"},
+       "a,b,c\n4,5,6,\n7,,,, ,\n",
+       utf8_document(kThreeColumns,
+                     " a & b & c \\\\ \\hline % \\cline{1-3}\n"
+                     " 4 & 5 & 6 \\\\ \\hline % \\cline{1-3}\n"
+                     " 7 &  &  \\\\ \\hline % \\cline{1-3}\n")},
+      {"a value beyond the last column makes a row of too many cells",
+       {"/utf8", "/csv"},
+       "a,b\n4,5,,6\n",
+       utf8_document(kTwoColumns,
+                     " a & b \\\\ \\hline % \\cline{1-2}\n"
+                     "% <<< Too many columns >>> %  4 & 5 &  & 6 \\\\ "
+                     "\\hline % \\cline{1-2}\n"),
+       error_stream_notice(notice_text(kJapaneseNotices,
+                                       kJapaneseNotices.too_many_cells, "2"))},
+      {"a negative number quoted or not, with a decimal comma",
+       {"/utf8", "/csv:;"},
+       "\"x\";\"-0,37\"\nx;-0,37\n\"-\";-x\n",
+       utf8_document(kTwoColumns,
+                     " x & $-$0,37 \\\\ \\hline % \\cline{1-2}\n"
+                     " x & $-$0,37 \\\\ \\hline % \\cline{1-2}\n"
+                     " - & -x \\\\ \\hline % \\cline{1-2}\n")},
+      {"a listing of files",
+       {"/utf8", "/escape", "/noline"},
+       "-rw-r--r-- 1 kim 1234 t.csv\n-rw------- 1 kim -5 x\n",
+       utf8_document("\\begin{tabular}{ccccc}",
+                     " -rw-r-{}-r-{}- & 1 & kim & 1234 & t.csv \\\\\n"
+                     " -rw-{}-{}-{}-{}-{}-{}- & 1 & kim & $-$5 & x \n")},
+      {"dashes and backquotes",
+       {"/utf8", "/escape", "/noline"},
+       "a--b x---y `a`\n",
+       utf8_document("\\begin{tabular}{ccc}",
+                     " a-{}-b & x-{}-{}-y & "
+                     "\\textasciigrave{}a\\textasciigrave{} \n")},
+      {"an underscore, a caret and a dollar that stop LaTeX",
+       {"/utf8", "/booktabs"},
+       "id val\nrun_1 5\nx^2 $3\n$x_1$ \\_\\$\n",
+       booktabs_document(true, kTwoPlain,
+                         "\\toprule\n id & val \\\\\n\\midrule\n"
+                         " run_1 & 5 \\\\\n x^2 & $3 \\\\\n"
+                         " $x_1$ & \\_\\$ \\\\\n\\bottomrule\n"),
+       specials_notice("2, 3")},
+      {"numbers of every spelling are set right",
+       {"/utf8", "/align:auto", "/noline"},
+       "v\n1.2e-5\n+5\n1,234.5\n12%\nNaN\n\xE2\x88\x92"
+       "3\n",
+       utf8_document("\\begin{tabular}{r}",
+                     " v \\\\\n 1.2e-5 \\\\\n +5 \\\\\n 1,234.5 \\\\\n"
+                     " 12% \\\\\n NaN \\\\\n \xE2\x88\x92"
+                     "3 \n"),
+       specials_notice("5")},
+      {"lines of blanks among values",
+       {"/utf8", "/csv"},
+       "a,b\n\n  \n1,2\n\n",
+       utf8_document(kTwoColumns,
+                     " a & b \\\\ \\hline % \\cline{1-2}\n"
+                     " 1 & 2 \\\\ \\hline % \\cline{1-2}\n"),
+       error_stream_notice(notice_text(
+           kJapaneseNotices, kJapaneseNotices.empty_lines, "2, 3, 5"))},
+  };
+  expect_runs(cases);
+}
+
 // --- /escape ---
 
 TEST(TableOptionsTest, EscapedCellsPrintAsTyped) {
@@ -409,20 +497,31 @@ TEST(TableOptionsTest, EscapedCellsPrintAsTyped) {
       {"an underscore", "a_b", "a\\_b"},
       {"a dollar", "$5", "\\$5"},
       {"a caret", "^", "\\^{}"},
-      {"a tilde after a letter", "a~", "a\\~{}"},
+      {"a tilde after a letter", "a~", "a\\textasciitilde{}"},
+      {"a tilde before text", "~5", "\\textasciitilde{}5"},
+      {"a backquote", "`a`", "\\textasciigrave{}a\\textasciigrave{}"},
+      {"a double quote", "5\"", "5\\texttt{\\char34}"},
+      {"dashes", "a--b---c", "a-{}-b-{}-{}-c"},
+      {"quotes the fonts would join", "''x,,", "'{}'x,{},"},
+      {"inverted marks", "!`?`", "!\\textasciigrave{}?\\textasciigrave{}"},
       {"a less-than sign", "<", "\\textless{}"},
       {"a greater-than sign", ">", "\\textgreater{}"},
       {"a bar", "|", "\\textbar{}"},
       {"specials alone, all of them", "\\{}%&#_$^~<>|",
-       "\\textbackslash{}\\{\\}\\%\\&\\#\\_\\$\\^{}\\~{}\\textless{}"
-       "\\textgreater{}\\textbar{}"},
+       "\\textbackslash{}\\{\\}\\%\\&\\#\\_\\$\\^{}\\textasciitilde{}"
+       "\\textless{}\\textgreater{}\\textbar{}"},
       {"a line break typed", "a\\\\b", "a\\textbackslash{}\\textbackslash{}b"},
       {"a command typed", "\\textbf{x}", "\\textbackslash{}textbf\\{x\\}"},
       {"a quoted cell with blanks", "\"a & b\"", "a \\& b"},
-      {"a leading minus stays the math minus", "-$5", "$-$\\$5"},
-      {"a leading tilde stays the empty cell's blank", "~%", " \\%"},
-      {"a quoted tilde is typed", "\"~\"", "\\~{}"},
-      {"a quoted minus is no special", "\"-5\"", "-5"},
+      {"a minus before a number is the math minus", "-5", "$-$5"},
+      {"and before a number of any spelling", "-1,234.5e-3%",
+       "$-$1,234.5e-3\\%"},
+      {"any other leading minus is typed", "-$5", "-\\$5"},
+      {"an option typed", "--help", "-{}-help"},
+      {"a lone minus is typed", "-", "-"},
+      {"a lone tilde is still the empty cell", "~", " "},
+      {"a quoted tilde is typed", "\"~\"", "\\textasciitilde{}"},
+      {"a quoted minus is typed", "\"-5\"", "-5"},
       {"Shift-JIS characters whose second byte is a backslash", "表ソ能",
        "表ソ能", false},
       {"a backslash after 表", "表\\", "表\\textbackslash{}", false},
@@ -454,17 +553,18 @@ TEST(TableOptionsTest, EscapedCellsPrintAsTyped) {
 // the same document; given twice, one counts.
 TEST(TableOptionsTest, EscapeAmongTheOtherOptionsInAnyOrder) {
   const std::string table = "R&D 50% -5\n~x a_b\n";
-  const std::string utf8_rules =
-      utf8_document(kThreeColumns,
-                    " R\\&D & 50\\% & $-$5 \\\\ \\hline % \\cline{1-3}\n"
-                    "  x & a\\_b & ??? \\\\ \\hline % \\cline{1-3}\n");
-  const std::string utf8_no_rules = utf8_document("\\begin{tabular}{ccc}",
-                                                  " R\\&D & 50\\% & $-$5 \\\\\n"
-                                                  "  x & a\\_b & ??? \n");
-  const std::string classic_rules =
-      document(kThreeColumns,
-               " R\\&D & 50\\% & $-$5 \\\\ \\hline % \\cline{1-3}\r\n"
-               "  x & a\\_b & ??? \\\\ \\hline % \\cline{1-3}\r\n");
+  const std::string utf8_rules = utf8_document(
+      kThreeColumns,
+      " R\\&D & 50\\% & $-$5 \\\\ \\hline % \\cline{1-3}\n"
+      " \\textasciitilde{}x & a\\_b & ??? \\\\ \\hline % \\cline{1-3}\n");
+  const std::string utf8_no_rules =
+      utf8_document("\\begin{tabular}{ccc}",
+                    " R\\&D & 50\\% & $-$5 \\\\\n"
+                    " \\textasciitilde{}x & a\\_b & ??? \n");
+  const std::string classic_rules = document(
+      kThreeColumns,
+      " R\\&D & 50\\% & $-$5 \\\\ \\hline % \\cline{1-3}\r\n"
+      " \\textasciitilde{}x & a\\_b & ??? \\\\ \\hline % \\cline{1-3}\r\n");
   struct Order {
     std::vector<std::string> options;
     std::string document;
@@ -625,13 +725,22 @@ TEST(TableOptionsTest, ColumnsAlignedByTheirCells) {
            "% <<< Too many columns >>> %  fig & 1 & x & 3 & 4 & 5 & 6 \\\\ "
            "\\hline % \\cline{1-6}\n"
            " kiwi & 2 & $-$1 &  &  &  \\\\ \\hline % \\cline{1-6}\n")},
+      {"numbers as programs and spreadsheets write them",
+       {"/align:auto"},
+       "a b c d e f g\r\n1 2 3 4 5 6 7\r\n"
+       "+5 1.2e-5 1,234.5 12% NaN 1.234,5 -Inf\r\n",
+       with_rules("|r|r|r|r|r|r|r|",
+                  " a & b & c & d & e & f & g \\\\ \\hline % \\cline{1-7}\n"
+                  " 1 & 2 & 3 & 4 & 5 & 6 & 7 \\\\ \\hline % \\cline{1-7}\n"
+                  " +5 & 1.2e-5 & 1,234.5 & 12% & NaN & 1.234,5 & $-$Inf \\\\ "
+                  "\\hline % \\cline{1-7}\n")},
       {"forms that are no number",
        {"/align:auto"},
-       "a b c d e f g\r\n1 2 3 4 5 6 7\r\n+5 1.2.3 1,000.5 12a 1e3 0x1F 8\r\n",
+       "a b c d e f g\r\n1 2 3 4 5 6 7\r\n1,23,4 1.2.3 1e 12a 12%% 0x1F 8\r\n",
        with_rules("|l|l|l|l|l|l|r|",
                   " a & b & c & d & e & f & g \\\\ \\hline % \\cline{1-7}\n"
                   " 1 & 2 & 3 & 4 & 5 & 6 & 7 \\\\ \\hline % \\cline{1-7}\n"
-                  " +5 & 1.2.3 & 1,000.5 & 12a & 1e3 & 0x1F & 8 \\\\ "
+                  " 1,23,4 & 1.2.3 & 1e & 12a & 12%% & 0x1F & 8 \\\\ "
                   "\\hline % \\cline{1-7}\n")},
       // A lone minus often marks a missing value in a column of numbers.
       {"a minus without digits counts for nothing",
@@ -662,7 +771,7 @@ TEST(TableOptionsTest, ColumnsAlignedByTheirCells) {
        "a,b\r\n--3,-3\r\n",
        with_rules("|l|r|",
                   " a & b \\\\ \\hline % \\cline{1-2}\n"
-                  " $-$-3 & $-$3 \\\\ \\hline % \\cline{1-2}\n")},
+                  " --3 & $-$3 \\\\ \\hline % \\cline{1-2}\n")},
       {"the first row does not count",
        {"/align:auto"},
        "1 Name\r\nx 2\r\ny -3\r\n",
@@ -679,7 +788,7 @@ TEST(TableOptionsTest, ColumnsAlignedByTheirCells) {
        "Name,Value,Text\r\nA,\"-5\",\"-5 m\"\r\nB,\"1,5\",\r\nC,,7\r\n",
        with_rules("|l|r|l|",
                   " Name & Value & Text \\\\ \\hline % \\cline{1-3}\n"
-                  " A & -5 & -5 m \\\\ \\hline % \\cline{1-3}\n"
+                  " A & $-$5 & -5 m \\\\ \\hline % \\cline{1-3}\n"
                   " B & 1,5 &  \\\\ \\hline % \\cline{1-3}\n"
                   " C &  & 7 \\\\ \\hline % \\cline{1-3}\n")},
       {"without rules",

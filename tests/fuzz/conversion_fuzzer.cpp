@@ -3,7 +3,8 @@
 // more with a mix of the table options chosen from the bytes; the document
 // goes to an in-memory standard output. A failure is an outcome like any
 // other; what may never happen is a document written from part of the input,
-// or with a row too many or too few, or a notice after a run that failed.
+// or with a row too many or too few, a value of a CSV table lost, a special
+// left unescaped under /escape, or a notice after a run that failed.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/cell_escaping.h"
+#include "services/character_set.h"
 #include "services/text_store.h"
 #include "support/expected_document.h"
 #include "support/fake_platform.h"
@@ -252,12 +255,24 @@ struct TableLines {
   // A row holds a line end of its own, so the document's lines are not one
   // per row.
   bool line_ends_inside = false;
-  // Read as CSV: a quoted cell may join lines, so there are at most as many
-  // rows as lines that are not comments, and exactly as many when no quote
-  // stands anywhere in the table. No cell holds a line end.
-  int most_csv_rows = 0;
+  // Read as CSV, a quoted cell may join lines. No cell holds a line end.
   bool quoted = false;
+  // Every byte is below 0x80.
+  bool ascii = false;
+  // Every byte is printable ASCII, a tab, a line end or a NUL, which a
+  // reader drops: the bytes of the lines are the bytes of the cells.
+  bool plain_text = false;
 };
+
+// Whether a line read as CSV holds a value: a byte that is neither a blank
+// nor a tab that parts no values. A line of wide blanks holds one here, but
+// none for the program, so the lines counted so are as many as the rows
+// only where the table holds no byte above 0x7F.
+bool holds_value(std::string_view line, char separator) {
+  return std::any_of(line.begin(), line.end(), [separator](char c) {
+    return c != ' ' && (c != '\t' || separator == '\t');
+  });
+}
 
 // What the notices on standard error start with, and some of them, in the
 // program's own language.
@@ -288,28 +303,34 @@ TableLines table_lines(std::string_view input, const Mode& mode) {
       table.line_ends_inside = true;
     }
   }
-  for (const std::string& line : mode.csv_lines(input)) {
-    if (!starts_with(line, "%")) ++table.most_csv_rows;
-  }
   // A quote is one byte in both character sets: no second byte of a
   // double-byte character is a quote.
   table.quoted = input.find('"') != std::string_view::npos;
+  table.ascii = std::all_of(input.begin(), input.end(), [](char b) {
+    return static_cast<unsigned char>(b) < 0x80;
+  });
+  table.plain_text = std::all_of(input.begin(), input.end(), [](char b) {
+    return (b >= ' ' && b <= '~') || b == '\t' || b == '\r' || b == '\n' ||
+           b == '\0';
+  });
   return table;
 }
 
 // What /align:auto makes of each column of a table whose cells say it
-// plainly: a number is digits after an optional "-", with at most one "." or
-// ","; a cell with a letter, a "-" past its start or two of "." and "," is
-// none. Only a table of such cells is judged, of letters, digits, "." "," and
-// "-" parted by one separator (and no empty cell but in CSV), no empty line
-// but comments, and a first row as wide as the table: its letters are then one
-// for each column, 0 where a cell leaves the column open (as "-" or "12." do),
-// and none at all for any other table.
+// plainly: digits after an optional "-", with at most one "." or "," and not
+// ending in one, are a number; a cell with a letter that no number holds, or
+// a "-" past its start and no letter, is none; a cell of some other mix, as
+// "1,234.5", "1e5" or "nan", is left to the program. Only a table of such
+// cells is judged, of letters, digits, "." "," and "-" parted by one
+// separator (and no empty cell but in CSV), no empty line but comments in
+// the table's own syntax, and a first row as wide as the table: its letters
+// are then one for each column, 0 where a cell leaves the column open (as
+// "-" or "12." do), and none at all for any other table.
 std::string auto_letters(const std::vector<std::string>& lines,
                          const TableOptions& options) {
   std::vector<std::vector<std::string>> rows;
   for (const std::string& line : lines) {
-    if (starts_with(line, "%")) continue;
+    if (!options.csv && starts_with(line, "%")) continue;
     if (line.empty()) return {};
     std::vector<std::string> cells(1);
     for (const char c : line) {
@@ -353,10 +374,23 @@ std::string auto_letters(const std::vector<std::string>& lines,
       const std::size_t points = static_cast<std::size_t>(
           std::count_if(cell.begin(), cell.end(),
                         [](char c) { return c == '.' || c == ','; }));
-      const bool minus = cell.front() == '-';
-      if (digits + points + (minus ? 1 : 0) < cell.size() || points > 1 ||
-          cell.find('-', 1) != std::string::npos) {
+      // The letters of exponents and of NaN, Inf and Infinity.
+      const auto in_numbers = [](char c) {
+        return std::string_view("eEnNaAiIfFtTyY").find(c) !=
+               std::string_view::npos;
+      };
+      const bool other_letter =
+          std::any_of(cell.begin(), cell.end(), [&](char c) {
+            return std::isalpha(static_cast<unsigned char>(c)) &&
+                   !in_numbers(c);
+          });
+      const bool number_letter =
+          std::any_of(cell.begin(), cell.end(), in_numbers);
+      if (other_letter ||
+          (!number_letter && cell.find('-', 1) != std::string::npos)) {
         words = true;
+      } else if (number_letter || points > 1) {
+        open = true;
       } else if (digits > 0 && !cell.ends_with('.') && !cell.ends_with(',')) {
         numbers = true;
       } else {
@@ -426,6 +460,77 @@ void check_column_line(const RunChoice& choice, std::string_view line,
           "not a column for each cell of the first row");
 }
 
+// Every value of a CSV table with no quote is in its document: as typed or
+// escaped, with the math minus for its leading "-" or not.
+void check_values_kept(std::string_view input, const RunChoice& choice,
+                       std::string_view output) {
+  const TableOptions& options = choice.options;
+  for (std::string line : choice.mode.csv_lines(input)) {
+    if (options.separator != '\t')
+      std::replace(line.begin(), line.end(), '\t', ' ');
+    std::size_t at = 0;
+    for (bool more = true; more;) {
+      const std::size_t end =
+          std::min(line.find(options.separator, at), line.size());
+      more = end < line.size();
+      std::string value = line.substr(at, end - at);
+      at = end + 1;
+      value.erase(0, value.find_first_not_of(' '));
+      value.erase(value.find_last_not_of(' ') + 1);
+      if (value.empty()) continue;
+      std::vector<std::string> spellings;
+      for (const bool minus : {false, true}) {
+        if (minus && value.front() != '-') continue;
+        const std::string front = minus ? "$-$" : "";
+        const std::string rest = minus ? value.substr(1) : value;
+        spellings.push_back(
+            front + (options.escape ? convert::escaped(rest, utf8()) : rest));
+      }
+      require(std::any_of(spellings.begin(), spellings.end(),
+                          [&](const std::string& spelling) {
+                            return output.find(spelling) !=
+                                   std::string_view::npos;
+                          }),
+              "a value of a CSV table is not in its document");
+    }
+  }
+}
+
+// A row of a document under /escape holds no LaTeX special and no pair of
+// bytes the fonts would join, but in the escapes and the program's own
+// LaTeX: the row end and its rule, the mark of a row of too many cells, the
+// math minus and " & " between the cells.
+void check_cells_escaped(std::string_view line) {
+  std::string row(line);
+  if (const std::size_t rule = row.find(" \\\\ \\hline % \\cline{");
+      rule != std::string::npos) {
+    row.erase(rule);
+  } else if (row.ends_with(" \\\\")) {
+    row.erase(row.size() - 3);
+  }
+  if (starts_with(row, kTooManyMark)) row.erase(0, kTooManyMark.size());
+  const auto replace_all = [&row](std::string_view from, std::string_view to) {
+    for (std::size_t at = row.find(from); at != std::string::npos;
+         at = row.find(from, at + to.size())) {
+      row.replace(at, from.size(), to);
+    }
+  };
+  for (const std::string_view escape :
+       {"\\textbackslash{}", "\\textasciitilde{}", "\\textasciigrave{}",
+        "\\texttt{\\char34}", "\\textless{}", "\\textgreater{}", "\\textbar{}",
+        "\\^{}", "\\{", "\\}", "\\%", "\\&", "\\#", "\\_", "\\$", "$-$"}) {
+    replace_all(escape, "X");
+  }
+  replace_all(" & ", " ");
+  for (const std::string_view pair : {"--", "''", ",,"}) {
+    require(row.find(pair) == std::string::npos,
+            "a ligature left unbroken under /escape");
+  }
+  replace_all("{}", "");
+  require(row.find_first_of("\\{}%&#_$^~<>|\"`") == std::string::npos,
+          "a LaTeX special left unescaped under /escape");
+}
+
 void check_document(std::string_view input, const RunChoice& choice,
                     const TableLines& table, const WholeRun& run,
                     const MemoryFiles::Reading& reading,
@@ -485,11 +590,16 @@ void check_document(std::string_view input, const RunChoice& choice,
 
   const int rows = run.state->row_count.value();
   if (options.csv) {
-    require(rows <= table.most_csv_rows,
-            "more rows than lines that are not comments, read as CSV");
-    require(table.quoted || rows == table.most_csv_rows,
-            "not one row per line that is not a comment, read as CSV with "
-            "no quote");
+    const std::vector<std::string> csv_lines = mode.csv_lines(input);
+    const int with_values = static_cast<int>(std::count_if(
+        csv_lines.begin(), csv_lines.end(), [&](const std::string& line) {
+          return holds_value(line, options.separator);
+        }));
+    require(rows <= with_values,
+            "more rows than lines that hold values, read as CSV");
+    require(table.quoted || !table.ascii || rows == with_values,
+            "not one row per line that holds values, read as CSV with no "
+            "quote");
   } else {
     require(rows == table.rows, "not one row per line that is not a comment");
   }
@@ -532,6 +642,16 @@ void check_document(std::string_view input, const RunChoice& choice,
   }
   require(lines.size() == static_cast<std::size_t>(rows) + rule_lines,
           "the document's rows are not the table's");
+  if (options.csv && !table.quoted && table.plain_text) {
+    check_values_kept(input, choice, output);
+  }
+  if (options.escape && table.ascii) {
+    for (const std::string_view line : lines) {
+      if (line != kTopRule && line != kMidRule && line != kBottomRule) {
+        check_cells_escaped(line);
+      }
+    }
+  }
 }
 
 // What a run leaves that another run of the same table must leave too.
@@ -647,10 +767,11 @@ class TableRuns {
     const Outcome by_default =
         convert({kDefaultMode, options, rules}, default_lines_);
     const Outcome utf8 = convert({kUtf8Mode, options, rules}, utf8_lines_);
-    // A document told of by notices is handed over once more to a standard
+    // A document told of by notices (a table of no rows may have notices
+    // too, and no document) is handed over once more to a standard
     // output that takes none of it, a full disk or a pipe with no reader as
     // the bytes choose: the run fails, and tells of nothing but its failure.
-    if (utf8.status == 0 && holds_notice(utf8.error_output)) {
+    if (utf8.status == 0 && utf8.rows > 0 && holds_notice(utf8.error_output)) {
       const OutputFault fault = input_.size() % 2 == 0
                                     ? OutputFault::disk_full
                                     : OutputFault::reader_gone;

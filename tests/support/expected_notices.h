@@ -15,6 +15,9 @@ struct NoticeTexts {
   std::string filled;
   std::string unescaped_specials;
   std::string unclosed_quote;
+  std::string empty_lines;
+  // Names no lines.
+  std::string looks_like_utf8;
   // The lines named: "{line}", or "{lines}" and "{more}".
   std::string one_line;
   std::string some_lines;
@@ -26,11 +29,13 @@ inline const NoticeTexts kJapaneseNotices = {
     "(/utf8 なら LF で改行します): {lines}",
     "セルが多すぎるので，LaTeX のコメントにしました: {lines}",
     "セルが足りないので，??? で埋めました: {lines}",
-    "エスケープされていない %, &, # があります (LaTeX "
-    "ではコメント，列の区切り，\n"
-    "引数になります。/escape 参照): {lines}",
+    "エスケープされていない %, &, #，$...$ の外の _ か ^，閉じていない $ は\n"
+    "LaTeX のコメント，列の区切り，引数，エラーになります\n"
+    "(/escape 参照): {lines}",
     "引用符が表の終わりまで閉じていないので，\n"
     "その行の終わりで閉じました: {lines}",
+    "空の行は飛ばしました: {lines}",
+    "表が UTF-8 のようです (UTF-8 の表は /utf8 で読めます)",
     "{line} 行目",
     "{lines} 行目",
     "{lines} 行目ほか {more} 行",
@@ -41,10 +46,13 @@ inline const NoticeTexts kEnglishNotices = {
     "(/utf8 ends lines at them): {lines}",
     "Too many cells, so written as LaTeX comments: {lines}",
     "Filled up with ??? cells: {lines}",
-    "A %, & or # that no backslash escapes, which LaTeX takes as a comment,\n"
-    "a column or a parameter (see /escape): {lines}",
+    "A %, & or # that no backslash escapes, a _ or ^ outside $...$, or a $\n"
+    "that no $ closes, which LaTeX takes as a comment, a column, a parameter\n"
+    "or an error (see /escape): {lines}",
     "A quote was still open at the end of the table,\n"
     "so it was closed at the end of its line: {lines}",
+    "Empty lines were skipped: {lines}",
+    "The table looks like UTF-8 (/utf8 reads a table in UTF-8)",
     "line {line}",
     "lines {lines}",
     "lines {lines} and {more} more",

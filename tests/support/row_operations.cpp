@@ -78,7 +78,7 @@ void add_cell(convert::ConversionState& state) {
   Text& row = state.rows[state.row_count];
   append_texts(row, {" ", state.cell_text.bytes(), " &"});
   state.alignment.cell(static_cast<std::size_t>(state.row_separators.value()),
-                       {{}, state.cell_text.bytes()});
+                       {{}, state.cell_text.bytes()}, state.characters());
   statement(state.run, Phase::rows, kCellAdded);
   state.row_separators += 1;
 }
@@ -88,7 +88,7 @@ void add_final_cell(convert::ConversionState& state) {
   Text& row = state.rows[state.row_count];
   append_texts(row, {" ", state.cell_text.bytes()});
   state.alignment.cell(static_cast<std::size_t>(state.row_separators.value()),
-                       {{}, state.cell_text.bytes()});
+                       {{}, state.cell_text.bytes()}, state.characters());
 }
 
 void finish_row(convert::ConversionState& state) {
