@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -191,7 +192,8 @@ FailureTable failure_table(std::istream& page, std::string_view heading) {
         const std::size_t first = number.find_first_not_of(' ');
         const std::size_t end = number.find_last_not_of(' ') + 1;
         if (first == std::string::npos ||
-            !std::all_of(number.begin() + first, number.begin() + end,
+            !std::all_of(number.begin() + static_cast<std::ptrdiff_t>(first),
+                         number.begin() + static_cast<std::ptrdiff_t>(end),
                          [](char c) { return c >= '0' && c <= '9'; })) {
           fault("an entry whose number is no number");
           break;
@@ -338,7 +340,8 @@ TEST(ManPageFailuresTest, EveryFailureARunCanEndWithIsListed) {
     SCOPED_TRACE(page.name);
     const std::map<int, std::string> names = page.program_names();
     const FailureTable table = table_of(page);
-    for (const auto& [number, name] : names) {
+    for (const auto& [failure_number, name] : names) {
+      const int number = failure_number;
       if (unreached(number)) continue;
       const bool listed =
           std::any_of(table.entries.begin(), table.entries.end(),

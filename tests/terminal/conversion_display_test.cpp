@@ -39,6 +39,30 @@ TEST_F(ConversionDisplayTest, ATableOfCommentsOnlySaysNothingWasEntered) {
   EXPECT_EQ(tmux.file("before"), tmux.file("after"));
 }
 
+// A table in UTF-8 read by default, as Shift-JIS: the notice at the terminal
+// names /utf8, and the document is what the default mode always wrote.
+// Ø is 0xC3 0x98, and 0x98 takes the "_" after it as its second byte.
+TEST_F(ConversionDisplayTest, ATableThatLooksLikeUtf8IsToldOfAtTheTerminal) {
+  Tmux tmux;
+  tmux.start("printf '\\303\\230_1 x\\r\\n' > t.txt\n" +
+             framed(testing::quoted_kolmaker_binary() +
+                    " /escape /noline t.txt > out"));
+  ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("after"); }))
+      << tmux.capture();
+  EXPECT_NE(tmux.capture().find(
+                "表が UTF-8 のようです (UTF-8 の表は /utf8 で読めます)"),
+            std::string::npos)
+      << tmux.capture();
+  EXPECT_EQ(tmux.file("status"), "0\n");
+  EXPECT_EQ(tmux.file("out"),
+            "% Output by kolumnmaker <2 Mar 1995>\r\n"
+            "% \\documentstyle{article}\r\n% \\begin{document}\r\n"
+            "\\begin{center}\r\n\\begin{tabular}{cc}\r\n"
+            " \xC3\x98_1 & x \r\n"
+            "\\end{tabular}\r\n\\end{center}\r\n% \\end{document}\r\n");
+  EXPECT_EQ(tmux.file("before"), tmux.file("after"));
+}
+
 // The keyboard is left to the terminal for the first moment of a run, so a
 // conversion over by then never sets the terminal: a pager it writes into
 // keeps its settings. Put back as they were, a change would not show in the
