@@ -45,6 +45,7 @@ class CellRules {
 
   constexpr CellRules(Minus minus, Tilde tilde, Quoted quoted)
       : minus_(minus), tilde_(tilde), quoted_(quoted) {}
+  constexpr bool operator==(const CellRules&) const = default;
 
   // The cell of unquoted bytes cut from a line, with the rule of its
   // first byte.

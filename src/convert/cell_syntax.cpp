@@ -12,8 +12,12 @@ namespace {
 
 constexpr char kTab = '\t';
 
+constexpr char kCommentMark = '%';
+
 class BlankSeparated : public CellSyntax {
  public:
+  BlankSeparated() : CellSyntax(kCommentMark, true) {}
+
   // Cells escaped to print as typed keep only the rules that no typed text
   // can mean otherwise.
   const CellRules& rules(const CellEscaping& escaping) const override {
@@ -21,7 +25,7 @@ class BlankSeparated : public CellSyntax {
   }
   // Only a "%" as the line's very first byte makes a comment.
   LineKind kind_of(std::string_view line, const CharacterSet&) const override {
-    return line.starts_with('%') ? LineKind::comment : LineKind::row;
+    return line.starts_with(kCommentMark) ? LineKind::comment : LineKind::row;
   }
   void split(std::string_view line, const CharacterSet& set,
              const CellRules& rules, RowCells& cells) const override {
@@ -46,7 +50,8 @@ class BlankSeparated : public CellSyntax {
 
 class CsvSeparated : public CellSyntax {
  public:
-  explicit CsvSeparated(char separator) : separator_(separator) {}
+  explicit CsvSeparated(char separator)
+      : CellSyntax('\0', false), separator_(separator) {}
 
   // Exported values are data, escaped or not.
   const CellRules& rules(const CellEscaping&) const override {

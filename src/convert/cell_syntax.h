@@ -31,6 +31,15 @@ class CellSyntax {
   // What the line, read as the first of a row, is.
   virtual LineKind kind_of(std::string_view line,
                            const CharacterSet& set) const = 0;
+  // Whether the line is a row by its first byte alone, as most lines are,
+  // so that the rows of a buffer are taken without a call for each; a line
+  // this leaves open is one for kind_of.
+  bool certainly_row(std::string_view line) const {
+    if (line.empty()) return blank_lines_are_rows_;
+    const auto first = static_cast<unsigned char>(line.front());
+    if (first == comment_mark_) return false;
+    return blank_lines_are_rows_ || (first > ' ' && first < 0x80);
+  }
   // Adds the cells of a row's line, as read, to cells, each by the rules;
   // their bytes lie in the line or in the list. Tabs are blanks, unless
   // they part the cells.
@@ -56,6 +65,17 @@ class CellSyntax {
   // the table's own syntax take it, cell by cell (see row_room.h), rather
   // than for the row and its last cell as a whole.
   virtual bool takes_room_cell_by_cell() const = 0;
+
+ protected:
+  // The byte that makes a comment of a line it starts ('\0' for none, as no
+  // line holds one), and whether a line of blanks alone is a row.
+  constexpr CellSyntax(char comment_mark, bool blank_lines_are_rows)
+      : comment_mark_(static_cast<unsigned char>(comment_mark)),
+        blank_lines_are_rows_(blank_lines_are_rows) {}
+
+ private:
+  unsigned char comment_mark_;
+  bool blank_lines_are_rows_;
 };
 
 const CellSyntax& blank_separated();

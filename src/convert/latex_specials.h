@@ -2,6 +2,7 @@
 // typed: most rows hold none of them, and are read no further.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace kolmaker::convert {
@@ -10,8 +11,15 @@ namespace kolmaker::convert {
 // parameter, and "_", "^" and "$", which stop it outside math.
 inline constexpr std::string_view kSpecialBytes = "#$%&^_";
 
+// Each byte's place in a table, looked up as every byte of a row is read.
+inline constexpr std::array<bool, 256> kIsSpecialByte = [] {
+  std::array<bool, 256> is{};
+  for (const char c : kSpecialBytes) is[static_cast<unsigned char>(c)] = true;
+  return is;
+}();
+
 constexpr bool is_special_byte(char c) {
-  return kSpecialBytes.find(c) != std::string_view::npos;
+  return kIsSpecialByte[static_cast<unsigned char>(c)];
 }
 
 // What the bytes of a row's line are, as far as the notices ask.

@@ -25,11 +25,6 @@ LineKind tested_line(const ConversionState& state, std::string_view line) {
   return state.syntax->kind_of(line, state.characters());
 }
 
-// Whether a line is a row, as the reading loop would test it.
-bool is_row(const ConversionState& state, std::string_view line) {
-  return state.syntax->kind_of(line, state.characters()) == LineKind::row;
-}
-
 // A quoted cell that the line leaves open takes the next line too.
 bool quote_runs_over(const ConversionState& state, std::string_view line) {
   return state.syntax->quotes_run_over_lines() &&
@@ -177,11 +172,12 @@ class TableLines {
 // A row line that lies whole in the file's buffer is read and stored at
 // once, with the statements of reading, testing and storing it made in
 // their order; the line is then never copied. False, with nothing read,
-// for any other line: a line that is no row, which is read as any line is,
-// or a line near the store's limit.
+// for any other line: a line that may be no row, which is read as any line
+// is, or a line near the store's limit.
 bool read_and_store_at_once(ConversionState& state, TableLines& lines,
                             RowPipeline& rows, std::string_view line) {
-  if (!is_row(state, line) || !rows.plan_buffered(state, line, 0)) {
+  if (!state.syntax->certainly_row(line) ||
+      !rows.plan_buffered(state, line, 0)) {
     return false;
   }
   statement(state.run, Phase::reading, kTestStatement);
@@ -226,7 +222,8 @@ bool read_and_store_at_once(ConversionState& state, TableLines& lines,
   bool stored = false;
   const bool quotes_run_over = state.syntax->quotes_run_over_lines();
   std::string_view line;
-  while (file->next_buffered_line(line) && is_row(state, line) &&
+  const CellSyntax& syntax = *state.syntax;
+  while (file->next_buffered_line(line) && syntax.certainly_row(line) &&
          rows.plan_buffered(state, line,
                             std::max(0, last_cell_room - kept_cell_room)) &&
          (!quotes_run_over || rows.written_plain() ||

@@ -17,7 +17,8 @@ RowPipeline::RowPipeline(const ConversionState& state)
                                !state.alignment.sees_cells()
                            ? state.syntax->plain_separator()
                            : '\0'),
-      end_(*state.frame) {}
+      end_(*state.frame),
+      plain_writer_(rules_) {}
 
 void RowPipeline::plan_from_cells(std::string_view line) {
   std::span<const Cell> cells;

@@ -99,6 +99,7 @@ class RowPipeline {
   // written the plain way; none where every row is planned from its cells.
   const char plain_separator_;
   RowEnd end_;
+  const PlainRowWriter plain_writer_;
 
   // The row planned: written where it is to be kept, or its plan from its
   // cells, which lie in one of the lists below.
@@ -124,8 +125,8 @@ class RowPipeline {
 void RowPipeline::plan(ConversionState& state, std::string_view line) {
   reference_ = state.reference_separators.value();
   written_ = plain_separator_ != '\0' &&
-             write_plain_row(line, plain_separator_, rules_, reference_, end_,
-                             state.rows.next_place(), plain_);
+             plain_writer_.write(line, plain_separator_, reference_, end_,
+                                 state.rows.next_place(), plain_);
   if (written_) {
     length_ = plain_.length;
   } else {

@@ -43,7 +43,8 @@ namespace {
 
 // The few bytes of a row end copied to out in two moves that may overlap,
 // cheaper for them than a call.
-void copy_short(std::string_view bytes, char* out) {
+[[gnu::always_inline]] inline void copy_short(std::string_view bytes,
+                                              char* out) {
   const std::size_t n = bytes.size();
   const char* const in = bytes.data();
   if (n >= 16 && n <= 32) {
@@ -102,43 +103,73 @@ void write_row(const RowPlan& plan, char* out) {
 
 namespace {
 
+// The fronts of the table's own rules, which are known when the program is
+// built: most rows of most tables are written by them, with no look at the
+// run's rules and no front that waits for its cell.
+struct TableFronts {
+  static constexpr bool kWait = false;
+  explicit TableFronts(const CellRules&) {}
+  static constexpr std::string_view front_for(char first) {
+    return kTypedRules.front_for(first);
+  }
+  static constexpr bool waits_for_cell(char) { return false; }
+  static Cell unquoted(std::string_view bytes) {
+    return kTypedRules.unquoted(bytes);
+  }
+};
+
+// The fronts of the rules the run chose.
+struct RunFronts {
+  static constexpr bool kWait = true;
+  explicit RunFronts(const CellRules& of) : rules(of) {}
+  std::string_view front_for(char first) const {
+    return rules.front_for(first);
+  }
+  bool waits_for_cell(char first) const { return rules.waits_for_cell(first); }
+  Cell unquoted(std::string_view bytes) const { return rules.unquoted(bytes); }
+  const CellRules& rules;
+};
+
 // Writes the cells of a plain line as they are cut: each after the " &"
 // that parts it from the one before, if any, and a blank; its first byte as
 // the cell rules make it; its bytes as they are, up to where it ends.
+template <typename Fronts>
 class PlainCellWriter {
  public:
   PlainCellWriter(const CellRules& rules, char* out)
-      : rules_(rules), out_(out) {}
+      : fronts_(rules), out_(out) {}
 
-  std::size_t begin(const char* start, const char* stop) {
+  [[gnu::always_inline]] std::size_t begin(const char* start,
+                                           const char* stop) {
     out_ = put_cell_start(cells_ == 0, out_);
     ++cells_;
-    cell_out_ = out_;
     std::size_t taken = 0;
     last_front_ = {};
-    waits_ = false;
     if (start != stop) {
-      if (const std::string_view front = rules_.front_for(*start);
+      if (const std::string_view front = fronts_.front_for(*start);
           !front.empty()) {
         // The room for the cell has room for the front's room.
         std::memcpy(out_, front.data(), kFrontRoom);
         out_ += front.size();
         last_front_ = front;
         taken = 1;
-      } else {
-        waits_ = rules_.waits_for_cell(*start);
+      } else if constexpr (Fronts::kWait) {
+        waits_ = fronts_.waits_for_cell(*start);
+        cell_out_ = out_;
       }
     }
     last_ = start + taken;
     return taken;
   }
-  void byte(char c) { *out_++ = c; }
-  void end(const char* end, std::size_t dropped) {
+  [[gnu::always_inline]] void byte(char c) { *out_++ = c; }
+  [[gnu::always_inline]] void end(const char* end, std::size_t dropped) {
     // A value's blanks at its end were written, and go.
     out_ -= dropped;
     last_end_ = end;
-    if (waits_) [[unlikely]] {
-      settle_front();
+    if constexpr (Fronts::kWait) {
+      if (waits_) [[unlikely]] {
+        settle_front();
+      }
     }
   }
 
@@ -153,10 +184,11 @@ class PlainCellWriter {
  private:
   // A cell whose front the rules make from the whole of it was written as
   // typed: the front, if any, takes the place of the bytes it stands for.
-  void settle_front() {
+  [[gnu::noinline]] void settle_front() {
+    waits_ = false;
     const std::string_view typed(last_,
                                  static_cast<std::size_t>(last_end_ - last_));
-    const Cell cell = rules_.unquoted(typed);
+    const Cell cell = fronts_.unquoted(typed);
     if (cell.front.empty()) return;
     const std::size_t skipped = typed.size() - cell.rest.size();
     std::memmove(cell_out_ + cell.front.size(), cell_out_ + skipped,
@@ -167,29 +199,29 @@ class PlainCellWriter {
     last_ += skipped;
   }
 
-  const CellRules& rules_;
+  const Fronts fronts_;
   char* out_;
-  // Where the cell being written starts, after what stands before it.
-  char* cell_out_ = nullptr;
+  // Whether the cell being written waits for its end to be given its
+  // front, and where it starts, after what stands before it.
   bool waits_ = false;
+  char* cell_out_ = nullptr;
   int cells_ = 0;
   std::string_view last_front_;
   const char* last_ = nullptr;
   const char* last_end_ = nullptr;
 };
 
-}  // namespace
-
-bool write_plain_row(std::string_view line, char separator,
-                     const CellRules& rules, int& reference_separators,
-                     RowEnd& end, std::span<char> out, PlainRow& row) {
+template <typename Fronts>
+bool write_plain_cells(std::string_view line, char separator,
+                       const CellRules& rules, int& reference_separators,
+                       RowEnd& end, std::span<char> out, PlainRow& row) {
   // The most a byte of the line can make: " &", a blank and "$-$", for a
   // cell of a lone "-".
   constexpr std::size_t kMostPerByte = 6;
   if (out.size() < kMostPerByte * (line.size() + 1)) return false;
   char* const room_end = out.data() + out.size();
   bool special = false;
-  PlainCellWriter cells(rules, out.data());
+  PlainCellWriter<Fronts> cells(rules, out.data());
   if (!cut_plain_line(line, separator, special, cells)) return false;
   char* o = cells.out();
   const int separators = cells.cells() - 1;
@@ -214,5 +246,19 @@ bool write_plain_row(std::string_view line, char separator,
   row.special_byte = special;
   return true;
 }
+
+}  // namespace
+
+bool write_plain_row(std::string_view line, char separator,
+                     const CellRules& rules, int& reference_separators,
+                     RowEnd& end, std::span<char> out, PlainRow& row) {
+  return PlainRowWriter(rules).write(line, separator, reference_separators, end,
+                                     out, row);
+}
+
+PlainRowWriter::PlainRowWriter(const CellRules& rules)
+    : rules_(rules),
+      write_(rules == kTypedRules ? &write_plain_cells<TableFronts>
+                                  : &write_plain_cells<RunFronts>) {}
 
 }  // namespace kolmaker::convert

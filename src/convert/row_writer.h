@@ -69,4 +69,21 @@ bool write_plain_row(std::string_view line, char separator,
                      const CellRules& rules, int& reference_separators,
                      RowEnd& end, std::span<char> out, PlainRow& row);
 
+// The same, for the rows of one set of rules, chosen once: the table's own
+// rules, which most rows are written by, are then never asked row by row.
+class PlainRowWriter {
+ public:
+  explicit PlainRowWriter(const CellRules& rules);
+  bool write(std::string_view line, char separator, int& reference_separators,
+             RowEnd& end, std::span<char> out, PlainRow& row) const {
+    return write_(line, separator, rules_, reference_separators, end, out, row);
+  }
+
+ private:
+  using Write = bool (*)(std::string_view, char, const CellRules&, int&,
+                         RowEnd&, std::span<char>, PlainRow&);
+  const CellRules& rules_;
+  Write write_;
+};
+
 }  // namespace kolmaker::convert
