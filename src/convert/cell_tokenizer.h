@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "convert/cell_rules.h"
-#include "convert/latex_specials.h"
+#include "convert/latex_bytes.h"
 #include "services/character_set.h"
 
 namespace kolmaker::convert {

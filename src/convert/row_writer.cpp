@@ -249,13 +249,6 @@ bool write_plain_cells(std::string_view line, char separator,
 
 }  // namespace
 
-bool write_plain_row(std::string_view line, char separator,
-                     const CellRules& rules, int& reference_separators,
-                     RowEnd& end, std::span<char> out, PlainRow& row) {
-  return PlainRowWriter(rules).write(line, separator, reference_separators, end,
-                                     out, row);
-}
-
 PlainRowWriter::PlainRowWriter(const CellRules& rules)
     : rules_(rules),
       write_(rules == kTypedRules ? &write_plain_cells<TableFronts>

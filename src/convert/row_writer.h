@@ -65,11 +65,7 @@ struct PlainRow {
   // Whether the line holds a byte of a LaTeX special at all.
   bool special_byte = false;
 };
-bool write_plain_row(std::string_view line, char separator,
-                     const CellRules& rules, int& reference_separators,
-                     RowEnd& end, std::span<char> out, PlainRow& row);
-
-// The same, for the rows of one set of rules, chosen once: the table's own
+// The writer of such rows by one set of rules, chosen once: the table's own
 // rules, which most rows are written by, are then never asked row by row.
 class PlainRowWriter {
  public:

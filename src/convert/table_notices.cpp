@@ -90,39 +90,13 @@ bool holds_unescaped_special(std::string_view text, const CharacterSet& set) {
 }
 
 bool is_well_formed_utf8(std::string_view text) {
+  // The UTF-8 set takes a byte that begins no whole sequence as a character
+  // of its own, and no byte above 0x7F is one.
+  const CharacterSet& set = utf8();
   for (std::size_t i = 0; i < text.size();) {
-    const auto byte = [&](std::size_t at) {
-      return static_cast<unsigned char>(text[at]);
-    };
-    const unsigned char first = byte(i);
-    if (first < 0x80) {
-      ++i;
-      continue;
-    }
-    // The sequence's length, and the range its second byte must lie in,
-    // which refuses overlong forms, surrogates and code points past
-    // U+10FFFF; any later byte is 0x80 to 0xBF.
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (first >= 0xC2 && first <= 0xDF) {
-      length = 2;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-      length = 3;
-      if (first == 0xE0) low = 0xA0;
-      if (first == 0xED) high = 0x9F;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-      length = 4;
-      if (first == 0xF0) low = 0x90;
-      if (first == 0xF4) high = 0x8F;
-    } else {
+    const std::size_t length = set.length_at(text, i);
+    if (length == 1 && static_cast<unsigned char>(text[i]) >= 0x80) {
       return false;
-    }
-    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) {
-      return false;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-      if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return false;
     }
     i += length;
   }

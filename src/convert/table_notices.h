@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/latex_specials.h"
+#include "convert/latex_bytes.h"
 #include "services/character_set.h"
 #include "services/run.h"
 

@@ -180,9 +180,9 @@ TEST(PlainRowTest, WritesTheRowThePlanWrites) {
           RowEnd written_end(frame);
           std::vector<char> out(600, '?');
           PlainRow row;
-          const bool written =
-              write_plain_row(line, separator, cell_rules, written_reference,
-                              written_end, out, row);
+          const bool written = PlainRowWriter(cell_rules)
+                                   .write(line, separator, written_reference,
+                                          written_end, out, row);
           // A row of too many cells is left to the plan, for its mark.
           ASSERT_EQ(written, !plan.shape.too_many);
           if (!written) continue;
@@ -220,8 +220,8 @@ TEST(PlainRowTest, LeavesOtherLinesAndRowsThatDoNotFit) {
     RowEnd end(kRuledFrame);
     std::vector<char> out(c.room);
     PlainRow row;
-    EXPECT_FALSE(write_plain_row(c.line, c.separator, kTypedRules, reference,
-                                 end, out, row));
+    EXPECT_FALSE(PlainRowWriter(kTypedRules)
+                     .write(c.line, c.separator, reference, end, out, row));
   }
   // With room to spare the last of them fits.
   int reference = 0;
@@ -229,7 +229,7 @@ TEST(PlainRowTest, LeavesOtherLinesAndRowsThatDoNotFit) {
   std::vector<char> out(60);
   PlainRow row;
   ASSERT_TRUE(
-      write_plain_row("a b", ' ', kTypedRules, reference, end, out, row));
+      PlainRowWriter(kTypedRules).write("a b", ' ', reference, end, out, row));
   EXPECT_EQ(std::string(out.data(), row.length),
             " a & b \\\\ \\hline % \\cline{1-2}");
 }

@@ -294,6 +294,12 @@ constexpr std::string_view kTopRule = "\\toprule";
 constexpr std::string_view kMidRule = "\\midrule";
 constexpr std::string_view kBottomRule = "\\bottomrule";
 
+bool is_ascii(std::string_view input) {
+  return std::all_of(input.begin(), input.end(), [](char b) {
+    return static_cast<unsigned char>(b) < 0x80;
+  });
+}
+
 TableLines table_lines(std::string_view input, const Mode& mode) {
   TableLines table;
   for (const std::string& line : mode.lines(input)) {
@@ -306,9 +312,7 @@ TableLines table_lines(std::string_view input, const Mode& mode) {
   // A quote is one byte in both character sets: no second byte of a
   // double-byte character is a quote.
   table.quoted = input.find('"') != std::string_view::npos;
-  table.ascii = std::all_of(input.begin(), input.end(), [](char b) {
-    return static_cast<unsigned char>(b) < 0x80;
-  });
+  table.ascii = is_ascii(input);
   table.plain_text = std::all_of(input.begin(), input.end(), [](char b) {
     return (b >= ' ' && b <= '~') || b == '\t' || b == '\r' || b == '\n' ||
            b == '\0';
@@ -665,12 +669,6 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-bool is_ascii(std::string_view input) {
-  return std::all_of(input.begin(), input.end(), [](char b) {
-    return static_cast<unsigned char>(b) < 0x80;
-  });
-}
-
 // A table of plain ASCII whose lines end in the same places by both
 // conventions: /utf8 makes the same run of it as the default does. Read as
 // CSV, any line end ends a line by both.
@@ -708,8 +706,7 @@ class TableRuns {
       : input_(input),
         default_lines_(table_lines(input, kDefaultMode)),
         utf8_lines_(table_lines(input, kUtf8Mode)),
-        reads_alike_(reads_alike(input)),
-        ascii_(is_ascii(input)) {
+        reads_alike_(reads_alike(input)) {
     files_.directory = kFolder;
     files_.add_file(kTablePath, std::string(input));
   }
@@ -780,7 +777,7 @@ class TableRuns {
       require(failed.status != 0,
               "a document that was not handed over, and a run that passed");
     }
-    if (!(options.csv ? ascii_ : reads_alike_)) return;
+    if (!(options.csv ? default_lines_.ascii : reads_alike_)) return;
     require(utf8.status == by_default.status && utf8.rows == by_default.rows &&
                 utf8.room_used == by_default.room_used,
             "a table of plain ASCII made another run under /utf8");
@@ -794,7 +791,6 @@ class TableRuns {
   TableLines default_lines_;
   TableLines utf8_lines_;
   bool reads_alike_;
-  bool ascii_;
   MemoryFiles files_;
 };
 
