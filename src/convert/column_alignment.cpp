@@ -59,6 +59,17 @@ void ColumnAlignment::note_row(bool counts) {
   row_.clear();
 }
 
+ColumnAlignment ColumnAlignment::fixed() const {
+  if (!by_cells_) return *this;
+  std::string letters;
+  for (std::size_t column = 0; column < columns_.size(); ++column) {
+    letters += letter(column);
+  }
+  // Columns no cell of a row below the first reached.
+  letters += kLeft;
+  return given(std::move(letters));
+}
+
 char ColumnAlignment::letter(std::size_t column) const {
   if (by_cells_) {
     const bool numbers = column < columns_.size() && columns_[column].number &&

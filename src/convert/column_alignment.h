@@ -49,6 +49,9 @@ class ColumnAlignment {
   }
 
   char letter(std::size_t column) const;
+  // The letters as the cells seen so far have chosen them, for every
+  // column, with no more cells to be seen.
+  ColumnAlignment fixed() const;
   // Whether the cells of the rows are to be seen at all.
   bool sees_cells() const { return by_cells_; }
 

@@ -16,6 +16,7 @@
 #include "convert/cell_syntax.h"
 #include "convert/column_alignment.h"
 #include "convert/line_source.h"
+#include "convert/streamed_rows.h"
 #include "convert/table_frame.h"
 #include "convert/table_notices.h"
 #include "services/int16.h"
@@ -171,6 +172,11 @@ struct ConversionState {
 
   // The character set of the table and of the command line.
   const CharacterSet& characters() const { return *character_set; }
+  // How many rows the table has, wherever they are.
+  std::size_t rows_read() const {
+    return streamed ? streamed->count()
+                    : static_cast<std::size_t>(row_count.value());
+  }
 
   // The run the conversion is part of, whose services it uses and whose
   // store its texts take their room from.
@@ -198,6 +204,9 @@ struct ConversionState {
   Int16 row_separators = 0;
   Text cell_text{run.texts()};
   RowTable rows{run.texts()};
+  // The rows of a table of any size, which go out as they come, in place
+  // of the row table; none where the table is kept in the text store.
+  std::unique_ptr<StreamedRows> streamed;
   // What the rules did to rows, told after the document.
   TableNotices notices;
 };

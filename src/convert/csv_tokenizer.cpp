@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "services/byte_scan.h"
 #include "services/text.h"
 
 namespace kolmaker::convert {
@@ -21,6 +22,7 @@ bool single_byte_at(std::string_view s, std::size_t i, char c,
 std::size_t separator_after(std::string_view s, std::size_t from,
                             char separator, const CharacterSet& set) {
   std::size_t i = std::min(from, s.size());
+  if (set.ascii_stands_alone()) return find_byte(s, separator, i);
   while (i < s.size() && !single_byte_at(s, i, separator, set)) {
     i += set.length_at(s, i);
   }
@@ -28,9 +30,21 @@ std::size_t separator_after(std::string_view s, std::size_t from,
 }
 
 // The bytes without the blanks at their start and end.
+// Most cells have no blank at either end, which a look at their first and
+// last bytes tells: the trims are asked only where one may stand.
+bool may_start_with_blank(std::string_view s, const CharacterSet& set) {
+  return !s.empty() && (s.front() == ' ' || s.front() == set.wide_blank()[0]);
+}
+bool may_end_with_blank(std::string_view s, const CharacterSet& set) {
+  return !s.empty() && (s.back() == ' ' || s.back() == set.wide_blank().back());
+}
+std::size_t blanks_at_start(std::string_view s, const CharacterSet& set) {
+  return may_start_with_blank(s, set) ? leading_blanks(s, set) : 0;
+}
 std::string_view trimmed(std::string_view s, const CharacterSet& set) {
-  s = s.substr(0, without_trailing_blanks(s, set));
-  return s.substr(leading_blanks(s, set));
+  if (may_end_with_blank(s, set))
+    s = s.substr(0, without_trailing_blanks(s, set));
+  return s.substr(blanks_at_start(s, set));
 }
 
 // Where the closing quote of the quoted cell that starts after the opening
@@ -39,6 +53,15 @@ std::string_view trimmed(std::string_view s, const CharacterSet& set) {
 std::size_t take_quoted(std::string_view s, std::size_t from,
                         const CharacterSet& set, std::string* out) {
   std::size_t i = from;
+  if (set.ascii_stands_alone()) {
+    for (;;) {
+      const std::size_t quote = find_byte(s, kQuote, i);
+      if (out != nullptr) out->append(s.substr(i, quote - i));
+      if (quote + 1 >= s.size() || s[quote + 1] != kQuote) return quote;
+      if (out != nullptr) *out += kQuote;
+      i = quote + 2;
+    }
+  }
   while (i < s.size()) {
     const std::size_t length = set.length_at(s, i);
     if (length == 1 && s[i] == kQuote) {
@@ -55,6 +78,19 @@ std::size_t take_quoted(std::string_view s, std::size_t from,
   return i;
 }
 
+// Whether the quoted cell whose opening quote stands at `at` has no "" in
+// it and nothing but blanks after its closing quote, where every quote is
+// found by its byte; end is then where its separator stands.
+bool lies_in_row(std::string_view row, std::size_t at, char separator,
+                 const CharacterSet& set, std::size_t& end) {
+  if (!set.ascii_stands_alone()) return false;
+  const std::size_t closing = find_byte(row, kQuote, at + 1);
+  if (closing + 1 < row.size() && row[closing + 1] == kQuote) return false;
+  end = separator_after(row, closing + 1, separator, set);
+  return closing + 1 >= end ||
+         trimmed(row.substr(closing + 1, end - closing - 1), set).empty();
+}
+
 }  // namespace
 
 bool quote_open_at_end(std::string_view text, char separator,
@@ -67,7 +103,7 @@ bool quote_open_at_end(std::string_view text, char separator,
   for (;;) {
     if (!quoted) {
       // The start of a cell: only a quote after its blanks opens one.
-      i += leading_blanks(text.substr(i), set);
+      i += blanks_at_start(text.substr(i), set);
       if (i >= text.size()) return false;
       if (!single_byte_at(text, i, kQuote, set)) {
         i = separator_after(text, i, separator, set) + 1;
@@ -89,9 +125,15 @@ void split_csv_row(std::string_view row, char separator,
                    RowCells& cells) {
   std::size_t i = 0;
   for (;;) {
-    i += leading_blanks(row.substr(i), set);
+    i += blanks_at_start(row.substr(i), set);
     std::size_t end = 0;
-    if (i < row.size() && single_byte_at(row, i, kQuote, set)) {
+    const bool quoted = i < row.size() && single_byte_at(row, i, kQuote, set);
+    if (quoted && lies_in_row(row, i, separator, set, end)) {
+      // Most quoted cells hold no quote of their own, and nothing after
+      // their closing quote: their bytes are the row's.
+      const std::size_t closing = find_byte(row, kQuote, i + 1);
+      cells.add(rules.quoted(row.substr(i + 1, closing - i - 1)));
+    } else if (quoted) {
       cells.begin_own();
       const std::size_t closing =
           take_quoted(row, i + 1, set, &cells.own_bytes());

@@ -8,6 +8,8 @@
 #include "convert/line_source.h"
 #include "convert/row_pipeline.h"
 #include "convert/statement.h"
+#include "convert/whole_lines.h"
+#include "convert/writing_phase.h"
 #include "services/break_keys.h"
 #include "services/conventions.h"
 #include "services/input_file.h"
@@ -258,6 +260,94 @@ void store_noted_row(ConversionState& state, RowPipeline& rows) {
   note_stored_row(state);
 }
 
+// The row lines of a table not kept in the text store, one after another,
+// each with the lines its quoted cell runs over, until take says there is
+// no need for more.
+template <typename Take>
+void for_each_row_line(ConversionState& state, WholeLines& lines,
+                       TableNotices& notices, Take take) {
+  const CellSyntax& syntax = *state.syntax;
+  const CharacterSet& set = state.characters();
+  std::string_view line;
+  while (lines.next_row_line(line)) {
+    if (!syntax.certainly_row(line)) {
+      const LineKind kind = syntax.kind_of(line, set);
+      if (kind == LineKind::empty) notices.empty_line_skipped();
+      if (kind != LineKind::row) continue;
+    }
+    if (!take(lines.join_quoted_lines(line))) return;
+    state.run.keys().check_statement();
+  }
+}
+
+// What the head of the document needs, found by reading the table once
+// without writing it: the columns, fixed by the first row of two or more
+// cells, and the letters chosen by the cells, which need every row. The
+// reading stops as soon as both are known.
+struct Head {
+  int reference = 0;
+  std::size_t rows = 0;
+};
+Head find_head(ConversionState& state, WholeLines& lines) {
+  // Nothing of this reading is told.
+  TableNotices unseen;
+  lines.count_in(unseen);
+  RowPipeline rows(state);
+  int reference = 0;
+  std::size_t count = 0;
+  const bool letters_known = !state.alignment.sees_cells();
+  for_each_row_line(state, lines, unseen, [&](std::string_view line) {
+    rows.plan_at(line, reference, {});
+    rows.show_cells(state.alignment, count > 0);
+    reference = rows.reference();
+    ++count;
+    return !letters_known || reference == 0;
+  });
+  return {reference, count};
+}
+
+// A table of any size: each row goes out as soon as it is written, once
+// the head is out. Where the table can be read twice, the head is found
+// first and written before the first row; else the rows wait for it in
+// memory, up to the first row that fixes the columns, or to the end where
+// the letters are the cells' or the table is typed at the console, whose
+// document follows the typing.
+void read_whole_table(ConversionState& state, StreamedRows& rows) {
+  TableNotices& notices = state.notices;
+  WholeLines lines(state, *state.input, notices);
+  if (lines.can_read_again()) {
+    const Head head = find_head(state, lines);
+    state.alignment = state.alignment.fixed();
+    lines.read_again();
+    lines.count_in(notices);
+    // A table of no row has no document.
+    if (head.rows > 0) {
+      write_head(state, static_cast<std::size_t>(head.reference) + 1);
+      rows.stream();
+    }
+  }
+  const bool streams_at_columns =
+      !state.input->typed_at_console() && !state.alignment.sees_cells();
+  RowPipeline pipeline(state);
+  const CharacterSet& set = state.characters();
+  int reference = 0;
+  for_each_row_line(state, lines, notices, [&](std::string_view line) {
+    pipeline.plan_at(line, reference, rows.next_place());
+    notices.row_line(line, set, pipeline.line_bytes(line));
+    const bool below_first = rows.count() > 0;
+    pipeline.write_to(rows.place(pipeline.length(), pipeline.written_plain()));
+    pipeline.show_cells(state.alignment, below_first);
+    reference = pipeline.reference();
+    notices.row_stored(pipeline.separators(), reference);
+    if (!rows.streaming() && streams_at_columns && reference > 0) {
+      write_head(state, static_cast<std::size_t>(reference) + 1);
+      rows.stream();
+    }
+    return true;
+  });
+  rows.set_reference(reference);
+}
+
 }  // namespace
 
 void reading_phase(ConversionState& state) {
@@ -265,13 +355,18 @@ void reading_phase(ConversionState& state) {
   statement(state.run, Phase::reading, 0x0001);
   source.open(state.run, state.line_text, state.typed_name);
   statement(state.run, Phase::reading, 0x0002);
-  state.row_count = 0;
-  state.rows.end_rows_with(state.run.conventions().line_end());
-  state.reference_separators = 0;
   state.notices.watch_line_feeds(state.run.conventions().input_line_ends() ==
                                  InputLineEnds::returns);
   state.notices.watch_specials(state.escaping->keeps_bytes());
   state.notices.watch_utf8_look(&state.characters() != &utf8());
+  if (state.streamed) {
+    read_whole_table(state, *state.streamed);
+    source.close(state.run);
+    return;
+  }
+  state.row_count = 0;
+  state.rows.end_rows_with(state.run.conventions().line_end());
+  state.reference_separators = 0;
   RowPipeline rows(state);
   TableLines lines(state, source);
   for (;;) {

@@ -65,6 +65,32 @@ class RowPipeline {
   // pipeline's lists.
   bool written_plain() const { return written_; }
 
+  // The same pipeline for rows kept anywhere else: the row of the line,
+  // planned by the table's column count so far (as separators), and
+  // written at once into place when it is plain and fits there.
+  [[gnu::always_inline]] inline void plan_at(std::string_view line,
+                                             int reference,
+                                             std::span<char> place);
+  // The row planned: its length, the column count it leaves, how many
+  // separators it has and whether it has more cells than the columns.
+  std::size_t length() const { return length_; }
+  int reference() const { return reference_; }
+  int separators() const {
+    return written_ ? plain_.separators : static_cast<int>(cells_.size()) - 1;
+  }
+  // Writes the row planned to out, which has room for its length; a row
+  // written at its place already is left as it is.
+  void write_to(char* out) const {
+    if (!written_) write_row(plan_, out);
+  }
+  // Lets the alignment see the row's cells as cut, if they count: for a
+  // row below the first, not written as a comment.
+  void show_cells(ColumnAlignment& alignment, bool below_first) const {
+    if (!written_) {
+      alignment.row(cut_, set_, below_first && !plan_.shape.too_many);
+    }
+  }
+
  private:
   // Plans the row of the line: a plain line with nothing to escape or to
   // align is written straight where it is to be kept; any other is planned
@@ -122,16 +148,22 @@ class RowPipeline {
 // The rows of most tables go through these three for each row: they are
 // made where they are called.
 
-void RowPipeline::plan(ConversionState& state, std::string_view line) {
-  reference_ = state.reference_separators.value();
+void RowPipeline::plan_at(std::string_view line, int reference,
+                          std::span<char> place) {
+  reference_ = reference;
+  plain_.not_plain = false;
   written_ = plain_separator_ != '\0' &&
              plain_writer_.write(line, plain_separator_, reference_, end_,
-                                 state.rows.next_place(), plain_);
+                                 place, plain_);
   if (written_) {
     length_ = plain_.length;
   } else {
     plan_from_cells(line);
   }
+}
+
+void RowPipeline::plan(ConversionState& state, std::string_view line) {
+  plan_at(line, state.reference_separators.value(), state.rows.next_place());
 }
 
 bool RowPipeline::plan_buffered(ConversionState& state, std::string_view line,
@@ -158,7 +190,7 @@ void RowPipeline::place(ConversionState& state) {
   }
   state.row_separators = static_cast<int>(cells_.size()) - 1;
   write_row(plan_, row);
-  state.alignment.row(cut_, set_, state.row_count > 0 && !plan_.shape.too_many);
+  show_cells(state.alignment, state.row_count > 0);
 }
 
 }  // namespace kolmaker::convert

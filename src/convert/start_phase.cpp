@@ -378,6 +378,13 @@ void use_table_options(ConversionState& state, TableOptions& options) {
     state.run.use_conventions(with_any_line_ends(state.run.conventions()));
   }
   state.alignment = std::move(options.alignment);
+  // A Unix filter takes a table of any size, whose rows go out as they
+  // come; the old systems keep theirs in the text store.
+  if (&state.characters() == &utf8()) {
+    state.streamed = std::make_unique<StreamedRows>(
+        state.run, state.run.conventions().line_end(),
+        state.frame->rule_under_first_row);
+  }
 }
 
 // A first word that starts with "-", as Unix tools take their options: the

@@ -48,14 +48,8 @@ void print_rows(Run& run, const RowTable& rows, Int16 first, Int16 end) {
 
 }  // namespace
 
-void writing_phase(ConversionState& state) {
-  statement(state.run, Phase::writing, 0x0001);
-  if (state.row_count == 0) {
-    print_line(state.run, kScreenChannel, kNothingEntered);
-    close_document(state.run);
-    state.notices.tell(state.run);
-    return;
-  }
+// The document's start, down to the rule above the first row.
+void write_head(ConversionState& state, std::size_t columns) {
   // What was typed at the console stands above the document when standard
   // output is redirected; these lines mark where the document starts.
   statement(state.run, Phase::writing, 0x0002);
@@ -82,39 +76,36 @@ void writing_phase(ConversionState& state) {
   print_line(state.run, kConsoleChannel, "\\begin{center}");
   statement(state.run, Phase::writing, 0x0007);
   print_part(state.run, kConsoleChannel, "\\begin{tabular}{");
-  const Int16 columns = state.reference_separators + 1;
-  for (Int16 column = 1; column <= columns; ++column) {
+  for (std::size_t column = 0; column < columns; ++column) {
     statement(state.run, Phase::writing, 0x0008);
     if (!frame.column_rule.empty()) {
       print_part(state.run, kConsoleChannel, frame.column_rule);
     }
-    const char letter =
-        state.alignment.letter(static_cast<std::size_t>(column.value() - 1));
+    const char letter = state.alignment.letter(column);
     print_part(state.run, kConsoleChannel, std::string_view(&letter, 1));
   }
   statement(state.run, Phase::writing, 0x0009);
   print_line(state.run, kConsoleChannel, frame.column_line_end);
   print_rule(state.run, frame.top_rule);
-  const Int16 last = state.row_count - 1;
-  // The rows before the last are one statement: a break is taken before
-  // them, and a failed write is named by this place whichever row it met.
-  if (last > 0) {
-    statement(state.run, Phase::writing, 0x000A);
-    print_rows(state.run, state.rows, 0, 1);
-    print_rule(state.run, frame.rule_under_first_row);
-    print_rows(state.run, state.rows, 1, last);
-  }
+}
+
+namespace {
+
+// The document's end, from the last row on, and what the user is told
+// after it.
+void write_foot(ConversionState& state, std::string_view last_row) {
   statement(state.run, Phase::writing, 0x000B);
+  const TableFrame& frame = *state.frame;
   if (frame.keeps_last_row_end) {
-    print_line(state.run, kConsoleChannel, state.rows.bytes(last));
+    print_line(state.run, kConsoleChannel, last_row);
   } else {
     // The last row goes without the row end " \\" that row building put on
     // it, keeping the blank before it. Only that end is cut: a "\\" inside a
     // cell, or a double-byte character ending in 0x5C before a "\", stays.
     // The row is printed from where it is kept: a copy would take room in
     // the text store, and a store that held the table must hold its writing.
-    const std::string_view row = state.rows.bytes(last);
-    print_line(state.run, kConsoleChannel, row.substr(0, row.size() - 2));
+    print_line(state.run, kConsoleChannel,
+               last_row.substr(0, last_row.size() - 2));
   }
   print_rule(state.run, frame.bottom_rule);
   statement(state.run, Phase::writing, 0x000C);
@@ -130,6 +121,54 @@ void writing_phase(ConversionState& state) {
   close_document(state.run);
   state.notices.tell(state.run);
   close_channel(state.run, kScreenChannel);
+}
+
+// A table of no row has no document.
+void tell_nothing_entered(ConversionState& state) {
+  print_line(state.run, kScreenChannel, kNothingEntered);
+  close_document(state.run);
+  state.notices.tell(state.run);
+}
+
+// The rows of a table of any size that are still held: those the head
+// waited for, and the last.
+void write_streamed_rows(ConversionState& state, StreamedRows& rows) {
+  if (rows.count() == 0) {
+    tell_nothing_entered(state);
+    return;
+  }
+  if (!rows.streaming()) {
+    write_head(state, static_cast<std::size_t>(rows.reference()) + 1);
+  }
+  if (rows.count() > 1) statement(state.run, Phase::writing, 0x000A);
+  const std::string_view last = rows.hand_over_all_but_last();
+  write_foot(state, last);
+}
+
+}  // namespace
+
+void writing_phase(ConversionState& state) {
+  statement(state.run, Phase::writing, 0x0001);
+  if (state.streamed) {
+    write_streamed_rows(state, *state.streamed);
+    return;
+  }
+  if (state.row_count == 0) {
+    tell_nothing_entered(state);
+    return;
+  }
+  write_head(state,
+             static_cast<std::size_t>(state.reference_separators.value()) + 1);
+  const Int16 last = state.row_count - 1;
+  // The rows before the last are one statement: a break is taken before
+  // them, and a failed write is named by this place whichever row it met.
+  if (last > 0) {
+    statement(state.run, Phase::writing, 0x000A);
+    print_rows(state.run, state.rows, 0, 1);
+    print_rule(state.run, state.frame->rule_under_first_row);
+    print_rows(state.run, state.rows, 1, last);
+  }
+  write_foot(state, state.rows.bytes(last));
 }
 
 }  // namespace kolmaker::convert

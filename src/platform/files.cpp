@@ -23,7 +23,11 @@ class DescriptorSource : public ByteSource {
  public:
   DescriptorSource(int fd, DeviceKind kind, Ownership ownership,
                    DataWaits& waits)
-      : fd_(fd), kind_(kind), ownership_(ownership), waits_(waits) {
+      : fd_(fd),
+        kind_(kind),
+        ownership_(ownership),
+        waits_(waits),
+        start_(kind == DeviceKind::disk ? lseek(fd, 0, SEEK_CUR) : -1) {
     // A terminal or serial line is read raw: every byte as it comes, RETURN
     // as a carriage return, nothing echoed back; the keys that send signals
     // still work. A disk file is none.
@@ -63,11 +67,23 @@ class DescriptorSource : public ByteSource {
     }
   }
 
+  bool can_read_again() const override { return start_ >= 0; }
+  Status read_again() override {
+    if (lseek(fd_, start_, SEEK_SET) != start_) {
+      return Status::failed(Operation::read, kind_, errno);
+    }
+    return Status::done();
+  }
+
  private:
   int fd_;
   DeviceKind kind_;
   Ownership ownership_;
   DataWaits& waits_;
+  // Where the file stood when it was opened: a redirected standard input
+  // may have been read from before the run began. None for a source that
+  // cannot seek.
+  off_t start_;
   struct termios found_ {};
   bool changed_ = false;
 };

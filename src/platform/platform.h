@@ -3,6 +3,7 @@
 // through these narrow interfaces so that tests can stand in for it.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -122,6 +123,13 @@ class ByteSource {
   // One read of the system: at most buffer.size() bytes delivered, 0 at the
   // end of the data.
   virtual Status read(std::span<char> buffer, std::size_t& delivered) = 0;
+  // Whether the bytes can be read once more from where the source began, as
+  // a disk file's can; a pipe's or a device's are gone once read.
+  virtual bool can_read_again() const { return false; }
+  // The next read starts where the source began; only where it can.
+  virtual Status read_again() {
+    return Status::failed(Operation::read, DeviceKind::character, ESPIPE);
+  }
 };
 
 struct OpenedFile {

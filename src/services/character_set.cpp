@@ -22,6 +22,8 @@ std::size_t put(std::string_view bytes, std::span<char> out, std::size_t at) {
 // whatever it is, and every character takes as many columns as bytes.
 class ShiftJis : public CharacterSet {
  public:
+  // The wide blank is 0x81 0x40.
+  ShiftJis() : CharacterSet("\x81\x40", false) {}
   int sequence_length(unsigned char first) const override {
     return platform::cp932::is_lead_byte(first) ? 2 : 1;
   }
@@ -35,8 +37,6 @@ class ShiftJis : public CharacterSet {
                ? 2
                : 1;
   }
-  // 0x81 0x40.
-  std::string_view wide_blank() const override { return "\x81\x40"; }
   void capitalise_wide(std::span<char> character) const override {
     // Full-width a to z are 0x82 0x81 to 0x82 0x9A, their capitals 0x21
     // below.
@@ -67,6 +67,9 @@ class ShiftJis : public CharacterSet {
 // a character of its own.
 class Utf8 : public CharacterSet {
  public:
+  // The wide blank is U+3000. Every byte of a character of several bytes is
+  // 0x80 or above.
+  Utf8() : CharacterSet("\xE3\x80\x80", true) {}
   int sequence_length(unsigned char first) const override {
     if (first >= 0xC2 && first <= 0xDF) return 2;
     if (first >= 0xE0 && first <= 0xEF) return 3;
@@ -97,8 +100,6 @@ class Utf8 : public CharacterSet {
                               std::size_t i) const override {
     return length_at(s, i);
   }
-  // U+3000.
-  std::string_view wide_blank() const override { return "\xE3\x80\x80"; }
   void capitalise_wide(std::span<char> character) const override {
     // Full-width a to z are U+FF41 to U+FF5A, EF BD 81 to EF BD 9A; their
     // capitals U+FF21 to U+FF3A are EF BC A1 to EF BC BA.
@@ -138,7 +139,8 @@ class Utf8 : public CharacterSet {
 
 }  // namespace
 
-std::size_t CharacterSet::length_at(std::string_view s, std::size_t i) const {
+std::size_t CharacterSet::length_of_several(std::string_view s,
+                                            std::size_t i) const {
   const unsigned char first = byte_at(s, i);
   const auto expected = static_cast<std::size_t>(sequence_length(first));
   std::size_t length = 1;

@@ -26,8 +26,17 @@ class CharacterSet {
                          unsigned char byte) const = 0;
   // The bytes of the character that starts at i: the whole sequence when
   // its bytes are all there, else the first byte alone, which is then a
-  // character of its own.
-  std::size_t length_at(std::string_view s, std::size_t i) const;
+  // character of its own. A byte below 0x80 that starts a character is one
+  // by itself in every set, as most of a table's bytes are.
+  std::size_t length_at(std::string_view s, std::size_t i) const {
+    if (static_cast<unsigned char>(s[i]) < 0x80) return 1;
+    return length_of_several(s, i);
+  }
+  // Whether a byte below 0x80 is always a character of its own, never part
+  // of a character of several bytes: then a single-byte character such as
+  // a separator or a quote is found by its byte alone, wherever it stands.
+  // Not in Shift-JIS, whose second bytes include most of ASCII.
+  bool ascii_stands_alone() const { return ascii_stands_alone_; }
   // The same, where every byte must be one that can stand in its place, as
   // in a file's name: a Shift-JIS lead byte takes only a true second byte.
   virtual std::size_t whole_length_at(std::string_view s,
@@ -35,7 +44,7 @@ class CharacterSet {
 
   // The ideographic space, which the trims take as a blank where it is a
   // whole character.
-  virtual std::string_view wide_blank() const = 0;
+  std::string_view wide_blank() const { return wide_blank_; }
   // A full-width small letter made a full-width capital, in place; any other
   // character of several bytes is left as it is.
   virtual void capitalise_wide(std::span<char> character) const = 0;
@@ -58,6 +67,16 @@ class CharacterSet {
 
   // What the terminal is told the run's text is in.
   virtual platform::TextCodeset codeset() const = 0;
+
+ protected:
+  constexpr CharacterSet(std::string_view wide_blank, bool ascii_stands_alone)
+      : wide_blank_(wide_blank), ascii_stands_alone_(ascii_stands_alone) {}
+
+ private:
+  std::size_t length_of_several(std::string_view s, std::size_t i) const;
+
+  std::string_view wide_blank_;
+  bool ascii_stands_alone_;
 };
 
 const CharacterSet& shift_jis();

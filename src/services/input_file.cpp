@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "services/byte_scan.h"
 #include "services/failure.h"
 #include "services/input_name.h"
 #include "services/run.h"
@@ -223,6 +224,73 @@ void InputFile::read_line(Text& line) {
       store,
       join_text(store, std::move(gathered), std::string_view(run, in_run)),
       Int16::from_size(length));
+}
+
+bool InputFile::take_line(std::string_view& line, std::string& gathered) {
+  // A line that ends in the buffer, with the byte after a return there too,
+  // and that holds no byte the loop below looks at, is taken where it lies.
+  if (line_ends_ == InputLineEnds::any && kind_ != Source::keyboard &&
+      kind_ != Source::serial && more_data_ && !put_back_ && mark_passed_) {
+    const char* const start = buffer_.get() + position_;
+    const char* const end = buffer_.get() + fill_;
+    // Every byte that ends a line, or that the loop below looks at, is
+    // below 0x20.
+    const char* p = first_control_byte(start, end);
+    while (p != end && *p != kReturn && *p != kLineFeed && *p != '\0' &&
+           *p != static_cast<char>(kEndOfText)) {
+      p = first_control_byte(p + 1, end);
+    }
+    if (p != end && (*p == kLineFeed || (*p == kReturn && end - p >= 2))) {
+      line = std::string_view(start, static_cast<std::size_t>(p - start));
+      position_ += line.size() + (*p == kReturn && p[1] == kLineFeed ? 2 : 1);
+      return true;
+    }
+  }
+  std::optional<unsigned char> byte = take();
+  if (!byte) return false;
+  gathered.clear();
+  std::optional<unsigned char> previous;
+  for (; byte; previous = byte, byte = take()) {
+    const unsigned char b = *byte;
+    if (b == 0x00) continue;
+    if (ends_line(b, previous)) {
+      if (b == kReturn && kind_ != Source::keyboard &&
+          kind_ != Source::serial) {
+        const std::optional<unsigned char> next = take();
+        if (next && *next != kLineFeed) give_back(*next);
+      }
+      break;
+    }
+    gathered.push_back(static_cast<char>(b));
+    // The plain bytes that follow in the buffer go in at once.
+    if (more_data_ && !put_back_) {
+      const std::size_t from = position_;
+      while (position_ < fill_) {
+        const auto next = static_cast<unsigned char>(buffer_[position_]);
+        if (next == 0x00 || next == kReturn || next == kLineFeed ||
+            (next == kEndOfText && kind_ == Source::disk)) {
+          break;
+        }
+        ++position_;
+      }
+      if (position_ > from) {
+        gathered.append(buffer_.get() + from, position_ - from);
+        byte = static_cast<unsigned char>(buffer_[position_ - 1]);
+      }
+    }
+  }
+  line = gathered;
+  return true;
+}
+
+void InputFile::read_again() {
+  raise_if_failed(source_->read_again());
+  fill_ = 0;
+  position_ = 0;
+  more_data_ = true;
+  source_ended_ = false;
+  mark_passed_ = mark_.empty();
+  put_back_.reset();
 }
 
 bool InputFile::at_end() {

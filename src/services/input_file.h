@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -86,6 +87,18 @@ class InputFile : public Channel {
   }
   // Takes that line and its end, as read_line would, without copying it.
   void pass_buffered_line(std::string_view line);
+
+  // The next line of any length, as read_line would read it, for a table
+  // that is not kept in the text store: where it lies whole in the buffer,
+  // the line points there, until the next read; else its bytes are gathered
+  // into gathered, which it points to. False, with nothing taken, when
+  // nothing is left.
+  bool take_line(std::string_view& line, std::string& gathered);
+
+  // Whether the file can be read once more from its start, as a disk file
+  // can, and reading it so: nothing taken or given back is kept.
+  bool can_read_again() const { return source_->can_read_again(); }
+  void read_again();
 
  private:
   std::optional<unsigned char> take();

@@ -22,7 +22,8 @@ std::size_t blank_at(std::string_view s, std::size_t i,
                      const CharacterSet& set) {
   if (byte_at(s, i) == kBlank) return 1;
   const std::string_view wide = set.wide_blank();
-  if (s.substr(i, wide.size()) == wide && set.length_at(s, i) == wide.size()) {
+  if (s[i] == wide.front() && s.substr(i, wide.size()) == wide &&
+      set.length_at(s, i) == wide.size()) {
     return wide.size();
   }
   return 0;
@@ -161,6 +162,21 @@ std::size_t without_trailing_blanks(std::string_view s,
   // ends a character that stays, whatever comes before it.
   if (s.empty()) return 0;
   if (s.back() != ' ' && s.back() != set.wide_blank().back()) return s.size();
+  // Where no byte of a blank can stand inside another character, the
+  // blanks are taken off from the end.
+  if (set.ascii_stands_alone()) {
+    const std::string_view wide = set.wide_blank();
+    std::size_t end = s.size();
+    for (;;) {
+      if (end > 0 && s[end - 1] == kBlank) {
+        --end;
+      } else if (s.substr(0, end).ends_with(wide)) {
+        end -= wide.size();
+      } else {
+        return end;
+      }
+    }
+  }
   std::size_t keep = 0;
   std::size_t i = 0;
   while (i < s.size()) {

@@ -351,6 +351,24 @@ std::ostream& operator<<(std::ostream& out, const Read& r) {
   return out << ", notices [" << r.notices << "]";
 }
 
+// The rows of a document without rules, each with its row end: a filter's
+// rows go out as they are read, and are kept nowhere.
+std::vector<std::string> written_rows(const std::string& document) {
+  std::vector<std::string> rows;
+  const std::size_t start = document.find("\\begin{tabular}");
+  const std::size_t end = document.find("\\end{tabular}");
+  if (start == std::string::npos || end == std::string::npos) return rows;
+  std::size_t at = document.find('\n', start) + 1;
+  while (at < end) {
+    const std::size_t line_end = document.find('\n', at);
+    rows.push_back(document.substr(at, line_end - at));
+    at = line_end + 1;
+  }
+  // The last row's row end was cut.
+  if (!rows.empty()) rows.back() += "\\\\";
+  return rows;
+}
+
 Read read_csv(const std::string& bytes, bool from_console) {
   testing::FakePlatform platform;
   platform.terminal_fake.present = false;
@@ -372,8 +390,12 @@ Read read_csv(const std::string& bytes, bool from_console) {
   const testing::WholeRun run = testing::run_whole(platform, arguments);
   Read read;
   read.status = run.status;
-  for (int row = 0; row < run.state->row_count.value(); ++row) {
-    read.rows.emplace_back(run.state->rows.bytes(row));
+  if (from_console) {
+    for (int row = 0; row < run.state->row_count.value(); ++row) {
+      read.rows.emplace_back(run.state->rows.bytes(row));
+    }
+  } else {
+    read.rows = written_rows(platform.streams_fake.output);
   }
   read.notices = platform.streams_fake.error_output;
   return read;

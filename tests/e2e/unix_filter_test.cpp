@@ -28,6 +28,7 @@ using testing::finish_kolmaker;
 using testing::kJapaneseNotices;
 using testing::notice_text;
 using testing::PipeFeed;
+using testing::run_filter;
 using testing::run_kolmaker;
 using testing::RunResult;
 using testing::sjis;
@@ -35,6 +36,8 @@ using testing::start_kolmaker;
 using testing::StartOptions;
 using testing::TempFolder;
 using testing::utf8_document;
+using testing::Way;
+using testing::way_name;
 using std::string_literals::operator""s;
 
 // The report of a failure as a filter writes it on standard error.
@@ -51,46 +54,6 @@ std::string classic_report(const std::string& message,
   return "\r\n" + sjis(message) +
          "\r\nline=[No line number]  module=kolmaker at address " + address +
          "\r\n";
-}
-
-// The ways a filter is handed its table.
-enum class Way { named, redirected, piped };
-
-const char* way_name(Way way) {
-  switch (way) {
-    case Way::named:
-      return "the file named";
-    case Way::redirected:
-      return "the file redirected on standard input";
-    case Way::piped:
-      return "a pipe on standard input";
-  }
-  return "";
-}
-
-// Runs the program on the table, handed over the way given, in a folder of
-// its own. A pipe is a real one: a shell's cat feeds it from the bytes.
-RunResult run_filter(Way way, const std::vector<std::string>& options,
-                     const std::string& table) {
-  TempFolder folder;
-  StartOptions start;
-  start.directory = folder.path();
-  std::vector<std::string> arguments = options;
-  std::string input;
-  switch (way) {
-    case Way::named:
-      folder.write("t.txt", table);
-      arguments.push_back("t.txt");
-      break;
-    case Way::redirected:
-      input = table;
-      break;
-    case Way::piped:
-      input = table;
-      start.wrapper = {"/bin/sh", "-c", "cat | \"$0\" \"$@\""};
-      break;
-  }
-  return finish_kolmaker(start_kolmaker(arguments, input, start));
 }
 
 // Comment lines of the given length in bytes, so that what follows them
@@ -110,8 +73,6 @@ constexpr std::size_t kReadBlock = 64 * 1024;
 // A longer line is gathered in runs of bytes rather than taken where it
 // lies.
 constexpr std::size_t kLongestPlainLine = 255;
-// Rows the row table holds.
-constexpr int kRowTableRows = 2001;
 
 constexpr const char* kRulesColumns =
     "\\begin{tabular}{|c|c|} \\hline % \\hline";
@@ -388,12 +349,6 @@ TEST(UnixFilterTest, AFailureOfTheNameIsReportedOnStandardErrorAlone) {
   }
 }
 
-std::string repeated(int count, const std::string& line) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += line;
-  return out;
-}
-
 TEST(UnixFilterTest, FailuresLaterInTheRunLeaveStandardOutputEmpty) {
   struct Case {
     const char* name;
@@ -435,20 +390,6 @@ TEST(UnixFilterTest, FailuresLaterInTheRunLeaveStandardOutputEmpty) {
        62,
        end_of_file,
        "1002:0011"},
-      {"more rows than the row table holds",
-       {"/utf8", "/noline", "t.txt"},
-       repeated(kRowTableRows + 1, "a\n"),
-       nullptr,
-       9,
-       "配列の添字が許される範囲にありません(ERR=9)",
-       "1004:0011"},
-      {"more rows with rules than the store holds, from standard input",
-       {"/utf8"},
-       repeated(kRowTableRows, "a b\n"),
-       nullptr,
-       14,
-       "文字領域が足りません(ERR=14)",
-       "1004:0027"},
       {"a full disk behind standard output",
        {"/utf8", "t.txt"},
        "a b\n",

@@ -592,7 +592,7 @@ void check_document(std::string_view input, const RunChoice& choice,
       end == std::string_view::npos ? reading.ended : reading.delivered > end,
       "a document written before the whole file was read");
 
-  const int rows = run.state->row_count.value();
+  const auto rows = static_cast<int>(run.state->rows_read());
   if (options.csv) {
     const std::vector<std::string> csv_lines = mode.csv_lines(input);
     const int with_values = static_cast<int>(std::count_if(
@@ -739,8 +739,8 @@ class TableRuns {
                                               : unread;
     check_document(input_, choice, lines, run, reading, platform.streams_fake);
     return {run.status, platform.streams_fake.output,
-            platform.streams_fake.error_output, run.state->row_count.value(),
-            run.run->texts().used()};
+            platform.streams_fake.error_output,
+            static_cast<int>(run.state->rows_read()), run.run->texts().used()};
   }
 
   Outcome convert(const RunChoice& choice, const TableLines& lines) {
@@ -778,8 +778,15 @@ class TableRuns {
               "a document that was not handed over, and a run that passed");
     }
     if (!(options.csv ? default_lines_.ascii : reads_alike_)) return;
-    require(utf8.status == by_default.status && utf8.rows == by_default.rows &&
-                utf8.room_used == by_default.room_used,
+    // The limits of the text store and of the row table are the default
+    // mode's alone: a filter converts what they refuse.
+    if (by_default.status == static_cast<int>(Failure::no_room) ||
+        by_default.status == static_cast<int>(Failure::bad_index)) {
+      require(utf8.status == 0,
+              "a table past the text store's limits failed under /utf8");
+      return;
+    }
+    require(utf8.status == by_default.status && utf8.rows == by_default.rows,
             "a table of plain ASCII made another run under /utf8");
     if (by_default.status != 0 || by_default.output.empty()) return;
     require(utf8.output == as_utf8_document(by_default.output, options),

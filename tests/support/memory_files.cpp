@@ -25,6 +25,12 @@ class MemorySource : public platform::ByteSource {
     delivered = count;
     return platform::Status::done();
   }
+  bool can_read_again() const override { return true; }
+  platform::Status read_again() override {
+    reading_.delivered = 0;
+    reading_.ended = false;
+    return platform::Status::done();
+  }
 
  private:
   const std::string& bytes_;

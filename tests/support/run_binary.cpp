@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/temp_folder.h"
+
 namespace kolmaker::testing {
 namespace {
 
@@ -166,6 +168,41 @@ RunResult run_kolmaker(const std::vector<std::string>& arguments,
   options.directory = directory;
   if (stdout_path != nullptr) options.stdout_path = stdout_path;
   return finish_kolmaker(start(arguments, input, options));
+}
+
+const char* way_name(Way way) {
+  switch (way) {
+    case Way::named:
+      return "the file named";
+    case Way::redirected:
+      return "the file redirected on standard input";
+    case Way::piped:
+      return "a pipe on standard input";
+  }
+  return "";
+}
+
+RunResult run_filter(Way way, const std::vector<std::string>& options,
+                     const std::string& table) {
+  TempFolder folder;
+  StartOptions start;
+  start.directory = folder.path();
+  std::vector<std::string> arguments = options;
+  std::string input;
+  switch (way) {
+    case Way::named:
+      folder.write("t.txt", table);
+      arguments.push_back("t.txt");
+      break;
+    case Way::redirected:
+      input = table;
+      break;
+    case Way::piped:
+      input = table;
+      start.wrapper = {"/bin/sh", "-c", "cat | \"$0\" \"$@\""};
+      break;
+  }
+  return finish_kolmaker(start_kolmaker(arguments, input, start));
 }
 
 }  // namespace kolmaker::testing

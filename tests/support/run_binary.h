@@ -68,6 +68,15 @@ RunResult finish_kolmaker(const StartedRun& run);
 // tells it; -1 while it runs, or once it has gone.
 long system_call_of(pid_t pid);
 
+// The ways a filter is handed its table.
+enum class Way { named, redirected, piped };
+const char* way_name(Way way);
+
+// Runs the program on the table, handed over the way given, in a folder of
+// its own. A pipe is a real one: a shell's cat feeds it from the bytes.
+RunResult run_filter(Way way, const std::vector<std::string>& options,
+                     const std::string& table);
+
 // The path of the built program.
 const char* kolmaker_binary();
 // The same, quoted for a shell script.
