@@ -17,6 +17,9 @@
 //     from A     the next word of the argv of a command whose standard
 //                output feeds this one's standard input through a pipe
 //                (the pipe then replaces stdin); it must exit 0
+//     to A       the next word of the argv of a command that reads this
+//                one's standard output through a pipe (the pipe then
+//                replaces stdout) and writes to /dev/null; it must exit 0
 //
 // Each round runs every command once, in an order shuffled afresh, so that
 // none always goes first. A run is timed with CLOCK_MONOTONIC from just
@@ -56,6 +59,7 @@ struct command {
   char *name;
   struct argv_list argv;
   struct argv_list from;  // empty unless fed by a pipe
+  struct argv_list to;    // empty unless read by a pipe
   char *stdin_path;
   char *stdout_path;
   int expect;
@@ -107,6 +111,8 @@ static void read_plan(const char *path) {
       add_word(&current->argv, value);
     } else if (strcmp(key, "from") == 0) {
       add_word(&current->from, value);
+    } else if (strcmp(key, "to") == 0) {
+      add_word(&current->to, value);
     } else if (strcmp(key, "stdin") == 0) {
       current->stdin_path = strdup(value);
     } else if (strcmp(key, "stdout") == 0) {
@@ -197,16 +203,40 @@ static int64_t run(const struct command *c, long round) {
   } else {
     posix_spawn_file_actions_addopen(&actions, 0, c->stdin_path, O_RDONLY, 0);
   }
-  posix_spawn_file_actions_addopen(&actions, 1, c->stdout_path,
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_t sink_actions;
+  pid_t sink = -1;
+  int write_end = -1;
+  if (c->to.count > 0) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) die("pipe2 failed");
+    posix_spawn_file_actions_init(&sink_actions);
+    posix_spawn_file_actions_adddup2(&sink_actions, ends[0], 0);
+    posix_spawn_file_actions_addopen(&sink_actions, 1, kNowhere, O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&sink_actions, 2, kNowhere, O_WRONLY, 0);
+    sink = spawn(c->to.words, &sink_actions);
+    close(ends[0]);
+    write_end = ends[1];
+    posix_spawn_file_actions_adddup2(&actions, write_end, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, c->stdout_path,
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, kNowhere, O_WRONLY, 0);
   pid_t pid = spawn(c->argv.words, &actions);
   if (read_end >= 0) close(read_end);
+  if (write_end >= 0) close(write_end);
   int feed_status = feed >= 0 ? status_of(feed) : 0;
   int status = status_of(pid);
+  int sink_status = sink >= 0 ? status_of(sink) : 0;
   int64_t took = nanoseconds() - start;
   posix_spawn_file_actions_destroy(&actions);
   if (feed >= 0) posix_spawn_file_actions_destroy(&feed_actions);
+  if (sink >= 0) posix_spawn_file_actions_destroy(&sink_actions);
+  if (sink_status != 0) {
+    fprintf(stderr, "timer: the reader of %s exited %d in round %ld\n",
+            c->name, sink_status, round);
+    exit(2);
+  }
   if (feed_status != 0) {
     fprintf(stderr, "timer: the feed of %s exited %d in round %ld\n", c->name,
             feed_status, round);

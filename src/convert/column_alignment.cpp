@@ -31,6 +31,9 @@ ColumnAlignment ColumnAlignment::by_cells() {
 void ColumnAlignment::note_cell(std::size_t column, const Cell& cell,
                                 const CharacterSet& set) {
   if (row_.size() <= column) row_.resize(column + 1);
+  // A column that holds a cell of another kind is set left whatever its
+  // other cells are: they need no look.
+  if (column < columns_.size() && columns_[column].other) return;
   // A cell the rules gave the math minus has had its sign; any other may
   // still have one, typed as a sign or as the math minus's LaTeX.
   const std::string_view text = without_blanks(cell.rest);

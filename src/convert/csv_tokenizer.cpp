@@ -80,11 +80,13 @@ std::size_t take_quoted(std::string_view s, std::size_t from,
 
 // Whether the quoted cell whose opening quote stands at `at` has no "" in
 // it and nothing but blanks after its closing quote, where every quote is
-// found by its byte; end is then where its separator stands.
+// found by its byte; closing and end are then where its closing quote (or
+// the row's end) and its separator stand.
 bool lies_in_row(std::string_view row, std::size_t at, char separator,
-                 const CharacterSet& set, std::size_t& end) {
+                 const CharacterSet& set, std::size_t& closing,
+                 std::size_t& end) {
   if (!set.ascii_stands_alone()) return false;
-  const std::size_t closing = find_byte(row, kQuote, at + 1);
+  closing = find_byte(row, kQuote, at + 1);
   if (closing + 1 < row.size() && row[closing + 1] == kQuote) return false;
   end = separator_after(row, closing + 1, separator, set);
   return closing + 1 >= end ||
@@ -128,15 +130,14 @@ void split_csv_row(std::string_view row, char separator,
     i += blanks_at_start(row.substr(i), set);
     std::size_t end = 0;
     const bool quoted = i < row.size() && single_byte_at(row, i, kQuote, set);
-    if (quoted && lies_in_row(row, i, separator, set, end)) {
+    std::size_t closing = 0;
+    if (quoted && lies_in_row(row, i, separator, set, closing, end)) {
       // Most quoted cells hold no quote of their own, and nothing after
       // their closing quote: their bytes are the row's.
-      const std::size_t closing = find_byte(row, kQuote, i + 1);
       cells.add(rules.quoted(row.substr(i + 1, closing - i - 1)));
     } else if (quoted) {
       cells.begin_own();
-      const std::size_t closing =
-          take_quoted(row, i + 1, set, &cells.own_bytes());
+      closing = take_quoted(row, i + 1, set, &cells.own_bytes());
       end = separator_after(row, closing + 1, separator, set);
       if (closing + 1 < end) {
         cells.own_bytes().append(

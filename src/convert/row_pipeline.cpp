@@ -22,8 +22,7 @@ RowPipeline::RowPipeline(const ConversionState& state)
 
 void RowPipeline::plan_from_cells(std::string_view line) {
   std::span<const Cell> cells;
-  // A line the plain writer found to be no plain line is cut the whole way.
-  const std::size_t plain = line.size() < kPlainLine && !plain_.not_plain
+  const std::size_t plain = line.size() < kPlainLine && !cut_whole_way_
                                 ? split_plain(line, syntax_.plain_separator(),
                                               rules_, plain_cells_.data())
                                 : 0;

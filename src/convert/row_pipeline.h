@@ -126,6 +126,12 @@ class RowPipeline {
   const char plain_separator_;
   RowEnd end_;
   const PlainRowWriter plain_writer_;
+  // How many lines after one that was no plain line are not tried the
+  // plain way.
+  static constexpr int kPlainSkips = 16;
+  int plain_skips_ = 0;
+  // Whether the line planned is cut the whole way, as no plain line.
+  bool cut_whole_way_ = false;
 
   // The row planned: written where it is to be kept, or its plan from its
   // cells, which lie in one of the lists below.
@@ -152,9 +158,17 @@ void RowPipeline::plan_at(std::string_view line, int reference,
                           std::span<char> place) {
   reference_ = reference;
   plain_.not_plain = false;
-  written_ = plain_separator_ != '\0' &&
+  // The lines of a table tend to be alike: after one that was no plain line
+  // the next few go the whole way at once. Either way makes the same row.
+  const bool try_plain = plain_skips_ == 0;
+  if (!try_plain) --plain_skips_;
+  written_ = try_plain && plain_separator_ != '\0' &&
              plain_writer_.write(line, plain_separator_, reference_, end_,
                                  place, plain_);
+  if (plain_.not_plain) [[unlikely]] {
+    plain_skips_ = kPlainSkips;
+  }
+  cut_whole_way_ = !try_plain || plain_.not_plain;
   if (written_) {
     length_ = plain_.length;
   } else {

@@ -263,11 +263,9 @@ TEST(LargeTableTest, AReaderThatGoesAwayEndsTheRunAtOnce) {
   EXPECT_EQ(text_of("head.out").size(), 100u);
   EXPECT_FALSE(std::filesystem::exists(folder.path() + "/all_written"));
   // The failed write's report went to standard error; its status is the
-  // failure's, not a signal's.
-  const int status = std::stoi("0" + text_of("status"));
-  EXPECT_GT(status, 0);
-  EXPECT_LT(status, 128);
-  EXPECT_NE(shell.errors.find("(ERR="), std::string::npos) << shell.errors;
+  // failure's (57, a device fault), not a signal's.
+  EXPECT_EQ(text_of("status"), "57\n");
+  EXPECT_NE(shell.errors.find("(ERR=57)"), std::string::npos) << shell.errors;
 }
 
 // Memory that runs short ends a run with failure 7 and its report, never a
