@@ -157,18 +157,23 @@ class RowPipeline {
 void RowPipeline::plan_at(std::string_view line, int reference,
                           std::span<char> place) {
   reference_ = reference;
-  plain_.not_plain = false;
   // The lines of a table tend to be alike: after one that was no plain line
   // the next few go the whole way at once. Either way makes the same row.
-  const bool try_plain = plain_skips_ == 0;
-  if (!try_plain) --plain_skips_;
-  written_ = try_plain && plain_separator_ != '\0' &&
-             plain_writer_.write(line, plain_separator_, reference_, end_,
-                                 place, plain_);
-  if (plain_.not_plain) [[unlikely]] {
-    plain_skips_ = kPlainSkips;
+  if (plain_skips_ == 0) [[likely]] {
+    written_ = plain_separator_ != '\0' &&
+               plain_writer_.write(line, plain_separator_, reference_, end_,
+                                   place, plain_);
+    cut_whole_way_ = false;
+    if (plain_.not_plain) [[unlikely]] {
+      plain_.not_plain = false;
+      plain_skips_ = kPlainSkips;
+      cut_whole_way_ = true;
+    }
+  } else {
+    --plain_skips_;
+    written_ = false;
+    cut_whole_way_ = true;
   }
-  cut_whole_way_ = !try_plain || plain_.not_plain;
   if (written_) {
     length_ = plain_.length;
   } else {

@@ -218,13 +218,14 @@ bool write_plain_cells(std::string_view line, char separator,
   // The most a byte of the line can make: " &", a blank and "$-$", for a
   // cell of a lone "-".
   constexpr std::size_t kMostPerByte = 6;
-  row.not_plain = false;
   if (out.size() < kMostPerByte * (line.size() + 1)) return false;
   char* const room_end = out.data() + out.size();
   bool special = false;
   PlainCellWriter<Fronts> cells(rules, out.data());
-  row.not_plain = !cut_plain_line(line, separator, special, cells);
-  if (row.not_plain) return false;
+  if (!cut_plain_line(line, separator, special, cells)) {
+    row.not_plain = true;
+    return false;
+  }
   char* o = cells.out();
   const int separators = cells.cells() - 1;
   int reference = reference_separators;

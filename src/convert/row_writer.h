@@ -64,7 +64,8 @@ struct PlainRow {
   Cell last;
   // Whether the line holds a byte of a LaTeX special at all.
   bool special_byte = false;
-  // Whether the line was found to be no plain line.
+  // Set where the line was found to be no plain line, until the caller
+  // clears it.
   bool not_plain = false;
 };
 // The writer of such rows by one set of rules, chosen once: the table's own
