@@ -1,5 +1,7 @@
 #include "convert/cell_escaping.h"
 
+#include <array>
+
 namespace kolmaker::convert {
 namespace {
 
@@ -11,8 +13,44 @@ bool makes_ligature_twice(char c) { return c == '-' || c == '\'' || c == ','; }
 // An empty group between two bytes keeps them from joining.
 constexpr std::string_view kLigatureBreak = "{}";
 
+// The bytes escape_for escapes, and those that may make a ligature: the
+// only bytes the escaping looks at twice.
+constexpr std::string_view kEscapedBytes = "\\{}%&#_$^~`\"<>|";
+constexpr std::array<bool, 256> kLookedAt = [] {
+  std::array<bool, 256> looked{};
+  for (const char c : kEscapedBytes)
+    looked[static_cast<unsigned char>(c)] = true;
+  for (const char c : {'-', '\'', ','}) {
+    looked[static_cast<unsigned char>(c)] = true;
+  }
+  return looked;
+}();
+
 void append_escaped(std::string_view text, const CharacterSet& set,
                     std::string& out) {
+  // Where no byte below 0x80 is part of another character, the bytes that
+  // stay as they are go in runs.
+  if (set.ascii_stands_alone()) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (!kLookedAt[static_cast<unsigned char>(c)]) continue;
+      const std::string_view escape = escape_for(c);
+      const bool ligature =
+          makes_ligature_twice(c) && i + 1 < text.size() && text[i + 1] == c;
+      if (escape.empty() && !ligature) continue;
+      out.append(text.substr(kept, i - kept));
+      if (escape.empty()) {
+        out += c;
+      } else {
+        out.append(escape);
+      }
+      if (ligature) out.append(kLigatureBreak);
+      kept = i + 1;
+    }
+    out.append(text.substr(kept));
+    return;
+  }
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t bytes = set.length_at(text, i);
     const std::string_view escape = bytes == 1 ? escape_for(text[i]) : "";

@@ -58,8 +58,10 @@ class CellRules {
   }
   // The cell of a quoted cell's bytes, without its quotes.
   Cell quoted(std::string_view bytes) const {
-    return quoted_ == Quoted::ruled ? unquoted(bytes) : Cell{{}, bytes};
+    return rules_quoted() ? unquoted(bytes) : Cell{{}, bytes};
   }
+  // Whether a quoted cell's bytes are ruled as an unquoted cell's are.
+  constexpr bool rules_quoted() const { return quoted_ == Quoted::ruled; }
 
   // What the rules write for an unquoted cell's first byte where that byte
   // alone decides (see waits_for_cell); empty for a byte they leave.

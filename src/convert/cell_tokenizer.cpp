@@ -75,12 +75,19 @@ class PlainCells {
 
   std::size_t begin(const char* start, const char*) {
     start_ = start;
+    quoted_ = false;
+    return 0;
+  }
+  std::size_t begin_quoted(const char* start, const char*) {
+    start_ = start;
+    quoted_ = true;
     return 0;
   }
   void byte(char) {}
   void end(const char* end, std::size_t) {
-    cells_[count_++] = rules_.unquoted(
-        std::string_view(start_, static_cast<std::size_t>(end - start_)));
+    const std::string_view bytes(start_,
+                                 static_cast<std::size_t>(end - start_));
+    cells_[count_++] = quoted_ ? rules_.quoted(bytes) : rules_.unquoted(bytes);
   }
   std::size_t count() const { return count_; }
 
@@ -89,16 +96,21 @@ class PlainCells {
   Cell* cells_;
   std::size_t count_ = 0;
   const char* start_ = nullptr;
+  bool quoted_ = false;
 };
 
 }  // namespace
 
 std::size_t split_plain(std::string_view line, char separator,
-                        const CellRules& rules, Cell* cells) {
+                        const CellRules& rules, const CharacterSet& set,
+                        Cell* cells) {
   if (separator == '\0') return 0;
-  bool special = false;
+  LineBytes bytes;
   PlainCells plain(rules, cells);
-  return cut_plain_line(line, separator, special, plain) ? plain.count() : 0;
+  const bool cut = set.ascii_stands_alone()
+                       ? cut_plain_line<true>(line, separator, bytes, plain)
+                       : cut_plain_line<false>(line, separator, bytes, plain);
+  return cut ? plain.count() : 0;
 }
 
 }  // namespace kolmaker::convert

@@ -3,6 +3,7 @@
 // byte; a quoted cell is taken as they take it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -73,8 +74,19 @@ class CellSplitter {
 };
 
 // How the cutting of a plain line sees a byte: a line of printable ASCII
-// with no quote, the most common kind, is cut in one pass.
-enum class PlainByte : unsigned char { other, blank, special, text };
+// with no quote, the most common kind, is cut in one pass. Where no byte
+// below 0x80 is part of another character (UTF-8), a plain line may also
+// hold the bytes of other characters, and quoted cells (see
+// cut_plain_line): a 0xE3 may begin the ideographic space, a blank to the
+// trims, which such a line does not hold.
+enum class PlainByte : unsigned char {
+  other,
+  blank,
+  special,
+  text,
+  wide_text,
+  wide_blank_lead
+};
 
 constexpr std::array<PlainByte, 256> plain_bytes() {
   std::array<PlainByte, 256> kinds{};
@@ -86,9 +98,69 @@ constexpr std::array<PlainByte, 256> plain_bytes() {
   for (const char c : kSpecialBytes) {
     kinds[static_cast<unsigned char>(c)] = PlainByte::special;
   }
+  for (int c = 0x80; c <= 0xFF; ++c) {
+    kinds[static_cast<std::size_t>(c)] = PlainByte::wide_text;
+  }
+  kinds[0xE3] = PlainByte::wide_blank_lead;
   return kinds;
 }
 inline constexpr std::array<PlainByte, 256> kPlainBytes = plain_bytes();
+
+// The bytes that end a plain line's cutting, or need a closer look: those
+// that are never plain, and, where the bytes of other characters are
+// (wide), the lead byte of the ideographic space.
+constexpr std::array<bool, 256> plain_stops(bool wide) {
+  std::array<bool, 256> stops{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    const PlainByte kind = kPlainBytes[c];
+    stops[c] = kind == PlainByte::other ||
+               (wide ? kind == PlainByte::wide_blank_lead
+                     : kind == PlainByte::wide_text ||
+                           kind == PlainByte::wide_blank_lead);
+  }
+  return stops;
+}
+inline constexpr std::array<bool, 256> kNarrowPlainStops = plain_stops(false);
+inline constexpr std::array<bool, 256> kWidePlainStops = plain_stops(true);
+
+// Whether the byte at p ends a plain line's cutting: one that is never
+// plain, or, where the bytes of other characters are (kWide), the
+// ideographic space; else it is marked in bytes. Most bytes take two
+// lookups and no branch of their own.
+template <bool kWide>
+[[gnu::always_inline]] inline bool ends_plain_cut(const char* p,
+                                                  const char* stop,
+                                                  LineBytes& bytes) {
+  const auto b = static_cast<unsigned char>(*p);
+  bytes.special |= kIsSpecialByte[b];
+  if constexpr (kWide) {
+    bytes.high |= b >= 0x80;
+    if (kWidePlainStops[b]) [[unlikely]] {
+      return b != 0xE3 || (stop - p >= 3 && p[1] == '\x80' && p[2] == '\x80');
+    }
+  } else if (kNarrowPlainStops[b]) [[unlikely]] {
+    return true;
+  }
+  return false;
+}
+
+// The bytes of a quoted cell from p to its closing quote at close: false
+// for a control byte among them, which the whole way makes a blank or
+// keeps.
+template <typename Sink>
+[[gnu::always_inline]] inline bool take_quoted_bytes(const char* p,
+                                                     const char* close,
+                                                     LineBytes& bytes,
+                                                     Sink& sink) {
+  for (; p != close; ++p) {
+    const auto b = static_cast<unsigned char>(*p);
+    if (b < 0x20) return false;
+    bytes.special |= kIsSpecialByte[b];
+    bytes.high |= b >= 0x80;
+    sink.byte(*p);
+  }
+  return true;
+}
 
 // The cells of a plain line, cut in one pass and told to the sink as they
 // are cut: by runs of blanks when kByBlanks, else by each separator, with
@@ -98,16 +170,22 @@ inline constexpr std::array<PlainByte, 256> kPlainBytes = plain_bytes();
 // for each byte after those, blanks inside a value included; and
 // sink.end(e, dropped) where the cell's own bytes end, with the count of the
 // blanks given after them that are no part of it. False, part way through, for
-// any other line. special tells whether the line holds a byte of a LaTeX
-// special.
-template <bool kByBlanks, typename Sink>
-inline bool cut_plain_line(std::string_view line, char separator, bool& special,
-                           Sink& sink) {
+// any other line. bytes tells whether the line holds a byte of a LaTeX
+// special, and one above 0x7F.
+//
+// Where kWide, the line may hold the bytes of other characters, and a cell
+// that starts with a quote is a quoted cell: sink.begin_quoted(p, close)
+// at the first byte after the quote, its bytes up to the closing quote, and
+// sink.end(close, 0). By blanks, what follows the closing quote starts the
+// next cell; by a separator, only blanks may stand before the separator,
+// and the cell holds no doubled quote. A quote that no quote closes leaves
+// the line to the whole way.
+template <bool kByBlanks, bool kWide, typename Sink>
+inline bool cut_plain_line(std::string_view line, char separator,
+                           LineBytes& bytes, Sink& sink) {
   const char* p = line.data();
   const char* const stop = p + line.size();
-  const auto kind_of = [](char c) {
-    return kPlainBytes[static_cast<unsigned char>(c)];
-  };
+  constexpr char kQuote = '"';
   if constexpr (kByBlanks) {
     while (p != stop && *p == ' ') ++p;
     // A line of blanks alone is one empty cell.
@@ -117,11 +195,26 @@ inline bool cut_plain_line(std::string_view line, char separator, bool& special,
       return true;
     }
     for (;;) {
+      if constexpr (kWide) {
+        if (*p == kQuote) {
+          const auto quote = static_cast<std::size_t>(p - line.data());
+          const char* const close =
+              line.data() + std::min(line.find(kQuote, quote + 1), line.size());
+          if (close == stop) return false;
+          const std::size_t taken = sink.begin_quoted(p + 1, close);
+          if (!take_quoted_bytes(p + 1 + taken, close, bytes, sink)) {
+            return false;
+          }
+          sink.end(close, 0);
+          p = close + 1;
+          while (p != stop && *p == ' ') ++p;
+          if (p == stop) return true;
+          continue;
+        }
+      }
       p += sink.begin(p, stop);
       for (; p != stop && *p != ' '; ++p) {
-        const PlainByte kind = kind_of(*p);
-        if (kind == PlainByte::other) return false;
-        special |= kind == PlainByte::special;
+        if (ends_plain_cut<kWide>(p, stop, bytes)) return false;
         sink.byte(*p);
       }
       sink.end(p, 0);
@@ -133,14 +226,33 @@ inline bool cut_plain_line(std::string_view line, char separator, bool& special,
     // separator.
     for (;;) {
       while (p != stop && *p == ' ') ++p;
+      if constexpr (kWide) {
+        if (p != stop && *p == kQuote) {
+          const auto quote = static_cast<std::size_t>(p - line.data());
+          const char* const close =
+              line.data() + std::min(line.find(kQuote, quote + 1), line.size());
+          if (close == stop || (close + 1 != stop && close[1] == kQuote)) {
+            return false;
+          }
+          const char* after = close + 1;
+          while (after != stop && *after == ' ') ++after;
+          if (after != stop && *after != separator) return false;
+          const std::size_t taken = sink.begin_quoted(p + 1, close);
+          if (!take_quoted_bytes(p + 1 + taken, close, bytes, sink)) {
+            return false;
+          }
+          sink.end(close, 0);
+          if (after == stop) return true;
+          p = after + 1;
+          continue;
+        }
+      }
       p += sink.begin(p, stop);
       const char* end = p;
       for (; p != stop && *p != separator; ++p) {
-        const PlainByte kind = kind_of(*p);
-        if (kind == PlainByte::other) return false;
-        special |= kind == PlainByte::special;
+        if (ends_plain_cut<kWide>(p, stop, bytes)) return false;
         sink.byte(*p);
-        if (kind != PlainByte::blank) end = p + 1;
+        if (*p != ' ') end = p + 1;
       }
       sink.end(end, static_cast<std::size_t>(p - end));
       if (p == stop) return true;
@@ -150,12 +262,12 @@ inline bool cut_plain_line(std::string_view line, char separator, bool& special,
 }
 
 // The same, by the separator: a blank parts cells by runs of blanks.
-template <typename Sink>
-inline bool cut_plain_line(std::string_view line, char separator, bool& special,
-                           Sink& sink) {
+template <bool kWide, typename Sink>
+inline bool cut_plain_line(std::string_view line, char separator,
+                           LineBytes& bytes, Sink& sink) {
   return separator == ' '
-             ? cut_plain_line<true>(line, separator, special, sink)
-             : cut_plain_line<false>(line, separator, special, sink);
+             ? cut_plain_line<true, kWide>(line, separator, bytes, sink)
+             : cut_plain_line<false, kWide>(line, separator, bytes, sink);
 }
 
 // The most cells a line of that length can be cut into.
@@ -163,8 +275,11 @@ constexpr std::size_t most_cells(std::size_t length) { return length + 1; }
 
 // The cells of a plain line, with the cell rules, written to cells, which
 // has room for most_cells(line.size()); the count, or 0 for any other line
-// and for no separator (see CellSyntax::plain_separator).
+// and for no separator (see CellSyntax::plain_separator). A line of the
+// set's other characters and quoted cells is plain where the set's bytes
+// below 0x80 stand alone.
 std::size_t split_plain(std::string_view line, char separator,
-                        const CellRules& rules, Cell* cells);
+                        const CellRules& rules, const CharacterSet& set,
+                        Cell* cells);
 
 }  // namespace kolmaker::convert

@@ -261,8 +261,8 @@ void store_noted_row(ConversionState& state, RowPipeline& rows) {
 }
 
 // The row lines of a table not kept in the text store, one after another,
-// each with the lines its quoted cell runs over, until take says there is
-// no need for more.
+// until take says there is no need for more; take joins to a row's line the
+// lines its quoted cell runs over.
 template <typename Take>
 void for_each_row_line(ConversionState& state, WholeLines& lines,
                        TableNotices& notices, Take take) {
@@ -275,9 +275,27 @@ void for_each_row_line(ConversionState& state, WholeLines& lines,
       if (kind == LineKind::empty) notices.empty_line_skipped();
       if (kind != LineKind::row) continue;
     }
-    if (!take(lines.join_quoted_lines(line))) return;
+    if (!take(line)) return;
     state.run.keys().check_statement();
   }
+}
+
+// Plans the row of the line, with the lines its quoted cell runs over: a
+// line cut the plain way holds no quote left open, and most lines are; any
+// other takes those lines, and is planned again where it did. The line the
+// row was planned from.
+std::string_view plan_with_quoted_lines(RowPipeline& rows, WholeLines& lines,
+                                        std::string_view line, int reference,
+                                        std::span<char> place) {
+  rows.plan_at(line, reference, place);
+  if (rows.cut_plain()) return line;
+  // The lines read on may have moved the line: a row given back its first
+  // line has it where it was copied.
+  const std::string_view joined = lines.join_quoted_lines(line);
+  if (joined.data() != line.data() || joined.size() != line.size()) {
+    rows.plan_at(joined, reference, place);
+  }
+  return joined;
 }
 
 // What the head of the document needs, found by reading the table once
@@ -297,7 +315,7 @@ Head find_head(ConversionState& state, WholeLines& lines) {
   std::size_t count = 0;
   const bool letters_known = !state.alignment.sees_cells();
   for_each_row_line(state, lines, unseen, [&](std::string_view line) {
-    rows.plan_at(line, reference, {});
+    plan_with_quoted_lines(rows, lines, line, reference, {});
     rows.show_cells(state.alignment, count > 0);
     reference = rows.reference();
     ++count;
@@ -332,7 +350,8 @@ void read_whole_table(ConversionState& state, StreamedRows& rows) {
   const CharacterSet& set = state.characters();
   int reference = 0;
   for_each_row_line(state, lines, notices, [&](std::string_view line) {
-    pipeline.plan_at(line, reference, rows.next_place());
+    line = plan_with_quoted_lines(pipeline, lines, line, reference,
+                                  rows.next_place());
     notices.row_line(line, set, pipeline.line_bytes(line));
     const bool below_first = rows.count() > 0;
     pipeline.write_to(rows.place(pipeline.length(), pipeline.written_plain()));

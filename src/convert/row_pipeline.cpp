@@ -18,14 +18,15 @@ RowPipeline::RowPipeline(const ConversionState& state)
                            ? state.syntax->plain_separator()
                            : '\0'),
       end_(*state.frame),
-      plain_writer_(rules_) {}
+      plain_writer_(rules_, set_) {}
 
 void RowPipeline::plan_from_cells(std::string_view line) {
   std::span<const Cell> cells;
   const std::size_t plain = line.size() < kPlainLine && !cut_whole_way_
                                 ? split_plain(line, syntax_.plain_separator(),
-                                              rules_, plain_cells_.data())
+                                              rules_, set_, plain_cells_.data())
                                 : 0;
+  cut_plain_ = plain > 0;
   if (plain > 0) {
     cells = std::span(plain_cells_).first(plain);
   } else {

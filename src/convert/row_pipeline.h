@@ -46,10 +46,8 @@ class RowPipeline {
                                                    int held);
   // What the bytes of the line planned are, as the notices ask.
   LineBytes line_bytes(std::string_view line) const {
-    // A row written the plain way has seen its line's bytes already, all
-    // of them printable ASCII.
-    return written_ ? LineBytes{plain_.special_byte, false}
-                    : convert::line_bytes(line);
+    // A row written the plain way has seen its line's bytes already.
+    return written_ ? plain_.bytes : convert::line_bytes(line);
   }
   // Places the row planned in its slot, with its column count, and lets
   // the alignment see its cells: all of storing it but its last cell, its
@@ -60,10 +58,12 @@ class RowPipeline {
   const Cell& last_cell() const {
     return written_ ? plain_.last : cells_.back();
   }
-  // Whether the row planned was written the plain way: its line held no
-  // quote, and its last cell's bytes lie in the line rather than in the
-  // pipeline's lists.
+  // Whether the row planned was written the plain way: its last cell's
+  // bytes lie in the line rather than in the pipeline's lists.
   bool written_plain() const { return written_; }
+  // Whether the line planned was cut the plain way, written so or not: it
+  // holds no quote left open at its end.
+  bool cut_plain() const { return written_ || cut_plain_; }
 
   // The same pipeline for rows kept anywhere else: the row of the line,
   // planned by the table's column count so far (as separators), and
@@ -130,8 +130,10 @@ class RowPipeline {
   // plain way.
   static constexpr int kPlainSkips = 16;
   int plain_skips_ = 0;
-  // Whether the line planned is cut the whole way, as no plain line.
+  // Whether the line planned is cut the whole way, as no plain line; and
+  // whether it was cut the plain way into the list of plain cells.
   bool cut_whole_way_ = false;
+  bool cut_plain_ = false;
 
   // The row planned: written where it is to be kept, or its plan from its
   // cells, which lie in one of the lists below.

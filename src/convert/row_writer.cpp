@@ -116,6 +116,7 @@ struct TableFronts {
   static Cell unquoted(std::string_view bytes) {
     return kTypedRules.unquoted(bytes);
   }
+  static constexpr bool rules_quoted() { return kTypedRules.rules_quoted(); }
 };
 
 // The fronts of the rules the run chose.
@@ -127,6 +128,7 @@ struct RunFronts {
   }
   bool waits_for_cell(char first) const { return rules.waits_for_cell(first); }
   Cell unquoted(std::string_view bytes) const { return rules.unquoted(bytes); }
+  bool rules_quoted() const { return rules.rules_quoted(); }
   const CellRules& rules;
 };
 
@@ -160,6 +162,17 @@ class PlainCellWriter {
     }
     last_ = start + taken;
     return taken;
+  }
+  // A quoted cell, from the byte after its quote to its closing quote:
+  // ruled as an unquoted cell, or taken as typed.
+  [[gnu::always_inline]] std::size_t begin_quoted(const char* start,
+                                                  const char* close) {
+    if (fronts_.rules_quoted()) return begin(start, close);
+    out_ = put_cell_start(cells_ == 0, out_);
+    ++cells_;
+    last_front_ = {};
+    last_ = start;
+    return 0;
   }
   [[gnu::always_inline]] void byte(char c) { *out_++ = c; }
   [[gnu::always_inline]] void end(const char* end, std::size_t dropped) {
@@ -211,7 +224,7 @@ class PlainCellWriter {
   const char* last_end_ = nullptr;
 };
 
-template <typename Fronts>
+template <typename Fronts, bool kWide>
 bool write_plain_cells(std::string_view line, char separator,
                        const CellRules& rules, int& reference_separators,
                        RowEnd& end, std::span<char> out, PlainRow& row) {
@@ -220,9 +233,9 @@ bool write_plain_cells(std::string_view line, char separator,
   constexpr std::size_t kMostPerByte = 6;
   if (out.size() < kMostPerByte * (line.size() + 1)) return false;
   char* const room_end = out.data() + out.size();
-  bool special = false;
+  LineBytes bytes;
   PlainCellWriter<Fronts> cells(rules, out.data());
-  if (!cut_plain_line(line, separator, special, cells)) {
+  if (!cut_plain_line<kWide>(line, separator, bytes, cells)) {
     row.not_plain = true;
     return false;
   }
@@ -246,15 +259,19 @@ bool write_plain_cells(std::string_view line, char separator,
   row.length = static_cast<std::size_t>(o - out.data());
   row.separators = separators;
   row.last = cells.last();
-  row.special_byte = special;
+  row.bytes = bytes;
   return true;
 }
 
 }  // namespace
 
-PlainRowWriter::PlainRowWriter(const CellRules& rules)
+PlainRowWriter::PlainRowWriter(const CellRules& rules, const CharacterSet& set)
     : rules_(rules),
-      write_(rules == kTypedRules ? &write_plain_cells<TableFronts>
-                                  : &write_plain_cells<RunFronts>) {}
+      write_(set.ascii_stands_alone()
+                 ? (rules == kTypedRules ? &write_plain_cells<TableFronts, true>
+                                         : &write_plain_cells<RunFronts, true>)
+                 : (rules == kTypedRules
+                        ? &write_plain_cells<TableFronts, false>
+                        : &write_plain_cells<RunFronts, false>)) {}
 
 }  // namespace kolmaker::convert

@@ -8,8 +8,10 @@
 #include <string_view>
 
 #include "convert/cell_rules.h"
+#include "convert/latex_bytes.h"
 #include "convert/row_shaper.h"
 #include "convert/table_frame.h"
+#include "services/character_set.h"
 
 namespace kolmaker::convert {
 
@@ -62,8 +64,9 @@ struct PlainRow {
   int separators = 0;
   // The last cell, whose bytes lie in the line.
   Cell last;
-  // Whether the line holds a byte of a LaTeX special at all.
-  bool special_byte = false;
+  // Whether the line holds a byte of a LaTeX special at all, and one above
+  // 0x7F.
+  LineBytes bytes;
   // Set where the line was found to be no plain line, until the caller
   // clears it.
   bool not_plain = false;
@@ -72,7 +75,9 @@ struct PlainRow {
 // rules, which most rows are written by, are then never asked row by row.
 class PlainRowWriter {
  public:
-  explicit PlainRowWriter(const CellRules& rules);
+  // Where the set's bytes below 0x80 stand alone, a plain line may hold the
+  // bytes of other characters and quoted cells (see cut_plain_line).
+  PlainRowWriter(const CellRules& rules, const CharacterSet& set);
   bool write(std::string_view line, char separator, int& reference_separators,
              RowEnd& end, std::span<char> out, PlainRow& row) const {
     return write_(line, separator, rules_, reference_separators, end, out, row);

@@ -154,7 +154,21 @@ void SystemStreams::take_input(std::size_t count) { input_.take(count); }
 
 void SystemStreams::hand_back_input() { input_.hand_back(); }
 
+void SystemStreams::widen_output_pipe(std::size_t write_size) {
+  // Writes of a whole block or more; a document of the old systems' size is
+  // smaller.
+  constexpr std::size_t kLargeWrite = 64 * 1024;
+  constexpr int kPipeSize = 1024 * 1024;
+  if (pipe_widened_ || write_size < kLargeWrite) return;
+  pipe_widened_ = true;
+  struct stat status {};
+  if (fstat(STDOUT_FILENO, &status) == 0 && S_ISFIFO(status.st_mode)) {
+    static_cast<void>(fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeSize));
+  }
+}
+
 Status SystemStreams::write_output(std::string_view bytes) {
+  widen_output_pipe(bytes.size());
   if (const int error = write_fully(STDOUT_FILENO, bytes); error != 0) {
     return Status::failed(Operation::write, device_kind(STDOUT_FILENO), error);
   }
@@ -163,6 +177,9 @@ Status SystemStreams::write_output(std::string_view bytes) {
 
 Status SystemStreams::write_output_pieces(
     std::span<const std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  widen_output_pipe(size);
   if (const int error = write_pieces_fully(STDOUT_FILENO, pieces); error != 0) {
     return Status::failed(Operation::write, device_kind(STDOUT_FILENO), error);
   }

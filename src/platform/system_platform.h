@@ -86,8 +86,14 @@ class SystemStreams : public StandardStreams {
 
  private:
   static bool known(std::optional<bool>& answer, int fd);
+  // A document written in large blocks to a pipe goes faster through a
+  // larger one: the reader and the program take turns less often. Asked
+  // once, at the first large write; the system may refuse, and the pipe
+  // stays as it was.
+  void widen_output_pipe(std::size_t write_size);
 
   SystemTerminal& terminal_;
+  bool pipe_widened_ = false;
   std::optional<bool> input_console_;
   std::optional<bool> output_console_;
   std::optional<bool> error_console_;

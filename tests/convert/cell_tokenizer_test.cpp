@@ -149,7 +149,8 @@ TEST(PlainLineTest, APlainLineSplitsAsTheSplitterSplitsIt) {
     for (const std::string& line : lines) {
       SCOPED_TRACE(std::string(r.name) + " [" + line + "]");
       std::vector<Cell> cells(most_cells(line.size()));
-      const std::size_t count = split_plain(line, ' ', r.rules, cells.data());
+      const std::size_t count =
+          split_plain(line, ' ', r.rules, shift_jis(), cells.data());
       ASSERT_GT(count, 0u);
       EXPECT_EQ(joined(std::span(cells).first(count)),
                 split_by_splitter(line, r.rules));
@@ -189,7 +190,7 @@ TEST(PlainLineTest, APlainLineOfValuesSplitsAsAnyRowOfValues) {
       SCOPED_TRACE(std::string(1, separator) + " [" + shown + "]");
       std::vector<Cell> cells(most_cells(line.size()));
       const std::size_t count =
-          split_plain(line, separator, kDataRules, cells.data());
+          split_plain(line, separator, kDataRules, shift_jis(), cells.data());
       ASSERT_GT(count, 0u);
       RowCells whole;
       split_csv_row(line, separator, shift_jis(), kDataRules, whole);
@@ -204,8 +205,10 @@ TEST(PlainLineTest, AnyOtherLineIsLeftToTheSplitter) {
         "\x1B", "\xA0", "a,\"b\""}) {
     SCOPED_TRACE(::testing::PrintToString(line));
     std::vector<Cell> cells(most_cells(line.size()));
-    EXPECT_EQ(split_plain(line, ' ', kTypedRules, cells.data()), 0u);
-    EXPECT_EQ(split_plain(line, ',', kDataRules, cells.data()), 0u);
+    EXPECT_EQ(split_plain(line, ' ', kTypedRules, shift_jis(), cells.data()),
+              0u);
+    EXPECT_EQ(split_plain(line, ',', kDataRules, shift_jis(), cells.data()),
+              0u);
   }
 }
 

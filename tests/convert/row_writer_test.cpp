@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "convert/cell_escaping.h"
 #include "convert/cell_syntax.h"
 #include "convert/cell_tokenizer.h"
+#include "convert/row_cells.h"
 #include "convert/row_pipeline.h"
 #include "convert/table_notices.h"
 #include "services/run.h"
@@ -167,7 +169,7 @@ TEST(PlainRowTest, WritesTheRowThePlanWrites) {
                        std::to_string(reference) + (rules ? " rules" : ""));
           std::vector<Cell> cells(most_cells(line.size()));
           cells.resize(split_plain(line, syntax.plain_separator(), cell_rules,
-                                   cells.data()));
+                                   shift_jis(), cells.data()));
           ASSERT_FALSE(cells.empty());
           int planned_reference = reference;
           const TableFrame& frame = rules ? kRuledFrame : kNoFrame;
@@ -180,7 +182,7 @@ TEST(PlainRowTest, WritesTheRowThePlanWrites) {
           RowEnd written_end(frame);
           std::vector<char> out(600, '?');
           PlainRow row;
-          const bool written = PlainRowWriter(cell_rules)
+          const bool written = PlainRowWriter(cell_rules, shift_jis())
                                    .write(line, separator, written_reference,
                                           written_end, out, row);
           // A row of too many cells is left to the plan, for its mark.
@@ -191,7 +193,7 @@ TEST(PlainRowTest, WritesTheRowThePlanWrites) {
           EXPECT_EQ(row.separators, static_cast<int>(cells.size()) - 1);
           EXPECT_EQ(row.last.front, cells.back().front);
           EXPECT_EQ(row.last.rest, cells.back().rest);
-          EXPECT_EQ(row.special_byte, line_bytes(line).special);
+          EXPECT_EQ(row.bytes.special, line_bytes(line).special);
         }
       }
     }
@@ -220,7 +222,7 @@ TEST(PlainRowTest, LeavesOtherLinesAndRowsThatDoNotFit) {
     RowEnd end(kRuledFrame);
     std::vector<char> out(c.room);
     PlainRow row;
-    EXPECT_FALSE(PlainRowWriter(kTypedRules)
+    EXPECT_FALSE(PlainRowWriter(kTypedRules, shift_jis())
                      .write(c.line, c.separator, reference, end, out, row));
   }
   // With room to spare the last of them fits.
@@ -228,10 +230,107 @@ TEST(PlainRowTest, LeavesOtherLinesAndRowsThatDoNotFit) {
   RowEnd end(kRuledFrame);
   std::vector<char> out(60);
   PlainRow row;
-  ASSERT_TRUE(
-      PlainRowWriter(kTypedRules).write("a b", ' ', reference, end, out, row));
+  ASSERT_TRUE(PlainRowWriter(kTypedRules, shift_jis())
+                  .write("a b", ' ', reference, end, out, row));
   EXPECT_EQ(std::string(out.data(), row.length),
             " a & b \\\\ \\hline % \\cline{1-2}");
+}
+
+// Where no byte below 0x80 is part of another character, a plain line may
+// hold UTF-8 and quoted cells: every line of a few pieces that it writes,
+// it writes as the cells cut the whole way make it, by every syntax and set
+// of rules; the lines it leaves are those that hold what it cannot be sure
+// of.
+TEST(PlainRowTest, AUtf8LineIsWrittenAsItsCellsCutTheWholeWayMakeIt) {
+  const std::vector<std::string> pieces = {"a",
+                                           " ",
+                                           "\"",
+                                           "-",
+                                           "5",
+                                           "~",
+                                           "&",
+                                           "\xC3\xA9",
+                                           "\xE3\x80\x80",
+                                           "\xE3\x81\x82",
+                                           "\t",
+                                           ".",
+                                           "\xC3"};
+  struct Syntax {
+    char separator;
+    const CellSyntax& syntax;
+  };
+  const Syntax syntaxes[] = {{' ', blank_separated()},
+                             {',', csv_separated(',')},
+                             {';', csv_separated(';')}};
+  int written_lines = 0;
+  int left_lines = 0;
+  for (const Syntax& by : syntaxes) {
+    for (const CellEscaping* escaping :
+         {&unescaped_cells(), &escaped_cells()}) {
+      const CellRules& cell_rules = by.syntax.rules(*escaping);
+      std::vector<std::string> lines = {""};
+      std::vector<std::string> shorter = {""};
+      std::vector<std::string> all_pieces = pieces;
+      all_pieces.emplace_back(1, by.separator);
+      for (int length = 1; length <= 4; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& line : shorter) {
+          for (const std::string& piece : all_pieces) {
+            longer.push_back(line + piece);
+          }
+        }
+        lines.insert(lines.end(), longer.begin(), longer.end());
+        shorter = std::move(longer);
+      }
+      for (const std::string& line : lines) {
+        SCOPED_TRACE(std::string(1, by.separator) + " [" + line + "]");
+        RowCells cut;
+        by.syntax.split(line, utf8(), cell_rules, cut);
+        int planned_reference = 0;
+        RowEnd planned_end(kNoFrame);
+        const RowPlan plan =
+            plan_row(cut.cells(), planned_reference, planned_end);
+        std::string planned(plan.length, '\0');
+        write_row(plan, planned.data());
+
+        // The plain cells, where the line is plain, are the same.
+        std::vector<Cell> plain(most_cells(line.size()));
+        plain.resize(
+            split_plain(line, by.separator, cell_rules, utf8(), plain.data()));
+        if (!plain.empty()) {
+          ASSERT_EQ(plain.size(), cut.cells().size());
+          for (std::size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ(plain[i].front, cut.cells()[i].front) << i;
+            EXPECT_EQ(plain[i].rest, cut.cells()[i].rest) << i;
+          }
+        }
+
+        int written_reference = 0;
+        RowEnd written_end(kNoFrame);
+        std::vector<char> out(600, '?');
+        PlainRow row;
+        if (!PlainRowWriter(cell_rules, utf8())
+                 .write(line, by.separator, written_reference, written_end, out,
+                        row)) {
+          ++left_lines;
+          continue;
+        }
+        ++written_lines;
+        // A line written the plain way is a plain line.
+        EXPECT_FALSE(plain.empty());
+        ASSERT_EQ(std::string(out.data(), row.length), planned);
+        EXPECT_EQ(row.separators, static_cast<int>(cut.cells().size()) - 1);
+        const Cell last = cut.cells().back();
+        EXPECT_EQ(std::string(row.last.front) + std::string(row.last.rest),
+                  std::string(last.front) + std::string(last.rest));
+        EXPECT_EQ(row.bytes.special, line_bytes(line).special);
+        EXPECT_EQ(row.bytes.high, line_bytes(line).high);
+      }
+    }
+  }
+  // Both kinds are many: the test sees the writer at work, and its limits.
+  EXPECT_GT(written_lines, 10000);
+  EXPECT_GT(left_lines, 10000);
 }
 
 }  // namespace
