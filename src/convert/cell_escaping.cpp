@@ -1,6 +1,7 @@
 #include "convert/cell_escaping.h"
 
 #include <array>
+#include <cstring>
 
 namespace kolmaker::convert {
 namespace {
@@ -25,6 +26,14 @@ constexpr std::array<bool, 256> kLookedAt = [] {
   }
   return looked;
 }();
+
+// Whether the escaping looks at any byte of the text, all of them looked at
+// at once.
+bool looks_at_any(std::string_view text) {
+  bool any = false;
+  for (const char c : text) any |= kLookedAt[static_cast<unsigned char>(c)];
+  return any;
+}
 
 void append_escaped(std::string_view text, const CharacterSet& set,
                     std::string& out) {
@@ -64,6 +73,41 @@ void append_escaped(std::string_view text, const CharacterSet& set,
   }
 }
 
+}  // namespace
+
+char* escape_into(std::string_view text, char* out) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!kLookedAt[static_cast<unsigned char>(c)]) {
+      *out++ = c;
+      continue;
+    }
+    const std::string_view escape = escape_for(c);
+    if (escape.empty()) {
+      *out++ = c;
+    } else {
+      std::memcpy(out, escape.data(), escape.size());
+      out += escape.size();
+    }
+    if (makes_ligature_twice(c) && i + 1 < text.size() && text[i + 1] == c) {
+      std::memcpy(out, kLigatureBreak.data(), kLigatureBreak.size());
+      out += kLigatureBreak.size();
+    }
+  }
+  return out;
+}
+
+std::size_t escaped_first_length(std::string_view text) {
+  if (text.empty()) return 0;
+  const char c = text.front();
+  const std::size_t escape = escape_for(c).size();
+  const bool ligature =
+      makes_ligature_twice(c) && text.size() > 1 && text[1] == c;
+  return (escape == 0 ? 1 : escape) + (ligature ? kLigatureBreak.size() : 0);
+}
+
+namespace {
+
 class Unescaped : public CellEscaping {
  public:
   std::span<const Cell> apply(std::span<const Cell> cells, const CharacterSet&,
@@ -80,6 +124,12 @@ class Escaped : public CellEscaping {
                               RowCells& escaped) const override {
     escaped.clear();
     for (const Cell& cell : cells) {
+      // A cell that holds no byte the escaping looks at, as most cells of
+      // a UTF-8 table, keeps its bytes where they are.
+      if (set.ascii_stands_alone() && !looks_at_any(cell.rest)) {
+        escaped.add(cell);
+        continue;
+      }
       escaped.begin_own();
       append_escaped(cell.rest, set, escaped.own_bytes());
       escaped.end_own(cell.front, 0);

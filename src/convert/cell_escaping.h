@@ -23,6 +23,14 @@ std::string_view escape_for(char c);
 // character, is never escaped.
 std::string escaped(std::string_view text, const CharacterSet& set);
 
+// The same text escaped into out, where no byte below 0x80 of the run's
+// set is part of another character (UTF-8); out has room for
+// kMostEscapedPerByte bytes for each of the text. Where the text ends.
+inline constexpr std::size_t kMostEscapedPerByte = 17;
+char* escape_into(std::string_view text, char* out);
+// How many bytes the text's first byte takes escaped so.
+std::size_t escaped_first_length(std::string_view text);
+
 class CellEscaping {
  public:
   virtual ~CellEscaping() = default;

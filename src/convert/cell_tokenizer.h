@@ -11,6 +11,7 @@
 
 #include "convert/cell_rules.h"
 #include "convert/latex_bytes.h"
+#include "services/byte_scan.h"
 #include "services/character_set.h"
 
 namespace kolmaker::convert {
@@ -144,21 +145,33 @@ template <bool kWide>
   return false;
 }
 
-// The bytes of a quoted cell from p to its closing quote at close: false
-// for a control byte among them, which the whole way makes a blank or
-// keeps.
-template <typename Sink>
-[[gnu::always_inline]] inline bool take_quoted_bytes(const char* p,
-                                                     const char* close,
-                                                     LineBytes& bytes,
-                                                     Sink& sink) {
-  for (; p != close; ++p) {
-    const auto b = static_cast<unsigned char>(*p);
-    if (b < 0x20) return false;
-    bytes.special |= kIsSpecialByte[b];
-    bytes.high |= b >= 0x80;
-    sink.byte(*p);
+// The bytes of a cell from p to end, looked at all at once and handed to
+// the sink in one piece, as the bytes of a line of other characters go
+// (where kWide): false where one of them ends a plain line's cutting, or,
+// in a quoted cell, where one is a control byte, which the whole way makes
+// a blank or keeps.
+template <bool kQuoted, typename Sink>
+[[gnu::always_inline]] inline bool take_wide_run(const char* p, const char* end,
+                                                 const char* stop,
+                                                 LineBytes& bytes, Sink& sink) {
+  bool stops = false;
+  bool special = false;
+  unsigned char all = 0;
+  for (const char* q = p; q != end; ++q) {
+    const auto b = static_cast<unsigned char>(*q);
+    stops |= kQuoted ? b < 0x20 : kWidePlainStops[b];
+    special |= kIsSpecialByte[b];
+    all |= b;
   }
+  if (stops) [[unlikely]] {
+    if (kQuoted) return false;
+    for (const char* q = p; q != end; ++q) {
+      if (ends_plain_cut<true>(q, stop, bytes)) return false;
+    }
+  }
+  bytes.special |= special;
+  bytes.high |= (all & 0x80) != 0;
+  sink.bytes(p, end);
   return true;
 }
 
@@ -167,7 +180,8 @@ template <typename Sink>
 // the blanks around a value dropped. For each cell, sink.begin(p, stop) at
 // its first byte, which gives how many of its bytes the sink has taken
 // (the cell rules take a first byte they make something of); sink.byte(c)
-// for each byte after those, blanks inside a value included; and
+// for each byte after those, blanks inside a value included, or, where
+// kWide, sink.bytes(from, to) for them all; and
 // sink.end(e, dropped) where the cell's own bytes end, with the count of the
 // blanks given after them that are no part of it. False, part way through, for
 // any other line. bytes tells whether the line holds a byte of a LaTeX
@@ -202,7 +216,7 @@ inline bool cut_plain_line(std::string_view line, char separator,
               line.data() + std::min(line.find(kQuote, quote + 1), line.size());
           if (close == stop) return false;
           const std::size_t taken = sink.begin_quoted(p + 1, close);
-          if (!take_quoted_bytes(p + 1 + taken, close, bytes, sink)) {
+          if (!take_wide_run<true>(p + 1 + taken, close, stop, bytes, sink)) {
             return false;
           }
           sink.end(close, 0);
@@ -213,9 +227,17 @@ inline bool cut_plain_line(std::string_view line, char separator,
         }
       }
       p += sink.begin(p, stop);
-      for (; p != stop && *p != ' '; ++p) {
-        if (ends_plain_cut<kWide>(p, stop, bytes)) return false;
-        sink.byte(*p);
+      if constexpr (kWide) {
+        const char* const blank =
+            line.data() +
+            find_byte(line, ' ', static_cast<std::size_t>(p - line.data()));
+        if (!take_wide_run<false>(p, blank, stop, bytes, sink)) return false;
+        p = blank;
+      } else {
+        for (; p != stop && *p != ' '; ++p) {
+          if (ends_plain_cut<kWide>(p, stop, bytes)) return false;
+          sink.byte(*p);
+        }
       }
       sink.end(p, 0);
       while (p != stop && *p == ' ') ++p;
@@ -238,7 +260,7 @@ inline bool cut_plain_line(std::string_view line, char separator,
           while (after != stop && *after == ' ') ++after;
           if (after != stop && *after != separator) return false;
           const std::size_t taken = sink.begin_quoted(p + 1, close);
-          if (!take_quoted_bytes(p + 1 + taken, close, bytes, sink)) {
+          if (!take_wide_run<true>(p + 1 + taken, close, stop, bytes, sink)) {
             return false;
           }
           sink.end(close, 0);
@@ -249,10 +271,20 @@ inline bool cut_plain_line(std::string_view line, char separator,
       }
       p += sink.begin(p, stop);
       const char* end = p;
-      for (; p != stop && *p != separator; ++p) {
-        if (ends_plain_cut<kWide>(p, stop, bytes)) return false;
-        sink.byte(*p);
-        if (*p != ' ') end = p + 1;
+      if constexpr (kWide) {
+        const char* const next =
+            line.data() + find_byte(line, separator,
+                                    static_cast<std::size_t>(p - line.data()));
+        if (!take_wide_run<false>(p, next, stop, bytes, sink)) return false;
+        end = next;
+        while (end != p && end[-1] == ' ') --end;
+        p = next;
+      } else {
+        for (; p != stop && *p != separator; ++p) {
+          if (ends_plain_cut<kWide>(p, stop, bytes)) return false;
+          sink.byte(*p);
+          if (*p != ' ') end = p + 1;
+        }
       }
       sink.end(end, static_cast<std::size_t>(p - end));
       if (p == stop) return true;

@@ -13,12 +13,11 @@ RowPipeline::RowPipeline(const ConversionState& state)
       drops_empty_cells_(state.syntax->drops_empty_cells_beyond_columns()),
       cell_by_cell_(state.syntax->takes_room_cell_by_cell() &&
                     state.escaping->keeps_bytes()),
-      plain_separator_(state.escaping->keeps_bytes() &&
-                               !state.alignment.sees_cells()
+      plain_writer_(rules_, set_, escaping_),
+      plain_separator_(plain_writer_.writes() && !state.alignment.sees_cells()
                            ? state.syntax->plain_separator()
                            : '\0'),
-      end_(*state.frame),
-      plain_writer_(rules_, set_) {}
+      end_(*state.frame) {}
 
 void RowPipeline::plan_from_cells(std::string_view line) {
   std::span<const Cell> cells;

@@ -121,11 +121,11 @@ class RowPipeline {
   // Whether the row's room is taken cell by cell near the store's limit:
   // for the table's own syntax, its cells written as typed.
   const bool cell_by_cell_;
+  const PlainRowWriter plain_writer_;
   // The byte that parts the cells of a plain line, whose row is then
   // written the plain way; none where every row is planned from its cells.
   const char plain_separator_;
   RowEnd end_;
-  const PlainRowWriter plain_writer_;
   // How many lines after one that was no plain line are not tried the
   // plain way.
   static constexpr int kPlainSkips = 16;

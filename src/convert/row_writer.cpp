@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "convert/cell_escaping.h"
 #include "convert/cell_tokenizer.h"
 
 namespace kolmaker::convert {
@@ -135,7 +136,7 @@ struct RunFronts {
 // Writes the cells of a plain line as they are cut: each after the " &"
 // that parts it from the one before, if any, and a blank; its first byte as
 // the cell rules make it; its bytes as they are, up to where it ends.
-template <typename Fronts>
+template <typename Fronts, bool kEscape>
 class PlainCellWriter {
  public:
   PlainCellWriter(const CellRules& rules, char* out)
@@ -175,6 +176,15 @@ class PlainCellWriter {
     return 0;
   }
   [[gnu::always_inline]] void byte(char c) { *out_++ = c; }
+  [[gnu::always_inline]] void bytes(const char* from, const char* to) {
+    const auto n = static_cast<std::size_t>(to - from);
+    if constexpr (kEscape) {
+      out_ = escape_into(std::string_view(from, n), out_);
+    } else {
+      std::memcpy(out_, from, n);
+      out_ += n;
+    }
+  }
   [[gnu::always_inline]] void end(const char* end, std::size_t dropped) {
     // A value's blanks at its end were written, and go.
     out_ -= dropped;
@@ -203,11 +213,14 @@ class PlainCellWriter {
                                  static_cast<std::size_t>(last_end_ - last_));
     const Cell cell = fronts_.unquoted(typed);
     if (cell.front.empty()) return;
+    // The front stands for the cell's first byte, which was written as
+    // typed, or escaped.
     const std::size_t skipped = typed.size() - cell.rest.size();
-    std::memmove(cell_out_ + cell.front.size(), cell_out_ + skipped,
-                 cell.rest.size());
+    const std::size_t written = kEscape ? escaped_first_length(typed) : skipped;
+    const auto rest = static_cast<std::size_t>(out_ - cell_out_) - written;
+    std::memmove(cell_out_ + cell.front.size(), cell_out_ + written, rest);
     std::memcpy(cell_out_, cell.front.data(), cell.front.size());
-    out_ = cell_out_ + cell.size();
+    out_ = cell_out_ + cell.front.size() + rest;
     last_front_ = cell.front;
     last_ += skipped;
   }
@@ -224,17 +237,17 @@ class PlainCellWriter {
   const char* last_end_ = nullptr;
 };
 
-template <typename Fronts, bool kWide>
+template <typename Fronts, bool kWide, bool kEscape>
 bool write_plain_cells(std::string_view line, char separator,
                        const CellRules& rules, int& reference_separators,
                        RowEnd& end, std::span<char> out, PlainRow& row) {
   // The most a byte of the line can make: " &", a blank and "$-$", for a
-  // cell of a lone "-".
-  constexpr std::size_t kMostPerByte = 6;
+  // cell of a lone "-"; escaped, " & " and the longest escape.
+  constexpr std::size_t kMostPerByte = kEscape ? 3 + kMostEscapedPerByte : 6;
   if (out.size() < kMostPerByte * (line.size() + 1)) return false;
   char* const room_end = out.data() + out.size();
   LineBytes bytes;
-  PlainCellWriter<Fronts> cells(rules, out.data());
+  PlainCellWriter<Fronts, kEscape> cells(rules, out.data());
   if (!cut_plain_line<kWide>(line, separator, bytes, cells)) {
     row.not_plain = true;
     return false;
@@ -265,13 +278,23 @@ bool write_plain_cells(std::string_view line, char separator,
 
 }  // namespace
 
-PlainRowWriter::PlainRowWriter(const CellRules& rules, const CharacterSet& set)
-    : rules_(rules),
-      write_(set.ascii_stands_alone()
-                 ? (rules == kTypedRules ? &write_plain_cells<TableFronts, true>
-                                         : &write_plain_cells<RunFronts, true>)
-                 : (rules == kTypedRules
-                        ? &write_plain_cells<TableFronts, false>
-                        : &write_plain_cells<RunFronts, false>)) {}
+PlainRowWriter::PlainRowWriter(const CellRules& rules, const CharacterSet& set,
+                               const CellEscaping& escaping)
+    : rules_(rules), write_(nullptr) {
+  const bool table_rules = rules == kTypedRules;
+  if (!escaping.keeps_bytes()) {
+    // Escaped cells are written the plain way only where every byte the
+    // escaping looks at is one by itself.
+    if (set.ascii_stands_alone()) {
+      write_ = &write_plain_cells<RunFronts, true, true>;
+    }
+  } else if (set.ascii_stands_alone()) {
+    write_ = table_rules ? &write_plain_cells<TableFronts, true, false>
+                         : &write_plain_cells<RunFronts, true, false>;
+  } else {
+    write_ = table_rules ? &write_plain_cells<TableFronts, false, false>
+                         : &write_plain_cells<RunFronts, false, false>;
+  }
+}
 
 }  // namespace kolmaker::convert

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/cell_escaping.h"
 #include "convert/cell_rules.h"
 #include "convert/latex_bytes.h"
 #include "convert/row_shaper.h"
@@ -76,11 +77,17 @@ struct PlainRow {
 class PlainRowWriter {
  public:
   // Where the set's bytes below 0x80 stand alone, a plain line may hold the
-  // bytes of other characters and quoted cells (see cut_plain_line).
-  PlainRowWriter(const CellRules& rules, const CharacterSet& set);
+  // bytes of other characters and quoted cells (see cut_plain_line), and
+  // its cells may be escaped as they are written; elsewhere escaped cells
+  // are never written the plain way.
+  PlainRowWriter(const CellRules& rules, const CharacterSet& set,
+                 const CellEscaping& escaping);
+  // Whether any row is written the plain way.
+  bool writes() const { return write_ != nullptr; }
   bool write(std::string_view line, char separator, int& reference_separators,
              RowEnd& end, std::span<char> out, PlainRow& row) const {
-    return write_(line, separator, rules_, reference_separators, end, out, row);
+    return write_ != nullptr &&
+           write_(line, separator, rules_, reference_separators, end, out, row);
   }
 
  private:

@@ -182,9 +182,10 @@ TEST(PlainRowTest, WritesTheRowThePlanWrites) {
           RowEnd written_end(frame);
           std::vector<char> out(600, '?');
           PlainRow row;
-          const bool written = PlainRowWriter(cell_rules, shift_jis())
-                                   .write(line, separator, written_reference,
-                                          written_end, out, row);
+          const bool written =
+              PlainRowWriter(cell_rules, shift_jis(), unescaped_cells())
+                  .write(line, separator, written_reference, written_end, out,
+                         row);
           // A row of too many cells is left to the plan, for its mark.
           ASSERT_EQ(written, !plan.shape.too_many);
           if (!written) continue;
@@ -222,7 +223,7 @@ TEST(PlainRowTest, LeavesOtherLinesAndRowsThatDoNotFit) {
     RowEnd end(kRuledFrame);
     std::vector<char> out(c.room);
     PlainRow row;
-    EXPECT_FALSE(PlainRowWriter(kTypedRules, shift_jis())
+    EXPECT_FALSE(PlainRowWriter(kTypedRules, shift_jis(), unescaped_cells())
                      .write(c.line, c.separator, reference, end, out, row));
   }
   // With room to spare the last of them fits.
@@ -230,17 +231,17 @@ TEST(PlainRowTest, LeavesOtherLinesAndRowsThatDoNotFit) {
   RowEnd end(kRuledFrame);
   std::vector<char> out(60);
   PlainRow row;
-  ASSERT_TRUE(PlainRowWriter(kTypedRules, shift_jis())
+  ASSERT_TRUE(PlainRowWriter(kTypedRules, shift_jis(), unescaped_cells())
                   .write("a b", ' ', reference, end, out, row));
   EXPECT_EQ(std::string(out.data(), row.length),
             " a & b \\\\ \\hline % \\cline{1-2}");
 }
 
 // Where no byte below 0x80 is part of another character, a plain line may
-// hold UTF-8 and quoted cells: every line of a few pieces that it writes,
-// it writes as the cells cut the whole way make it, by every syntax and set
-// of rules; the lines it leaves are those that hold what it cannot be sure
-// of.
+// hold UTF-8 and quoted cells, and its cells may be escaped: every line of
+// a few pieces that it writes, it writes as the cells cut the whole way and
+// escaped make it, by every syntax and set of rules; the lines it leaves
+// are those that hold what it cannot be sure of.
 TEST(PlainRowTest, AUtf8LineIsWrittenAsItsCellsCutTheWholeWayMakeIt) {
   const std::vector<std::string> pieces = {"a",
                                            " ",
@@ -286,10 +287,13 @@ TEST(PlainRowTest, AUtf8LineIsWrittenAsItsCellsCutTheWholeWayMakeIt) {
         SCOPED_TRACE(std::string(1, by.separator) + " [" + line + "]");
         RowCells cut;
         by.syntax.split(line, utf8(), cell_rules, cut);
+        RowCells escaped;
+        const std::span<const Cell> written_cells =
+            escaping->apply(cut.cells(), utf8(), escaped);
         int planned_reference = 0;
         RowEnd planned_end(kNoFrame);
         const RowPlan plan =
-            plan_row(cut.cells(), planned_reference, planned_end);
+            plan_row(written_cells, planned_reference, planned_end);
         std::string planned(plan.length, '\0');
         write_row(plan, planned.data());
 
@@ -309,7 +313,7 @@ TEST(PlainRowTest, AUtf8LineIsWrittenAsItsCellsCutTheWholeWayMakeIt) {
         RowEnd written_end(kNoFrame);
         std::vector<char> out(600, '?');
         PlainRow row;
-        if (!PlainRowWriter(cell_rules, utf8())
+        if (!PlainRowWriter(cell_rules, utf8(), *escaping)
                  .write(line, by.separator, written_reference, written_end, out,
                         row)) {
           ++left_lines;
