@@ -112,7 +112,7 @@ inline constexpr CellRules kDataRules(CellRules::Minus::before_number,
 // Whether the cell's first byte was a minus that the rules made the math
 // minus, so that its rest holds the digits of a number if it is one.
 constexpr bool starts_with_math_minus(const Cell& cell) {
-  return cell.front == kMathMinus;
+  return cell.front.size() == kMathMinus.size() && cell.front == kMathMinus;
 }
 
 }  // namespace kolmaker::convert

@@ -213,7 +213,7 @@ inline bool cut_plain_line(std::string_view line, char separator,
         if (*p == kQuote) {
           const auto quote = static_cast<std::size_t>(p - line.data());
           const char* const close =
-              line.data() + std::min(line.find(kQuote, quote + 1), line.size());
+              line.data() + find_byte(line, kQuote, quote + 1);
           if (close == stop) return false;
           const std::size_t taken = sink.begin_quoted(p + 1, close);
           if (!take_wide_run<true>(p + 1 + taken, close, stop, bytes, sink)) {
@@ -252,7 +252,7 @@ inline bool cut_plain_line(std::string_view line, char separator,
         if (p != stop && *p == kQuote) {
           const auto quote = static_cast<std::size_t>(p - line.data());
           const char* const close =
-              line.data() + std::min(line.find(kQuote, quote + 1), line.size());
+              line.data() + find_byte(line, kQuote, quote + 1);
           if (close == stop || (close + 1 != stop && close[1] == kQuote)) {
             return false;
           }

@@ -9,6 +9,8 @@ constexpr char kRight = 'r';
 constexpr char kLeft = 'l';
 
 std::string_view without_blanks(std::string_view s) {
+  // Most cells have none.
+  if (!s.empty() && s.front() != ' ' && s.back() != ' ') return s;
   const std::size_t first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
@@ -38,7 +40,9 @@ void ColumnAlignment::note_cell(std::size_t column, const Cell& cell,
   // still have one, typed as a sign or as the math minus's LaTeX.
   const std::string_view text = without_blanks(cell.rest);
   const std::size_t sign = starts_with_math_minus(cell) ? 0
-                           : text.starts_with(kMathMinus)
+                           : !text.empty() &&
+                                   text.front() == kMathMinus.front() &&
+                                   text.starts_with(kMathMinus)
                                ? kMathMinus.size()
                                : sign_length(text, set);
   const std::string_view digits = text.substr(sign);

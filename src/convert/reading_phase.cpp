@@ -280,20 +280,20 @@ void for_each_row_line(ConversionState& state, WholeLines& lines,
   }
 }
 
-// Plans the row of the line, with the lines its quoted cell runs over: a
-// line cut the plain way holds no quote left open, and most lines are; any
-// other takes those lines, and is planned again where it did. The line the
-// row was planned from.
-std::string_view plan_with_quoted_lines(RowPipeline& rows, WholeLines& lines,
-                                        std::string_view line, int reference,
-                                        std::span<char> place) {
-  rows.plan_at(line, reference, place);
+// Plans the row of the line by plan(line), with the lines its quoted cell
+// runs over: a line cut the plain way holds no quote left open, and most
+// lines are; any other takes those lines, and is planned again where it
+// did. The line the row was planned from.
+template <typename Plan>
+std::string_view with_quoted_lines(const RowPipeline& rows, WholeLines& lines,
+                                   std::string_view line, Plan plan) {
+  plan(line);
   if (rows.cut_plain()) return line;
   // The lines read on may have moved the line: a row given back its first
   // line has it where it was copied.
   const std::string_view joined = lines.join_quoted_lines(line);
   if (joined.data() != line.data() || joined.size() != line.size()) {
-    rows.plan_at(joined, reference, place);
+    plan(joined);
   }
   return joined;
 }
@@ -315,7 +315,9 @@ Head find_head(ConversionState& state, WholeLines& lines) {
   std::size_t count = 0;
   const bool letters_known = !state.alignment.sees_cells();
   for_each_row_line(state, lines, unseen, [&](std::string_view line) {
-    plan_with_quoted_lines(rows, lines, line, reference, {});
+    with_quoted_lines(rows, lines, line, [&](std::string_view cut) {
+      rows.see_at(cut, reference);
+    });
     rows.show_cells(state.alignment, count > 0);
     reference = rows.reference();
     ++count;
@@ -350,8 +352,10 @@ void read_whole_table(ConversionState& state, StreamedRows& rows) {
   const CharacterSet& set = state.characters();
   int reference = 0;
   for_each_row_line(state, lines, notices, [&](std::string_view line) {
-    line = plan_with_quoted_lines(pipeline, lines, line, reference,
-                                  rows.next_place());
+    const std::span<char> place = rows.next_place();
+    line = with_quoted_lines(pipeline, lines, line, [&](std::string_view cut) {
+      pipeline.plan_at(cut, reference, place);
+    });
     notices.row_line(line, set, pipeline.line_bytes(line));
     const bool below_first = rows.count() > 0;
     pipeline.write_to(rows.place(pipeline.length(), pipeline.written_plain()));

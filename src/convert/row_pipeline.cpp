@@ -19,7 +19,7 @@ RowPipeline::RowPipeline(const ConversionState& state)
                            : '\0'),
       end_(*state.frame) {}
 
-void RowPipeline::plan_from_cells(std::string_view line) {
+std::span<const Cell> RowPipeline::cut(std::string_view line) {
   std::span<const Cell> cells;
   const std::size_t plain = line.size() < kPlainLine && !cut_whole_way_
                                 ? split_plain(line, syntax_.plain_separator(),
@@ -39,10 +39,22 @@ void RowPipeline::plan_from_cells(std::string_view line) {
     while (kept > columns && cells[kept - 1].size() == 0) --kept;
     cells = cells.first(kept);
   }
-  cut_ = cells;
-  cells_ = escaping_.apply(cells, set_, escaped_cells_);
+  return cells;
+}
+
+void RowPipeline::plan_from_cells(std::string_view line) {
+  cut_ = cut(line);
+  cells_ = escaping_.apply(cut_, set_, escaped_cells_);
   plan_ = plan_row(cells_, reference_, end_);
   length_ = plan_.length;
+}
+
+void RowPipeline::see_at(std::string_view line, int reference) {
+  reference_ = reference;
+  written_ = false;
+  cut_whole_way_ = false;
+  cut_ = cut(line);
+  plan_.shape = shape_row(static_cast<int>(cut_.size()) - 1, reference_);
 }
 
 void RowPipeline::store_planned(ConversionState& state) {

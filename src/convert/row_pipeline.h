@@ -71,6 +71,10 @@ class RowPipeline {
   [[gnu::always_inline]] inline void plan_at(std::string_view line,
                                              int reference,
                                              std::span<char> place);
+  // Only the cells of the line, as cut, for a reading that looks at them
+  // alone: the column count the row leaves, its shape and the alignment's
+  // view of it (show_cells), without the row being planned.
+  void see_at(std::string_view line, int reference);
   // The row planned: its length, the column count it leaves, how many
   // separators it has and whether it has more cells than the columns.
   std::size_t length() const { return length_; }
@@ -100,6 +104,9 @@ class RowPipeline {
   // The row of a line that is not plain, or whose cells are escaped or
   // seen by the alignment, planned from its cells.
   void plan_from_cells(std::string_view line);
+  // The cells of the line, as cut, the empty ones beyond the columns left
+  // out where the syntax drops them.
+  std::span<const Cell> cut(std::string_view line);
   // Stores the row planned from line_text: placed, its last cell kept, the
   // line given back, in this order, as the cells' bytes may be the line's.
   void store_planned(ConversionState& state);

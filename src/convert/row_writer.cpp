@@ -181,7 +181,7 @@ class PlainCellWriter {
     if constexpr (kEscape) {
       out_ = escape_into(std::string_view(from, n), out_);
     } else {
-      std::memcpy(out_, from, n);
+      copy_short(std::string_view(from, n), out_);
       out_ += n;
     }
   }
