@@ -120,6 +120,24 @@ struct TableFronts {
   static constexpr bool rules_quoted() { return kTypedRules.rules_quoted(); }
 };
 
+// The fronts of exported values, known when the program is built too: a
+// minus waits for its cell, which it makes the math minus where the cell
+// is a number; no other byte makes a front.
+struct DataFronts {
+  static constexpr bool kWait = true;
+  explicit DataFronts(const CellRules&) {}
+  static constexpr std::string_view front_for(char first) {
+    return kDataRules.front_for(first);
+  }
+  static constexpr bool waits_for_cell(char first) {
+    return kDataRules.waits_for_cell(first);
+  }
+  static Cell unquoted(std::string_view bytes) {
+    return kDataRules.unquoted(bytes);
+  }
+  static constexpr bool rules_quoted() { return kDataRules.rules_quoted(); }
+};
+
 // The fronts of the rules the run chose.
 struct RunFronts {
   static constexpr bool kWait = true;
@@ -282,15 +300,18 @@ PlainRowWriter::PlainRowWriter(const CellRules& rules, const CharacterSet& set,
                                const CellEscaping& escaping)
     : rules_(rules), write_(nullptr) {
   const bool table_rules = rules == kTypedRules;
+  const bool data_rules = rules == kDataRules;
   if (!escaping.keeps_bytes()) {
     // Escaped cells are written the plain way only where every byte the
     // escaping looks at is one by itself.
     if (set.ascii_stands_alone()) {
-      write_ = &write_plain_cells<RunFronts, true, true>;
+      write_ = data_rules ? &write_plain_cells<DataFronts, true, true>
+                          : &write_plain_cells<RunFronts, true, true>;
     }
   } else if (set.ascii_stands_alone()) {
-    write_ = table_rules ? &write_plain_cells<TableFronts, true, false>
-                         : &write_plain_cells<RunFronts, true, false>;
+    write_ = table_rules  ? &write_plain_cells<TableFronts, true, false>
+             : data_rules ? &write_plain_cells<DataFronts, true, false>
+                          : &write_plain_cells<RunFronts, true, false>;
   } else {
     write_ = table_rules ? &write_plain_cells<TableFronts, false, false>
                          : &write_plain_cells<RunFronts, false, false>;
