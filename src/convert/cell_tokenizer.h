@@ -124,6 +124,25 @@ constexpr std::array<bool, 256> plain_stops(bool wide) {
 inline constexpr std::array<bool, 256> kNarrowPlainStops = plain_stops(false);
 inline constexpr std::array<bool, 256> kWidePlainStops = plain_stops(true);
 
+// What a byte of a run of a line of other characters is, as flags: one
+// that ends the cutting or needs a closer look, or a byte of a special. In
+// a quoted cell only control bytes end it.
+inline constexpr unsigned char kRunStop = 1;
+inline constexpr unsigned char kRunSpecial = 2;
+constexpr std::array<unsigned char, 256> run_flags(bool quoted) {
+  std::array<unsigned char, 256> flags{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    const bool stops = quoted ? c < 0x20 : kWidePlainStops[c];
+    flags[c] = static_cast<unsigned char>(
+        (stops ? kRunStop : 0) | (kIsSpecialByte[c] ? kRunSpecial : 0));
+  }
+  return flags;
+}
+inline constexpr std::array<unsigned char, 256> kWideRunFlags =
+    run_flags(false);
+inline constexpr std::array<unsigned char, 256> kQuotedRunFlags =
+    run_flags(true);
+
 // Whether the byte at p ends a plain line's cutting: one that is never
 // plain, or, where the bytes of other characters are (kWide), the
 // ideographic space; else it is marked in bytes. Most bytes take two
@@ -154,22 +173,22 @@ template <bool kQuoted, typename Sink>
 [[gnu::always_inline]] inline bool take_wide_run(const char* p, const char* end,
                                                  const char* stop,
                                                  LineBytes& bytes, Sink& sink) {
-  bool stops = false;
-  bool special = false;
+  const std::array<unsigned char, 256>& flags_of =
+      kQuoted ? kQuotedRunFlags : kWideRunFlags;
+  unsigned char flags = 0;
   unsigned char all = 0;
   for (const char* q = p; q != end; ++q) {
     const auto b = static_cast<unsigned char>(*q);
-    stops |= kQuoted ? b < 0x20 : kWidePlainStops[b];
-    special |= kIsSpecialByte[b];
+    flags |= flags_of[b];
     all |= b;
   }
-  if (stops) [[unlikely]] {
+  if ((flags & kRunStop) != 0) [[unlikely]] {
     if (kQuoted) return false;
     for (const char* q = p; q != end; ++q) {
       if (ends_plain_cut<true>(q, stop, bytes)) return false;
     }
   }
-  bytes.special |= special;
+  bytes.special |= (flags & kRunSpecial) != 0;
   bytes.high |= (all & 0x80) != 0;
   sink.bytes(p, end);
   return true;
