@@ -161,6 +161,24 @@ TEST(LargeTableTest, TheHeadIsTheSameWhereverTheRowsWaitForIt) {
   }
 }
 
+// A redirected file that was read from before the run began is read twice
+// from where it stood: the rows before are no part of the table.
+TEST(LargeTableTest, AFileReadTwiceIsReadAgainFromWhereItStood) {
+  const std::string rest = "n x\n" + repeated(3000, "1 a\n") + "2 b\n";
+  TempFolder folder;
+  folder.write("t.txt", "read before\n" + rest);
+  StartOptions start;
+  start.directory = folder.path();
+  start.wrapper = {"/bin/sh", "-c",
+                   "{ IFS= read -r skipped; exec \"$0\" \"$@\"; } < t.txt"};
+  const std::vector<std::string> options = {"/utf8", "/noline", "/align:auto"};
+  const RunResult result = finish_kolmaker(start_kolmaker(options, "", start));
+  EXPECT_EQ(result.status, 0);
+  const RunResult named = run_filter(Way::named, options, rest);
+  EXPECT_NE(named.output.find("{rl}"), std::string::npos);
+  EXPECT_TRUE(result.output == named.output) << result.output.substr(0, 300);
+}
+
 // The first and the last rows of a document, and how many rows it has.
 struct Ends {
   std::string first;
