@@ -1,5 +1,6 @@
 // The reading phase takes the table one line at a time, drops comment lines,
-// and stores each row line as a finished row.
+// and stores each row line as a finished row; a table of any size has each
+// row handed on to standard output as soon as it is finished.
 #pragma once
 
 #include <cstdint>

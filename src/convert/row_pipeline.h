@@ -1,7 +1,8 @@
 // A row line becomes a stored row in one pipeline: the cell syntax cuts it
 // into cells, the cell rules and the escaping write them, the row shaper
 // and the row writer make the row's text, and the row table keeps it, its
-// room taken in the text store as the room rules of row_room.h have it.
+// room taken in the text store as the room rules of row_room.h have it; or
+// the streamed rows of a table of any size take it, in place of the table.
 #pragma once
 
 #include <array>
@@ -80,7 +81,7 @@ class RowPipeline {
   std::size_t length() const { return length_; }
   int reference() const { return reference_; }
   int separators() const {
-    return written_ ? plain_.separators : static_cast<int>(cells_.size()) - 1;
+    return written_ ? plain_.separators : static_cast<int>(cut_.size()) - 1;
   }
   // Writes the row planned to out, which has room for its length; a row
   // written at its place already is left as it is.
@@ -172,11 +173,12 @@ void RowPipeline::plan_at(std::string_view line, int reference,
     written_ = plain_separator_ != '\0' &&
                plain_writer_.write(line, plain_separator_, reference_, end_,
                                    place, plain_);
-    cut_whole_way_ = false;
-    if (plain_.not_plain) [[unlikely]] {
-      plain_.not_plain = false;
-      plain_skips_ = kPlainSkips;
-      cut_whole_way_ = true;
+    if (!written_) [[unlikely]] {
+      cut_whole_way_ = plain_.not_plain;
+      if (plain_.not_plain) {
+        plain_.not_plain = false;
+        plain_skips_ = kPlainSkips;
+      }
     }
   } else {
     --plain_skips_;

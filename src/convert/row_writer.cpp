@@ -294,11 +294,17 @@ bool write_plain_cells(std::string_view line, char separator,
   return true;
 }
 
+// For a run whose rows are never written the plain way.
+bool write_no_row(std::string_view, char, const CellRules&, int&, RowEnd&,
+                  std::span<char>, PlainRow&) {
+  return false;
+}
+
 }  // namespace
 
 PlainRowWriter::PlainRowWriter(const CellRules& rules, const CharacterSet& set,
                                const CellEscaping& escaping)
-    : rules_(rules), write_(nullptr) {
+    : rules_(rules), write_(&write_no_row) {
   const bool table_rules = rules == kTypedRules;
   const bool data_rules = rules == kDataRules;
   if (!escaping.keeps_bytes()) {
@@ -307,6 +313,8 @@ PlainRowWriter::PlainRowWriter(const CellRules& rules, const CharacterSet& set,
     if (set.ascii_stands_alone()) {
       write_ = data_rules ? &write_plain_cells<DataFronts, true, true>
                           : &write_plain_cells<RunFronts, true, true>;
+    } else {
+      writes_ = false;
     }
   } else if (set.ascii_stands_alone()) {
     write_ = table_rules  ? &write_plain_cells<TableFronts, true, false>

@@ -83,11 +83,10 @@ class PlainRowWriter {
   PlainRowWriter(const CellRules& rules, const CharacterSet& set,
                  const CellEscaping& escaping);
   // Whether any row is written the plain way.
-  bool writes() const { return write_ != nullptr; }
+  bool writes() const { return writes_; }
   bool write(std::string_view line, char separator, int& reference_separators,
              RowEnd& end, std::span<char> out, PlainRow& row) const {
-    return write_ != nullptr &&
-           write_(line, separator, rules_, reference_separators, end, out, row);
+    return write_(line, separator, rules_, reference_separators, end, out, row);
   }
 
  private:
@@ -95,6 +94,7 @@ class PlainRowWriter {
                          RowEnd&, std::span<char>, PlainRow&);
   const CellRules& rules_;
   Write write_;
+  bool writes_ = true;
 };
 
 }  // namespace kolmaker::convert

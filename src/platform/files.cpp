@@ -23,11 +23,7 @@ class DescriptorSource : public ByteSource {
  public:
   DescriptorSource(int fd, DeviceKind kind, Ownership ownership,
                    DataWaits& waits)
-      : fd_(fd),
-        kind_(kind),
-        ownership_(ownership),
-        waits_(waits),
-        start_(kind == DeviceKind::disk ? lseek(fd, 0, SEEK_CUR) : -1) {
+      : fd_(fd), kind_(kind), ownership_(ownership), waits_(waits) {
     // A terminal or serial line is read raw: every byte as it comes, RETURN
     // as a carriage return, nothing echoed back; the keys that send signals
     // still work. A disk file is none.
@@ -59,6 +55,7 @@ class DescriptorSource : public ByteSource {
       const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
       if (n >= 0) {
         delivered = static_cast<std::size_t>(n);
+        read_so_far_ += n;
         return Status::done();
       }
       // Opened without waiting for a writer or a carrier: nothing yet.
@@ -67,11 +64,14 @@ class DescriptorSource : public ByteSource {
     }
   }
 
-  bool can_read_again() const override { return start_ >= 0; }
+  // A file and a block device keep their bytes; each read moved the
+  // offset on by what it delivered.
+  bool can_read_again() const override { return kind_ == DeviceKind::disk; }
   Status read_again() override {
-    if (lseek(fd_, start_, SEEK_SET) != start_) {
+    if (lseek(fd_, -read_so_far_, SEEK_CUR) < 0) {
       return Status::failed(Operation::read, kind_, errno);
     }
+    read_so_far_ = 0;
     return Status::done();
   }
 
@@ -80,10 +80,10 @@ class DescriptorSource : public ByteSource {
   DeviceKind kind_;
   Ownership ownership_;
   DataWaits& waits_;
-  // Where the file stood when it was opened: a redirected standard input
-  // may have been read from before the run began. None for a source that
-  // cannot seek.
-  off_t start_;
+  // The bytes read since the source was opened, or read again: a
+  // redirected standard input may have been read from before the run
+  // began, and is read again from where it stood.
+  off_t read_so_far_ = 0;
   struct termios found_ {};
   bool changed_ = false;
 };
