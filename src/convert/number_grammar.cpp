@@ -59,7 +59,11 @@ std::size_t sign_length(std::string_view text, const CharacterSet& set) {
 }
 
 bool is_unsigned_number(std::string_view s) {
-  if (names_no_finite_number(s)) return true;
+  // Most numbers start with a digit, and no word for what is no finite
+  // number does.
+  if (!s.empty() && !is_digit(s.front()) && names_no_finite_number(s)) {
+    return true;
+  }
   char group = '\0';
   std::size_t i = integer_end(s, 0, group);
   const bool integer = i > 0;
