@@ -39,6 +39,13 @@ class ColumnAlignment {
   void row_done(bool counts) {
     if (by_cells_) note_row(counts);
   }
+  // The cells seen of a row that is to be seen afresh go.
+  void drop_row() { row_.clear(); }
+  // Whether a cell in that column, counted from 0, can still change its
+  // letter: a column that holds a cell of another kind is set left.
+  bool looks_at(std::size_t column) const {
+    return by_cells_ && (column >= columns_.size() || !columns_[column].other);
+  }
   // A whole row's cells at once, as row building sees them.
   void row(std::span<const Cell> cells, const CharacterSet& set, bool counts) {
     if (!by_cells_) return;

@@ -316,9 +316,9 @@ Head find_head(ConversionState& state, WholeLines& lines) {
   const bool letters_known = !state.alignment.sees_cells();
   for_each_row_line(state, lines, unseen, [&](std::string_view line) {
     with_quoted_lines(rows, lines, line, [&](std::string_view cut) {
-      rows.see_at(cut, reference);
+      rows.see_at(cut, reference, state.alignment, count > 0);
     });
-    rows.show_cells(state.alignment, count > 0);
+    if (!rows.shown()) rows.show_cells(state.alignment, count > 0);
     reference = rows.reference();
     ++count;
     return !letters_known || reference == 0;

@@ -49,12 +49,92 @@ void RowPipeline::plan_from_cells(std::string_view line) {
   length_ = plan_.length;
 }
 
-void RowPipeline::see_at(std::string_view line, int reference) {
+namespace {
+
+// Shows the cells of a plain line to the alignment as they are cut, each
+// as the cell rules make it, where its column can still change its letter;
+// counts them, and the empty ones at the row's end.
+class CellsShown {
+ public:
+  CellsShown(const CellRules& rules, const CharacterSet& set,
+             ColumnAlignment& alignment)
+      : rules_(rules), set_(set), alignment_(alignment) {}
+
+  std::size_t begin(const char* start, const char*) {
+    start_ = start;
+    quoted_ = false;
+    return 0;
+  }
+  std::size_t begin_quoted(const char* start, const char*) {
+    start_ = start;
+    quoted_ = true;
+    return 0;
+  }
+  void byte(char) {}
+  void bytes(const char*, const char*) {}
+  void end(const char* end, std::size_t) {
+    const std::string_view bytes(start_,
+                                 static_cast<std::size_t>(end - start_));
+    empty_at_end_ = bytes.empty() ? empty_at_end_ + 1 : 0;
+    if (alignment_.looks_at(count_)) {
+      // A minus the rules make the math minus is a sign to the alignment
+      // as typed; only a tilde the rules make the empty cell is judged as
+      // the rules make it.
+      const bool ruled = !bytes.empty() && bytes.front() == '~';
+      const Cell cell = !ruled    ? Cell{{}, bytes}
+                        : quoted_ ? rules_.quoted(bytes)
+                                  : rules_.unquoted(bytes);
+      alignment_.cell(count_, cell, set_);
+    }
+    ++count_;
+  }
+
+  std::size_t count() const { return count_; }
+  std::size_t empty_at_end() const { return empty_at_end_; }
+
+ private:
+  const CellRules& rules_;
+  const CharacterSet& set_;
+  ColumnAlignment& alignment_;
+  const char* start_ = nullptr;
+  bool quoted_ = false;
+  std::size_t count_ = 0;
+  std::size_t empty_at_end_ = 0;
+};
+
+}  // namespace
+
+void RowPipeline::see_at(std::string_view line, int reference,
+                         ColumnAlignment& alignment, bool below_first) {
   reference_ = reference;
   written_ = false;
   cut_whole_way_ = false;
+  const char separator = syntax_.plain_separator();
+  if (separator != '\0' && set_.ascii_stands_alone()) {
+    CellsShown shown(rules_, set_, alignment);
+    LineBytes bytes;
+    if (cut_plain_line<true>(line, separator, bytes, shown)) {
+      // The empty cells beyond the columns, where the syntax drops them,
+      // are no cells of the row; as empty cells they changed no letter.
+      std::size_t cells = shown.count();
+      std::size_t empty = shown.empty_at_end();
+      const auto columns = static_cast<std::size_t>(reference_) + 1;
+      while (drops_empty_cells_ && reference_ > 0 && cells > columns &&
+             empty > 0) {
+        --cells;
+        --empty;
+      }
+      plan_.shape = shape_row(static_cast<int>(cells) - 1, reference_);
+      alignment.row_done(below_first && !plan_.shape.too_many);
+      cut_plain_ = true;
+      shown_ = true;
+      return;
+    }
+    alignment.drop_row();
+  }
   cut_ = cut(line);
   plan_.shape = shape_row(static_cast<int>(cut_.size()) - 1, reference_);
+  shown_ = false;
 }
 
 void RowPipeline::store_planned(ConversionState& state) {

@@ -74,8 +74,13 @@ class RowPipeline {
                                              std::span<char> place);
   // Only the cells of the line, as cut, for a reading that looks at them
   // alone: the column count the row leaves, its shape and the alignment's
-  // view of it (show_cells), without the row being planned.
-  void see_at(std::string_view line, int reference);
+  // view of it, without the row being planned. A plain line is shown to the
+  // alignment as it is cut, each cell where its column can still change;
+  // any other is shown by show_cells (see shown).
+  void see_at(std::string_view line, int reference, ColumnAlignment& alignment,
+              bool below_first);
+  // Whether the alignment saw the cells of the line seen.
+  bool shown() const { return shown_; }
   // The row planned: its length, the column count it leaves, how many
   // separators it has and whether it has more cells than the columns.
   std::size_t length() const { return length_; }
@@ -142,6 +147,7 @@ class RowPipeline {
   // whether it was cut the plain way into the list of plain cells.
   bool cut_whole_way_ = false;
   bool cut_plain_ = false;
+  bool shown_ = false;
 
   // The row planned: written where it is to be kept, or its plan from its
   // cells, which lie in one of the lists below.
