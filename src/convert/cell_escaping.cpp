@@ -124,9 +124,9 @@ class Escaped : public CellEscaping {
                               RowCells& escaped) const override {
     escaped.clear();
     for (const Cell& cell : cells) {
-      // A cell that holds no byte the escaping looks at, as most cells of
-      // a UTF-8 table, keeps its bytes where they are.
-      if (set.ascii_stands_alone() && !looks_at_any(cell.rest)) {
+      // A cell that holds no byte the escaping looks at, in whatever place
+      // of a character, keeps its bytes where they are.
+      if (!looks_at_any(cell.rest)) {
         escaped.add(cell);
         continue;
       }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "services/byte_scan.h"
 #include "services/text.h"
 
 namespace kolmaker::convert {
@@ -21,17 +20,12 @@ bool single_byte_at(std::string_view s, std::size_t i, char c,
 // end of the text.
 std::size_t separator_after(std::string_view s, std::size_t from,
                             char separator, const CharacterSet& set) {
-  std::size_t i = std::min(from, s.size());
-  if (set.ascii_stands_alone()) return find_byte(s, separator, i);
-  while (i < s.size() && !single_byte_at(s, i, separator, set)) {
-    i += set.length_at(s, i);
-  }
-  return i;
+  return set.find_character(s, separator, std::min(from, s.size()));
 }
 
-// The bytes without the blanks at their start and end.
-// Most cells have no blank at either end, which a look at their first and
-// last bytes tells: the trims are asked only where one may stand.
+// The bytes without the blanks at their start and end. Most cells have no
+// blank at either end, which a look at their first and last bytes tells:
+// the trims are asked only where one may stand.
 bool may_start_with_blank(std::string_view s, const CharacterSet& set) {
   return !s.empty() && (s.front() == ' ' || s.front() == set.wide_blank()[0]);
 }
@@ -52,41 +46,22 @@ std::string_view trimmed(std::string_view s, const CharacterSet& set) {
 // cell's bytes, its "" made one quote, are appended to out when it is given.
 std::size_t take_quoted(std::string_view s, std::size_t from,
                         const CharacterSet& set, std::string* out) {
-  std::size_t i = from;
-  if (set.ascii_stands_alone()) {
-    for (;;) {
-      const std::size_t quote = find_byte(s, kQuote, i);
-      if (out != nullptr) out->append(s.substr(i, quote - i));
-      if (quote + 1 >= s.size() || s[quote + 1] != kQuote) return quote;
-      if (out != nullptr) *out += kQuote;
-      i = quote + 2;
-    }
+  for (std::size_t i = from;;) {
+    const std::size_t quote = set.find_character(s, kQuote, i);
+    if (out != nullptr) out->append(s.substr(i, quote - i));
+    if (quote + 1 >= s.size() || s[quote + 1] != kQuote) return quote;
+    if (out != nullptr) *out += kQuote;
+    i = quote + 2;
   }
-  while (i < s.size()) {
-    const std::size_t length = set.length_at(s, i);
-    if (length == 1 && s[i] == kQuote) {
-      if (i + 1 < s.size() && s[i + 1] == kQuote) {
-        if (out != nullptr) *out += kQuote;
-        i += 2;
-        continue;
-      }
-      return i;
-    }
-    if (out != nullptr) out->append(s.substr(i, length));
-    i += length;
-  }
-  return i;
 }
 
 // Whether the quoted cell whose opening quote stands at `at` has no "" in
-// it and nothing but blanks after its closing quote, where every quote is
-// found by its byte; closing and end are then where its closing quote (or
-// the row's end) and its separator stand.
+// it and nothing but blanks after its closing quote; closing and end are
+// then where its closing quote (or the row's end) and its separator stand.
 bool lies_in_row(std::string_view row, std::size_t at, char separator,
                  const CharacterSet& set, std::size_t& closing,
                  std::size_t& end) {
-  if (!set.ascii_stands_alone()) return false;
-  closing = find_byte(row, kQuote, at + 1);
+  closing = set.find_character(row, kQuote, at + 1);
   if (closing + 1 < row.size() && row[closing + 1] == kQuote) return false;
   end = separator_after(row, closing + 1, separator, set);
   return closing + 1 >= end ||

@@ -17,7 +17,9 @@ RowPipeline::RowPipeline(const ConversionState& state)
       plain_separator_(plain_writer_.writes() && !state.alignment.sees_cells()
                            ? state.syntax->plain_separator()
                            : '\0'),
-      end_(*state.frame) {}
+      end_(*state.frame),
+      sees_plain_(state.characters().ascii_stands_alone() &&
+                  state.syntax->plain_separator() != '\0') {}
 
 std::span<const Cell> RowPipeline::cut(std::string_view line) {
   std::span<const Cell> cells;
@@ -109,11 +111,10 @@ void RowPipeline::see_at(std::string_view line, int reference,
   reference_ = reference;
   written_ = false;
   cut_whole_way_ = false;
-  const char separator = syntax_.plain_separator();
-  if (separator != '\0' && set_.ascii_stands_alone()) {
+  if (sees_plain_) {
     CellsShown shown(rules_, set_, alignment);
     LineBytes bytes;
-    if (cut_plain_line<true>(line, separator, bytes, shown)) {
+    if (cut_plain_line<true>(line, syntax_.plain_separator(), bytes, shown)) {
       // The empty cells beyond the columns, where the syntax drops them,
       // are no cells of the row; as empty cells they changed no letter.
       std::size_t cells = shown.count();

@@ -139,6 +139,9 @@ class RowPipeline {
   // written the plain way; none where every row is planned from its cells.
   const char plain_separator_;
   RowEnd end_;
+  // Whether a line that is only seen is cut the plain way where it is
+  // plain, UTF-8 and quoted cells included, its cells shown as cut.
+  const bool sees_plain_;
   // How many lines after one that was no plain line are not tried the
   // plain way.
   static constexpr int kPlainSkips = 16;

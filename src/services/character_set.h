@@ -4,12 +4,14 @@
 // character, rather than a byte, is what counts.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "services/byte_scan.h"
 
 namespace kolmaker {
 
@@ -37,6 +39,18 @@ class CharacterSet {
   // a separator or a quote is found by its byte alone, wherever it stands.
   // Not in Shift-JIS, whose second bytes include most of ASCII.
   bool ascii_stands_alone() const { return ascii_stands_alone_; }
+  // Where the single-byte character c (below 0x80) first stands in s at or
+  // after from, a character boundary; s.size() where it does not: found by
+  // its byte, eight at a time, where ASCII stands alone, else character by
+  // character.
+  std::size_t find_character(std::string_view s, char c,
+                             std::size_t from) const {
+    from = std::min(from, s.size());
+    if (ascii_stands_alone_) return find_byte(s, c, from);
+    std::size_t i = from;
+    while (i < s.size() && s[i] != c) i += length_at(s, i);
+    return std::min(i, s.size());
+  }
   // The same, where every byte must be one that can stand in its place, as
   // in a file's name: a Shift-JIS lead byte takes only a true second byte.
   virtual std::size_t whole_length_at(std::string_view s,

@@ -293,7 +293,8 @@ TEST(LargeTableTest, MemoryShortEndsTheRunWithItsFailureAtAnyLimit) {
     GTEST_SKIP() << "a checked build cannot start under a small address space";
   }
   TempFolder folder;
-  const std::string table = repeated(250000, "1,\"a, b\",-0.5,Malmö\n");
+  // 10 MB of rows.
+  const std::string table = repeated(460000, "1,\"a, b\",-0.5,Malmö\n");
   folder.write("t.csv", table);
   int documents = 0;
   int failures = 0;
