@@ -59,6 +59,17 @@ std::size_t sign_length(std::string_view text, const CharacterSet& set) {
 }
 
 bool is_unsigned_number(std::string_view s) {
+  // Most numbers of a table are digits, with a mark and digits after it at
+  // most: a number however the mark is read, as a decimal mark or one
+  // that groups three digits.
+  const std::size_t leading = digits_at(s, 0);
+  if (leading > 0) {
+    if (leading == s.size()) return true;
+    if (s[leading] == '.' || s[leading] == ',') {
+      const std::size_t after = digits_at(s, leading + 1);
+      if (after > 0 && leading + 1 + after == s.size()) return true;
+    }
+  }
   // Most numbers start with a digit, and no word for what is no finite
   // number does.
   if (!s.empty() && !is_digit(s.front()) && names_no_finite_number(s)) {
