@@ -14,14 +14,11 @@ bool makes_ligature_twice(char c) { return c == '-' || c == '\'' || c == ','; }
 // An empty group between two bytes keeps them from joining.
 constexpr std::string_view kLigatureBreak = "{}";
 
-// The bytes escape_for escapes, and those that may make a ligature: the
-// only bytes the escaping looks at twice.
-constexpr std::string_view kEscapedBytes = "\\{}%&#_$^~`\"<>|";
 constexpr std::array<bool, 256> kLookedAt = [] {
   std::array<bool, 256> looked{};
   for (const char c : kEscapedBytes)
     looked[static_cast<unsigned char>(c)] = true;
-  for (const char c : {'-', '\'', ','}) {
+  for (const char c : kLigatureBytes) {
     looked[static_cast<unsigned char>(c)] = true;
   }
   return looked;

@@ -23,6 +23,22 @@ std::string_view escape_for(char c);
 // character, is never escaped.
 std::string escaped(std::string_view text, const CharacterSet& set);
 
+// The bytes the escaping looks at: those escape_for escapes, and those that
+// make a ligature twice. A text with none of the first, and none of the
+// second twice in a row, is written as it is.
+inline constexpr std::string_view kEscapedBytes = "\\{}%&#_$^~`\"<>|";
+inline constexpr std::string_view kLigatureBytes = "-',";
+// Whether the text holds a byte of the ligature bytes twice in a row.
+constexpr bool holds_ligature(std::string_view text) {
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == text[i - 1] &&
+        kLigatureBytes.find(text[i]) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The same text escaped into out, where no byte below 0x80 of the run's
 // set is part of another character (UTF-8); out has room for
 // kMostEscapedPerByte bytes for each of the text. Where the text ends.

@@ -84,7 +84,7 @@ class PlainCells {
     return 0;
   }
   void byte(char) {}
-  void bytes(const char*, const char*) {}
+  void bytes(const char*, const char*, bool) {}
   void end(const char* end, std::size_t) {
     const std::string_view bytes(start_,
                                  static_cast<std::size_t>(end - start_));

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/cell_escaping.h"
 #include "convert/cell_rules.h"
 #include "convert/latex_bytes.h"
 #include "services/byte_scan.h"
@@ -129,12 +130,22 @@ inline constexpr std::array<bool, 256> kWidePlainStops = plain_stops(true);
 // a quoted cell only control bytes end it.
 inline constexpr unsigned char kRunStop = 1;
 inline constexpr unsigned char kRunSpecial = 2;
+// A byte the escaping escapes, and one that makes a ligature twice (see
+// cell_escaping.h).
+inline constexpr unsigned char kRunEscaped = 4;
+inline constexpr unsigned char kRunLigature = 8;
 constexpr std::array<unsigned char, 256> run_flags(bool quoted) {
   std::array<unsigned char, 256> flags{};
   for (std::size_t c = 0; c < 256; ++c) {
     const bool stops = quoted ? c < 0x20 : kWidePlainStops[c];
     flags[c] = static_cast<unsigned char>(
         (stops ? kRunStop : 0) | (kIsSpecialByte[c] ? kRunSpecial : 0));
+  }
+  for (const char c : kEscapedBytes) {
+    flags[static_cast<unsigned char>(c)] |= kRunEscaped;
+  }
+  for (const char c : kLigatureBytes) {
+    flags[static_cast<unsigned char>(c)] |= kRunLigature;
   }
   return flags;
 }
@@ -190,7 +201,11 @@ template <bool kQuoted, typename Sink>
   }
   bytes.special |= (flags & kRunSpecial) != 0;
   bytes.high |= (all & 0x80) != 0;
-  sink.bytes(p, end);
+  sink.bytes(p, end,
+             (flags & kRunEscaped) != 0 ||
+                 ((flags & kRunLigature) != 0 &&
+                  holds_ligature(
+                      std::string_view(p, static_cast<std::size_t>(end - p)))));
   return true;
 }
 
@@ -200,7 +215,8 @@ template <bool kQuoted, typename Sink>
 // its first byte, which gives how many of its bytes the sink has taken
 // (the cell rules take a first byte they make something of); sink.byte(c)
 // for each byte after those, blanks inside a value included, or, where
-// kWide, sink.bytes(from, to) for them all; and
+// kWide, sink.bytes(from, to, escaped) for them all, with whether the
+// escaping changes any of them; and
 // sink.end(e, dropped) where the cell's own bytes end, with the count of the
 // blanks given after them that are no part of it. False, part way through, for
 // any other line. bytes tells whether the line holds a byte of a LaTeX

@@ -194,9 +194,12 @@ class PlainCellWriter {
     return 0;
   }
   [[gnu::always_inline]] void byte(char c) { *out_++ = c; }
-  [[gnu::always_inline]] void bytes(const char* from, const char* to) {
+  // A run of the line's bytes, which the escaping looks at (escaped) or
+  // not.
+  [[gnu::always_inline]] void bytes(const char* from, const char* to,
+                                    bool escaped) {
     const auto n = static_cast<std::size_t>(to - from);
-    if constexpr (kEscape) {
+    if (kEscape && escaped) {
       out_ = escape_into(std::string_view(from, n), out_);
     } else {
       copy_short(std::string_view(from, n), out_);
