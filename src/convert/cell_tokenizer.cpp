@@ -68,27 +68,14 @@ bool CellSplitter::take(Cell& cell) {
 namespace {
 
 // Gathers the cells of a plain line, each with the cell rules.
-class PlainCells {
+class PlainCells : public PlainCellStart {
  public:
   PlainCells(const CellRules& rules, Cell* cells)
       : rules_(rules), cells_(cells) {}
 
-  std::size_t begin(const char* start, const char*) {
-    start_ = start;
-    quoted_ = false;
-    return 0;
-  }
-  std::size_t begin_quoted(const char* start, const char*) {
-    start_ = start;
-    quoted_ = true;
-    return 0;
-  }
-  void byte(char) {}
-  void bytes(const char*, const char*, bool) {}
   void end(const char* end, std::size_t) {
-    const std::string_view bytes(start_,
-                                 static_cast<std::size_t>(end - start_));
-    cells_[count_++] = quoted_ ? rules_.quoted(bytes) : rules_.unquoted(bytes);
+    const std::string_view bytes = cell_bytes(end);
+    cells_[count_++] = quoted() ? rules_.quoted(bytes) : rules_.unquoted(bytes);
   }
   std::size_t count() const { return count_; }
 
@@ -96,8 +83,6 @@ class PlainCells {
   const CellRules& rules_;
   Cell* cells_;
   std::size_t count_ = 0;
-  const char* start_ = nullptr;
-  bool quoted_ = false;
 };
 
 }  // namespace

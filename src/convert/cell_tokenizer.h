@@ -337,6 +337,36 @@ inline bool cut_plain_line(std::string_view line, char separator,
              : cut_plain_line<false, kWide>(line, separator, bytes, sink);
 }
 
+// What a sink of cut_plain_line that looks at whole cells, not at their
+// bytes, keeps of the cell being cut: where it starts, and whether it is
+// quoted, until its end gives its bytes.
+class PlainCellStart {
+ public:
+  std::size_t begin(const char* start, const char*) {
+    start_ = start;
+    quoted_ = false;
+    return 0;
+  }
+  std::size_t begin_quoted(const char* start, const char*) {
+    start_ = start;
+    quoted_ = true;
+    return 0;
+  }
+  void byte(char) {}
+  void bytes(const char*, const char*, bool) {}
+
+ protected:
+  // The bytes of the cell that ends there.
+  std::string_view cell_bytes(const char* end) const {
+    return {start_, static_cast<std::size_t>(end - start_)};
+  }
+  bool quoted() const { return quoted_; }
+
+ private:
+  const char* start_ = nullptr;
+  bool quoted_ = false;
+};
+
 // The most cells a line of that length can be cut into.
 constexpr std::size_t most_cells(std::size_t length) { return length + 1; }
 

@@ -56,36 +56,23 @@ namespace {
 // Shows the cells of a plain line to the alignment as they are cut, each
 // as the cell rules make it, where its column can still change its letter;
 // counts them, and the empty ones at the row's end.
-class CellsShown {
+class CellsShown : public PlainCellStart {
  public:
   CellsShown(const CellRules& rules, const CharacterSet& set,
              ColumnAlignment& alignment)
       : rules_(rules), set_(set), alignment_(alignment) {}
 
-  std::size_t begin(const char* start, const char*) {
-    start_ = start;
-    quoted_ = false;
-    return 0;
-  }
-  std::size_t begin_quoted(const char* start, const char*) {
-    start_ = start;
-    quoted_ = true;
-    return 0;
-  }
-  void byte(char) {}
-  void bytes(const char*, const char*, bool) {}
   void end(const char* end, std::size_t) {
-    const std::string_view bytes(start_,
-                                 static_cast<std::size_t>(end - start_));
+    const std::string_view bytes = cell_bytes(end);
     empty_at_end_ = bytes.empty() ? empty_at_end_ + 1 : 0;
     if (alignment_.looks_at(count_)) {
       // A minus the rules make the math minus is a sign to the alignment
       // as typed; only a tilde the rules make the empty cell is judged as
       // the rules make it.
       const bool ruled = !bytes.empty() && bytes.front() == '~';
-      const Cell cell = !ruled    ? Cell{{}, bytes}
-                        : quoted_ ? rules_.quoted(bytes)
-                                  : rules_.unquoted(bytes);
+      const Cell cell = !ruled     ? Cell{{}, bytes}
+                        : quoted() ? rules_.quoted(bytes)
+                                   : rules_.unquoted(bytes);
       alignment_.cell(count_, cell, set_);
     }
     ++count_;
@@ -98,8 +85,6 @@ class CellsShown {
   const CellRules& rules_;
   const CharacterSet& set_;
   ColumnAlignment& alignment_;
-  const char* start_ = nullptr;
-  bool quoted_ = false;
   std::size_t count_ = 0;
   std::size_t empty_at_end_ = 0;
 };

@@ -143,6 +143,16 @@ bool InputFile::ends_line(unsigned char byte,
   return byte == kReturn && previous != kLineFeed;
 }
 
+void InputFile::pass_line_end(unsigned char end) {
+  // A line feed with the return belongs to it. The keyboard and the serial
+  // ports are not asked for a byte after RETURN, which would wait for the
+  // next key.
+  if (end == kReturn && kind_ != Source::keyboard && kind_ != Source::serial) {
+    const std::optional<unsigned char> next = take();
+    if (next && *next != kLineFeed) give_back(*next);
+  }
+}
+
 void InputFile::pass_buffered_line(std::string_view line) {
   // Only the line buffered_line gave, and nothing read since.
   assert(line.data() == buffer_.get() + position_);
@@ -179,14 +189,7 @@ void InputFile::read_line(Text& line) {
     const unsigned char b = *byte;
     if (b == 0x00) continue;
     if (ends_line(b, previous)) {
-      // A line feed with the return belongs to it. The keyboard and the
-      // serial ports are not asked for a byte after RETURN, which would wait
-      // for the next key.
-      if (b == kReturn && kind_ != Source::keyboard &&
-          kind_ != Source::serial) {
-        const std::optional<unsigned char> next = take();
-        if (next && *next != kLineFeed) give_back(*next);
-      }
+      pass_line_end(b);
       break;
     }
     run[in_run++] = static_cast<char>(b);
@@ -254,11 +257,7 @@ bool InputFile::take_line(std::string_view& line, std::string& gathered) {
     const unsigned char b = *byte;
     if (b == 0x00) continue;
     if (ends_line(b, previous)) {
-      if (b == kReturn && kind_ != Source::keyboard &&
-          kind_ != Source::serial) {
-        const std::optional<unsigned char> next = take();
-        if (next && *next != kLineFeed) give_back(*next);
-      }
+      pass_line_end(b);
       break;
     }
     gathered.push_back(static_cast<char>(b));

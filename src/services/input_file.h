@@ -109,6 +109,8 @@ class InputFile : public Channel {
   // True for a byte that ends a line.
   bool ends_line(unsigned char byte,
                  std::optional<unsigned char> previous) const;
+  // Takes what belongs to the end of a line after the byte that ended it.
+  void pass_line_end(unsigned char end);
   // Reads a short line that lies whole in the buffer as the loop of
   // read_line would; false, with nothing taken, for any other.
   bool read_buffered_line(Text& line);
