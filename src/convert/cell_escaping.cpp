@@ -9,7 +9,9 @@ namespace {
 // Whether the byte and the same byte after it would print as one other
 // glyph, a ligature of the fonts: "--" an en dash, "''" a closing quote,
 // ",," a low quote.
-bool makes_ligature_twice(char c) { return c == '-' || c == '\'' || c == ','; }
+bool makes_ligature_twice(char c) {
+  return kLigatureBytes.find(c) != std::string_view::npos;
+}
 
 // An empty group between two bytes keeps them from joining.
 constexpr std::string_view kLigatureBreak = "{}";
@@ -34,27 +36,14 @@ bool looks_at_any(std::string_view text) {
 
 void append_escaped(std::string_view text, const CharacterSet& set,
                     std::string& out) {
-  // Where no byte below 0x80 is part of another character, the bytes that
-  // stay as they are go in runs.
+  // Where no byte below 0x80 is part of another character, the text is
+  // escaped byte by byte into room for the longest escape of each, as the
+  // plain writer escapes a row.
   if (set.ascii_stands_alone()) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char c = text[i];
-      if (!kLookedAt[static_cast<unsigned char>(c)]) continue;
-      const std::string_view escape = escape_for(c);
-      const bool ligature =
-          makes_ligature_twice(c) && i + 1 < text.size() && text[i + 1] == c;
-      if (escape.empty() && !ligature) continue;
-      out.append(text.substr(kept, i - kept));
-      if (escape.empty()) {
-        out += c;
-      } else {
-        out.append(escape);
-      }
-      if (ligature) out.append(kLigatureBreak);
-      kept = i + 1;
-    }
-    out.append(text.substr(kept));
+    const std::size_t at = out.size();
+    out.resize(at + kMostEscapedPerByte * text.size());
+    char* const end = escape_into(text, out.data() + at);
+    out.resize(static_cast<std::size_t>(end - out.data()));
     return;
   }
   for (std::size_t i = 0; i < text.size();) {

@@ -1,6 +1,7 @@
 #include "services/input_file.h"
 
 #include <cassert>
+#include <cstring>
 #include <string>
 
 #include "platform/files.h"
@@ -153,6 +154,18 @@ void InputFile::pass_line_end(unsigned char end) {
   }
 }
 
+std::size_t InputFile::plain_bytes_ahead(std::size_t most) const {
+  std::size_t plain = 0;
+  for (; plain < most && position_ + plain < fill_; ++plain) {
+    const auto next = static_cast<unsigned char>(buffer_[position_ + plain]);
+    if (next == 0x00 || next == kReturn || next == kLineFeed ||
+        (next == kEndOfText && kind_ == Source::disk)) {
+      break;
+    }
+  }
+  return plain;
+}
+
 void InputFile::pass_buffered_line(std::string_view line) {
   // Only the line buffered_line gave, and nothing read since.
   assert(line.data() == buffer_.get() + position_);
@@ -198,16 +211,14 @@ void InputFile::read_line(Text& line) {
     // run at once; the last place of a run, and every byte that ends or
     // starts something, are left to the loop.
     if (kind_ == Source::disk && more_data_ && !put_back_) {
-      while (position_ < fill_ && in_run + 1 < kRun) {
-        const auto next = static_cast<unsigned char>(buffer_[position_]);
-        if (next == 0x00 || next == kReturn || next == kLineFeed ||
-            next == kEndOfText) {
-          break;
-        }
-        run[in_run++] = static_cast<char>(next);
-        ++length;
-        ++position_;
-        byte = next;
+      if (const std::size_t plain =
+              plain_bytes_ahead(in_run + 1 < kRun ? kRun - 1 - in_run : 0);
+          plain > 0) {
+        std::memcpy(run + in_run, buffer_.get() + position_, plain);
+        in_run += plain;
+        length += plain;
+        position_ += plain;
+        byte = static_cast<unsigned char>(buffer_[position_ - 1]);
       }
     }
     if (in_run == kRun) {
@@ -263,17 +274,10 @@ bool InputFile::take_line(std::string_view& line, std::string& gathered) {
     gathered.push_back(static_cast<char>(b));
     // The plain bytes that follow in the buffer go in at once.
     if (more_data_ && !put_back_) {
-      const std::size_t from = position_;
-      while (position_ < fill_) {
-        const auto next = static_cast<unsigned char>(buffer_[position_]);
-        if (next == 0x00 || next == kReturn || next == kLineFeed ||
-            (next == kEndOfText && kind_ == Source::disk)) {
-          break;
-        }
-        ++position_;
-      }
-      if (position_ > from) {
-        gathered.append(buffer_.get() + from, position_ - from);
+      if (const std::size_t plain = plain_bytes_ahead(fill_ - position_);
+          plain > 0) {
+        gathered.append(buffer_.get() + position_, plain);
+        position_ += plain;
         byte = static_cast<unsigned char>(buffer_[position_ - 1]);
       }
     }

@@ -111,6 +111,10 @@ class InputFile : public Channel {
                  std::optional<unsigned char> previous) const;
   // Takes what belongs to the end of a line after the byte that ended it.
   void pass_line_end(unsigned char end);
+  // How many of the bytes from the buffer's place on, at most `most`, go
+  // into a line as they are: up to a byte that ends or starts something,
+  // NUL, return, line feed, or a disk file's 0x1A.
+  std::size_t plain_bytes_ahead(std::size_t most) const;
   // Reads a short line that lies whole in the buffer as the loop of
   // read_line would; false, with nothing taken, for any other.
   bool read_buffered_line(Text& line);
