@@ -209,6 +209,193 @@ template <bool kQuoted, typename Sink>
   return true;
 }
 
+// Whether the bytes of `set` are just those that is_in takes.
+template <typename IsIn>
+constexpr bool bytes_are(std::string_view set, IsIn is_in) {
+  for (int c = 0; c < 256; ++c) {
+    const bool in_set =
+        set.find(static_cast<char>(c)) != std::string_view::npos;
+    if (in_set != is_in(c)) return false;
+  }
+  return true;
+}
+
+// The bytes of a short line that the cutting of a plain line of other
+// characters looks at, a bit for each, the first byte's the lowest, all
+// found at once, sixteen bytes at a time: the cells' separator, the quotes,
+// and the bytes that end a run, outside a quoted cell (kWidePlainStops) and
+// in one (the control bytes); whether a byte of a special, or of another
+// character, stands anywhere but in the separators; and, where the escaping
+// is looked at (kEscapes), the bytes it escapes and the ligature bytes that
+// stand twice in a row.
+template <bool kEscapes>
+class WideLineBits {
+ public:
+  static constexpr std::size_t kMostBytes = 64;
+
+  // The line holds at most kMostBytes bytes; the separator is no quote.
+  [[gnu::always_inline]] WideLineBits(std::string_view line, char separator) {
+    const std::size_t size = line.size();
+    if (size < ByteBlock::kSize) {
+      // The block's zeros after the line are no control bytes of it.
+      add(ByteBlock(line.data(), size), separator, 0, below(size));
+    } else {
+      std::size_t at = 0;
+      for (; size - at > ByteBlock::kSize; at += ByteBlock::kSize) {
+        add(ByteBlock(line.data() + at, ByteBlock::kSize), separator, at,
+            ~std::uint64_t{0});
+      }
+      // The last block ends where the line ends, over bytes seen already.
+      const std::size_t last = size - ByteBlock::kSize;
+      add(ByteBlock(line.data() + last, ByteBlock::kSize), separator, last,
+          ~below(at));
+    }
+    if constexpr (kEscapes) {
+      pairs_ = (dashes_ & dashes_ >> 1) | (apostrophes_ & apostrophes_ >> 1) |
+               (commas_ & commas_ >> 1);
+    }
+  }
+
+  // Where the separator, or the quote, first stands from `from` on, or the
+  // line's size, which is past every bit.
+  [[gnu::always_inline]] std::size_t find(char byte, std::size_t from,
+                                          std::size_t size) const {
+    const std::uint64_t bits =
+        (byte == '"' ? quotes_ : separators_) & ~below(from);
+    return bits == 0 ? size : static_cast<std::size_t>(std::countr_zero(bits));
+  }
+  // Whether a byte from `from` up to `to` ends a run, outside a quoted cell
+  // or in one (kQuoted).
+  template <bool kQuoted>
+  [[gnu::always_inline]] bool stops_between(std::size_t from,
+                                            std::size_t to) const {
+    return ((kQuoted ? controls_ : stops_) & between(from, to)) != 0;
+  }
+  // Whether the escaping changes a byte from `from` up to `to` (see
+  // cell_escaping.h).
+  [[gnu::always_inline]] bool escaped_between(std::size_t from,
+                                              std::size_t to) const {
+    static_assert(kEscapes);
+    return (escaped_ & between(from, to)) != 0 ||
+           (to - from >= 2 && (pairs_ & between(from, to - 1)) != 0);
+  }
+  bool special() const { return (specials_ & ~separators_) != 0; }
+  bool high() const { return high_; }
+
+ private:
+  // The bits of the bytes before the nth, and of those from `from` up to
+  // `to`.
+  static std::uint64_t below(std::size_t n) {
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+  }
+  static std::uint64_t between(std::size_t from, std::size_t to) {
+    return below(to) & ~below(from);
+  }
+  // The bits of the block whose first byte is the line's byte at, for the
+  // line's bytes that `kept` marks.
+  [[gnu::always_inline]] void add(const ByteBlock& block, char separator,
+                                  std::size_t at, std::uint64_t kept) {
+    const auto bits = [at, kept](std::uint32_t of_block) {
+      return (std::uint64_t{of_block} << at) & kept;
+    };
+    const std::uint32_t controls = block.within(0x00, 0x1F);
+    const std::uint32_t quotes = block.equal('"');
+    separators_ |= bits(block.equal(static_cast<unsigned char>(separator)));
+    quotes_ |= bits(quotes);
+    controls_ |= bits(controls);
+    stops_ |= bits(controls | quotes | block.equal(0x7F) | block.equal(0xE3));
+    specials_ |= bits(block.within(0x23, 0x26) | block.within(0x5E, 0x5F));
+    high_ |= bits(block.high_bytes()) != 0;
+    if constexpr (kEscapes) {
+      escaped_ |= bits(block.within(0x22, 0x26) | block.equal(0x3C) |
+                       block.equal(0x3E) | block.equal(0x5C) |
+                       block.within(0x5E, 0x60) | block.within(0x7B, 0x7E));
+      dashes_ |= bits(block.equal('-'));
+      apostrophes_ |= bits(block.equal('\''));
+      commas_ |= bits(block.equal(','));
+    }
+  }
+
+  std::uint64_t separators_ = 0;
+  std::uint64_t quotes_ = 0;
+  std::uint64_t controls_ = 0;
+  std::uint64_t stops_ = 0;
+  std::uint64_t specials_ = 0;
+  bool high_ = false;
+  std::uint64_t escaped_ = 0;
+  std::uint64_t dashes_ = 0;
+  std::uint64_t apostrophes_ = 0;
+  std::uint64_t commas_ = 0;
+  // A bit where the byte and the one after it are the same ligature byte.
+  std::uint64_t pairs_ = 0;
+};
+// The bytes those bits look for.
+static_assert(bytes_are(kSpecialBytes, [](int c) {
+  return (c >= 0x23 && c <= 0x26) || c == 0x5E || c == 0x5F;
+}));
+static_assert(bytes_are(kEscapedBytes, [](int c) {
+  return (c >= 0x22 && c <= 0x26) || c == 0x3C || c == 0x3E || c == 0x5C ||
+         (c >= 0x5E && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
+}));
+static_assert(kLigatureBytes == "-',");
+static_assert([] {
+  for (std::size_t c = 0; c < 0x20; ++c) {
+    if (!kWidePlainStops[c]) return false;
+  }
+  return true;
+}());
+static_assert(bytes_are("\x7f\"\xe3", [](int c) {
+  return c >= 0x20 && kWidePlainStops[static_cast<std::size_t>(c)];
+}));
+
+// How the cutting of a plain line of other characters finds the bytes it
+// looks for: in the line itself, a word at a time, and each run's bytes
+// looked at; or, for a short line, by its bits, found once.
+struct BytesOfLine {
+  // Each run tells what its bytes are.
+  void tell(LineBytes&) const {}
+  [[gnu::always_inline]] std::size_t find(std::string_view line, char byte,
+                                          std::size_t from) const {
+    return find_byte(line, byte, from);
+  }
+  template <bool kQuoted, typename Sink>
+  [[gnu::always_inline]] bool run(std::string_view, const char* p,
+                                  const char* end, const char* stop,
+                                  LineBytes& bytes, Sink& sink) const {
+    return take_wide_run<kQuoted>(p, end, stop, bytes, sink);
+  }
+};
+template <bool kEscapes>
+struct BitsOfLine {
+  // The line's specials and bytes of other characters, told at once.
+  void tell(LineBytes& bytes) const {
+    bytes.special |= bits.special();
+    bytes.high |= bits.high();
+  }
+  [[gnu::always_inline]] std::size_t find(std::string_view line, char byte,
+                                          std::size_t from) const {
+    return bits.find(byte, from, line.size());
+  }
+  // A run with a byte that ends it is looked at byte by byte.
+  template <bool kQuoted, typename Sink>
+  [[gnu::always_inline]] bool run(std::string_view line, const char* p,
+                                  const char* end, const char* stop,
+                                  LineBytes& bytes, Sink& sink) const {
+    const auto from = static_cast<std::size_t>(p - line.data());
+    const auto to = static_cast<std::size_t>(end - line.data());
+    if (bits.template stops_between<kQuoted>(from, to)) [[unlikely]] {
+      return take_wide_run<kQuoted>(p, end, stop, bytes, sink);
+    }
+    if constexpr (kEscapes) {
+      sink.bytes(p, end, bits.escaped_between(from, to));
+    } else {
+      sink.bytes(p, end, false);
+    }
+    return true;
+  }
+  WideLineBits<kEscapes> bits;
+};
+
 // The cells of a plain line, cut in one pass and told to the sink as they
 // are cut: by runs of blanks when kByBlanks, else by each separator, with
 // the blanks around a value dropped. For each cell, sink.begin(p, stop) at
@@ -229,12 +416,13 @@ template <bool kQuoted, typename Sink>
 // next cell; by a separator, only blanks may stand before the separator,
 // and the cell holds no doubled quote. A quote that no quote closes leaves
 // the line to the whole way.
-template <bool kByBlanks, bool kWide, typename Sink>
+template <bool kByBlanks, bool kWide, typename Sink, typename Scan>
 inline bool cut_plain_line(std::string_view line, char separator,
-                           LineBytes& bytes, Sink& sink) {
+                           LineBytes& bytes, Sink& sink, const Scan& scan) {
   const char* p = line.data();
   const char* const stop = p + line.size();
   constexpr char kQuote = '"';
+  if constexpr (kWide) scan.tell(bytes);
   if constexpr (kByBlanks) {
     while (p != stop && *p == ' ') ++p;
     // A line of blanks alone is one empty cell.
@@ -248,10 +436,11 @@ inline bool cut_plain_line(std::string_view line, char separator,
         if (*p == kQuote) {
           const auto quote = static_cast<std::size_t>(p - line.data());
           const char* const close =
-              line.data() + find_byte(line, kQuote, quote + 1);
+              line.data() + scan.find(line, kQuote, quote + 1);
           if (close == stop) return false;
           const std::size_t taken = sink.begin_quoted(p + 1, close);
-          if (!take_wide_run<true>(p + 1 + taken, close, stop, bytes, sink)) {
+          if (!scan.template run<true>(line, p + 1 + taken, close, stop, bytes,
+                                       sink)) {
             return false;
           }
           sink.end(close, 0);
@@ -265,8 +454,10 @@ inline bool cut_plain_line(std::string_view line, char separator,
       if constexpr (kWide) {
         const char* const blank =
             line.data() +
-            find_byte(line, ' ', static_cast<std::size_t>(p - line.data()));
-        if (!take_wide_run<false>(p, blank, stop, bytes, sink)) return false;
+            scan.find(line, ' ', static_cast<std::size_t>(p - line.data()));
+        if (!scan.template run<false>(line, p, blank, stop, bytes, sink)) {
+          return false;
+        }
         p = blank;
       } else {
         for (; p != stop && *p != ' '; ++p) {
@@ -287,7 +478,7 @@ inline bool cut_plain_line(std::string_view line, char separator,
         if (p != stop && *p == kQuote) {
           const auto quote = static_cast<std::size_t>(p - line.data());
           const char* const close =
-              line.data() + find_byte(line, kQuote, quote + 1);
+              line.data() + scan.find(line, kQuote, quote + 1);
           if (close == stop || (close + 1 != stop && close[1] == kQuote)) {
             return false;
           }
@@ -295,7 +486,8 @@ inline bool cut_plain_line(std::string_view line, char separator,
           while (after != stop && *after == ' ') ++after;
           if (after != stop && *after != separator) return false;
           const std::size_t taken = sink.begin_quoted(p + 1, close);
-          if (!take_wide_run<true>(p + 1 + taken, close, stop, bytes, sink)) {
+          if (!scan.template run<true>(line, p + 1 + taken, close, stop, bytes,
+                                       sink)) {
             return false;
           }
           sink.end(close, 0);
@@ -308,9 +500,11 @@ inline bool cut_plain_line(std::string_view line, char separator,
       const char* end = p;
       if constexpr (kWide) {
         const char* const next =
-            line.data() + find_byte(line, separator,
+            line.data() + scan.find(line, separator,
                                     static_cast<std::size_t>(p - line.data()));
-        if (!take_wide_run<false>(p, next, stop, bytes, sink)) return false;
+        if (!scan.template run<false>(line, p, next, stop, bytes, sink)) {
+          return false;
+        }
         end = next;
         while (end != p && end[-1] == ' ') --end;
         p = next;
@@ -328,13 +522,25 @@ inline bool cut_plain_line(std::string_view line, char separator,
   }
 }
 
-// The same, by the separator: a blank parts cells by runs of blanks.
+// The same, by the separator: a blank parts cells by runs of blanks. A
+// short line of other characters is cut by its bits.
 template <bool kWide, typename Sink>
 inline bool cut_plain_line(std::string_view line, char separator,
                            LineBytes& bytes, Sink& sink) {
+  if constexpr (kWide) {
+    constexpr bool kEscapes = Sink::kSeesEscapes;
+    if (line.size() <= WideLineBits<kEscapes>::kMostBytes) {
+      const BitsOfLine<kEscapes> scan{WideLineBits<kEscapes>(line, separator)};
+      return separator == ' ' ? cut_plain_line<true, true>(line, separator,
+                                                           bytes, sink, scan)
+                              : cut_plain_line<false, true>(line, separator,
+                                                            bytes, sink, scan);
+    }
+  }
+  const BytesOfLine scan;
   return separator == ' '
-             ? cut_plain_line<true, kWide>(line, separator, bytes, sink)
-             : cut_plain_line<false, kWide>(line, separator, bytes, sink);
+             ? cut_plain_line<true, kWide>(line, separator, bytes, sink, scan)
+             : cut_plain_line<false, kWide>(line, separator, bytes, sink, scan);
 }
 
 // What a sink of cut_plain_line that looks at whole cells, not at their
@@ -352,6 +558,8 @@ class PlainCellStart {
     quoted_ = true;
     return 0;
   }
+  // The runs' bytes are not looked at, nor whether they are escaped.
+  static constexpr bool kSeesEscapes = false;
   void byte(char) {}
   void bytes(const char*, const char*, bool) {}
 

@@ -55,15 +55,22 @@ void ColumnAlignment::note_cell(std::size_t column, const Cell& cell,
   }
 }
 
-void ColumnAlignment::note_row(bool counts) {
-  if (counts) {
-    if (columns_.size() < row_.size()) columns_.resize(row_.size());
-    for (std::size_t i = 0; i < row_.size(); ++i) {
-      columns_[i].number = columns_[i].number || row_[i].number;
-      columns_[i].other = columns_[i].other || row_[i].other;
-    }
+void ColumnAlignment::see_also(std::vector<Seen>& into,
+                               const std::vector<Seen>& from) {
+  if (into.size() < from.size()) into.resize(from.size());
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    into[i].number = into[i].number || from[i].number;
+    into[i].other = into[i].other || from[i].other;
   }
+}
+
+void ColumnAlignment::note_row(bool counts) {
+  if (counts) see_also(columns_, row_);
   row_.clear();
+}
+
+void ColumnAlignment::take_in(const ColumnAlignment& other) {
+  see_also(columns_, other.columns_);
 }
 
 ColumnAlignment ColumnAlignment::fixed() const {

@@ -55,6 +55,11 @@ class ColumnAlignment {
     note_row(counts);
   }
 
+  // The cells another alignment has seen, of other rows of the same
+  // table, seen here as well: a column's letter is the same whichever saw
+  // its cells.
+  void take_in(const ColumnAlignment& other);
+
   char letter(std::size_t column) const;
   // The letters as the cells seen so far have chosen them, for every
   // column, with no more cells to be seen.
@@ -71,6 +76,8 @@ class ColumnAlignment {
   };
   void note_cell(std::size_t column, const Cell& cell, const CharacterSet& set);
   void note_row(bool counts);
+  // What each column's cells in `from` were, seen in `into` as well.
+  static void see_also(std::vector<Seen>& into, const std::vector<Seen>& from);
 
   std::string letters_{kCentred};
   bool by_cells_ = false;

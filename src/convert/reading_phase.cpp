@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/head_reading.h"
 #include "convert/line_source.h"
 #include "convert/row_pipeline.h"
 #include "convert/statement.h"
@@ -264,66 +265,12 @@ void store_noted_row(ConversionState& state, RowPipeline& rows) {
 // until take says there is no need for more; take joins to a row's line the
 // lines its quoted cell runs over.
 template <typename Take>
-void for_each_row_line(ConversionState& state, WholeLines& lines,
-                       TableNotices& notices, Take take) {
-  const CellSyntax& syntax = *state.syntax;
-  const CharacterSet& set = state.characters();
+void for_each_row_line(ConversionState& state, WholeLines& lines, Take take) {
   std::string_view line;
-  while (lines.next_row_line(line)) {
-    if (!syntax.certainly_row(line)) {
-      const LineKind kind = syntax.kind_of(line, set);
-      if (kind == LineKind::empty) notices.empty_line_skipped();
-      if (kind != LineKind::row) continue;
-    }
+  while (lines.next_row(line)) {
     if (!take(line)) return;
     state.run.keys().check_statement();
   }
-}
-
-// Plans the row of the line by plan(line), with the lines its quoted cell
-// runs over: a line cut the plain way holds no quote left open, and most
-// lines are; any other takes those lines, and is planned again where it
-// did. The line the row was planned from.
-template <typename Plan>
-std::string_view with_quoted_lines(const RowPipeline& rows, WholeLines& lines,
-                                   std::string_view line, Plan plan) {
-  plan(line);
-  if (rows.cut_plain()) return line;
-  // The lines read on may have moved the line: a row given back its first
-  // line has it where it was copied.
-  const std::string_view joined = lines.join_quoted_lines(line);
-  if (joined.data() != line.data() || joined.size() != line.size()) {
-    plan(joined);
-  }
-  return joined;
-}
-
-// What the head of the document needs, found by reading the table once
-// without writing it: the columns, fixed by the first row of two or more
-// cells, and the letters chosen by the cells, which need every row. The
-// reading stops as soon as both are known.
-struct Head {
-  int reference = 0;
-  std::size_t rows = 0;
-};
-Head find_head(ConversionState& state, WholeLines& lines) {
-  // Nothing of this reading is told.
-  TableNotices unseen;
-  lines.count_in(unseen);
-  RowPipeline rows(state);
-  int reference = 0;
-  std::size_t count = 0;
-  const bool letters_known = !state.alignment.sees_cells();
-  for_each_row_line(state, lines, unseen, [&](std::string_view line) {
-    with_quoted_lines(rows, lines, line, [&](std::string_view cut) {
-      rows.see_at(cut, reference, state.alignment, count > 0);
-    });
-    if (!rows.shown()) rows.show_cells(state.alignment, count > 0);
-    reference = rows.reference();
-    ++count;
-    return !letters_known || reference == 0;
-  });
-  return {reference, count};
 }
 
 // A table of any size: each row goes out as soon as it is written, once
@@ -351,7 +298,7 @@ void read_whole_table(ConversionState& state, StreamedRows& rows) {
   RowPipeline pipeline(state);
   const CharacterSet& set = state.characters();
   int reference = 0;
-  for_each_row_line(state, lines, notices, [&](std::string_view line) {
+  for_each_row_line(state, lines, [&](std::string_view line) {
     const std::span<char> place = rows.next_place();
     line = with_quoted_lines(pipeline, lines, line, [&](std::string_view cut) {
       pipeline.plan_at(cut, reference, place);

@@ -193,6 +193,8 @@ class PlainCellWriter {
     last_ = start;
     return 0;
   }
+  // Whether the escaping of a run's bytes is looked at.
+  static constexpr bool kSeesEscapes = kEscape;
   [[gnu::always_inline]] void byte(char c) { *out_++ = c; }
   // A run of the line's bytes, which the escaping looks at (escaped) or
   // not.

@@ -8,10 +8,21 @@ namespace kolmaker::convert {
 WholeLines::WholeLines(ConversionState& state, const LineSource& source,
                        TableNotices& notices)
     : state_(state),
-      source_(source),
+      source_(&source),
       notices_(&notices),
       file_(source.file(state.run)),
       quotes_run_over_(state.syntax->quotes_run_over_lines()) {}
+
+WholeLines::WholeLines(ConversionState& state, InputFile& part,
+                       TableNotices& notices)
+    : state_(state),
+      source_(nullptr),
+      notices_(&notices),
+      file_(&part),
+      quotes_run_over_(state.syntax->quotes_run_over_lines()),
+      // A part's first line is not the file's: no statement is told of it,
+      // and a part may have no line at all.
+      started_(true) {}
 
 bool WholeLines::read_new_line(std::string_view& line) {
   if (ended_) return false;
@@ -20,7 +31,7 @@ bool WholeLines::read_new_line(std::string_view& line) {
   if (file_ == nullptr) {
     // A typed line is short: it is read as the console reads it, and
     // copied out of the store.
-    if (!source_.read(state_.run, state_.line_text, first)) {
+    if (!source_->read(state_.run, state_.line_text, first)) {
       ended_ = true;
       return false;
     }
@@ -48,6 +59,17 @@ bool WholeLines::next_row_line(std::string_view& line) {
   if (!read_new_line(line)) return false;
   notices_->line_read(line);
   return true;
+}
+
+bool WholeLines::next_row(std::string_view& line) {
+  const CellSyntax& syntax = *state_.syntax;
+  while (next_row_line(line)) {
+    if (syntax.certainly_row(line)) return true;
+    const LineKind kind = syntax.kind_of(line, state_.characters());
+    if (kind == LineKind::empty) notices_->empty_line_skipped();
+    if (kind == LineKind::row) return true;
+  }
+  return false;
 }
 
 std::string_view WholeLines::join_quoted_lines(std::string_view line) {

@@ -20,6 +20,10 @@ class WholeLines {
   // The source is open; the lines are counted in notices.
   WholeLines(ConversionState& state, const LineSource& source,
              TableNotices& notices);
+  // The lines of a part of a table file, read from a line's start after
+  // the file's first. Nothing of the run is touched, only the state's
+  // rules read, so that parts may be read at once.
+  WholeLines(ConversionState& state, InputFile& part, TableNotices& notices);
   WholeLines(const WholeLines&) = delete;
   WholeLines& operator=(const WholeLines&) = delete;
 
@@ -28,6 +32,9 @@ class WholeLines {
   // line is asked for. A table file with no line at all fails with
   // end_of_file, as it does read in the text store.
   bool next_row_line(std::string_view& line);
+  // The next line that is the first of a row, past the comments and the
+  // empty lines, which the notices count; false at the end of the table.
+  bool next_row(std::string_view& line);
   // The row's line with each line that goes on with its quoted cell joined
   // to it. A quote still open at the end of the table is taken as closed at
   // the end of the row's first line: the lines joined after it are given
@@ -40,6 +47,11 @@ class WholeLines {
   void read_again();
   // From now on the lines are counted in notices.
   void count_in(TableNotices& notices) { notices_ = &notices; }
+  // Whether lines given back are still to be read: the file's offset is
+  // not where the next line comes from.
+  bool holds_lines() const { return !given_back_.empty(); }
+  // The file the lines are read from; nothing for typed lines.
+  const InputFile* file() const { return file_; }
 
  private:
   struct GivenBack {
@@ -52,7 +64,8 @@ class WholeLines {
       long first_number, const std::vector<std::size_t>& lengths);
 
   ConversionState& state_;
-  const LineSource& source_;
+  // Nothing for a part of a file.
+  const LineSource* source_;
   TableNotices* notices_;
   InputFile* const file_;
   const bool quotes_run_over_;
@@ -67,5 +80,23 @@ class WholeLines {
   bool started_ = false;
   bool ended_ = false;
 };
+
+// Plans the row of the line by plan(line), with the lines its quoted cell
+// runs over: a line the rows cut the plain way holds no quote left open,
+// and most lines are; any other takes those lines, and is planned again
+// where it did. The line the row was planned from.
+template <typename Rows, typename Plan>
+std::string_view with_quoted_lines(const Rows& rows, WholeLines& lines,
+                                   std::string_view line, Plan plan) {
+  plan(line);
+  if (rows.cut_plain()) return line;
+  // The lines read on may have moved the line: a row given back its first
+  // line has it where it was copied.
+  const std::string_view joined = lines.join_quoted_lines(line);
+  if (joined.data() != line.data() || joined.size() != line.size()) {
+    plan(joined);
+  }
+  return joined;
+}
 
 }  // namespace kolmaker::convert

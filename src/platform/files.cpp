@@ -74,6 +74,17 @@ class DescriptorSource : public ByteSource {
     read_so_far_ = 0;
     return Status::done();
   }
+  std::optional<std::uint64_t> length() const override {
+    struct stat status {};
+    const off_t begun = began();
+    if (kind_ != DeviceKind::disk || begun < 0 || fstat(fd_, &status) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_size < begun) {
+      return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(status.st_size - begun);
+  }
+  Status part_from(std::uint64_t from,
+                   std::unique_ptr<ByteSource>& part) const override;
 
  private:
   int fd_;
@@ -86,7 +97,52 @@ class DescriptorSource : public ByteSource {
   off_t read_so_far_ = 0;
   struct termios found_ {};
   bool changed_ = false;
+
+  // Where in the file the source began; -1 where the system cannot say.
+  off_t began() const {
+    const off_t at = lseek(fd_, 0, SEEK_CUR);
+    return at < 0 ? -1 : at - read_so_far_;
+  }
 };
+
+// The bytes of a file from an offset on, read by offset, so that the
+// descriptor's own offset, which the whole file is read by, stays where it
+// is. The descriptor is the whole file's source's, which outlives it.
+class PartSource : public ByteSource {
+ public:
+  PartSource(int fd, off_t at) : fd_(fd), at_(at) {}
+
+  Status read(std::span<char> buffer, std::size_t& delivered) override {
+    delivered = 0;
+    for (;;) {
+      const ssize_t n = pread(fd_, buffer.data(), buffer.size(), at_);
+      if (n >= 0) {
+        delivered = static_cast<std::size_t>(n);
+        at_ += n;
+        return Status::done();
+      }
+      if (errno != EINTR) {
+        return Status::failed(Operation::read, DeviceKind::disk, errno);
+      }
+    }
+  }
+
+ private:
+  int fd_;
+  off_t at_;
+};
+
+Status DescriptorSource::part_from(std::uint64_t from,
+                                   std::unique_ptr<ByteSource>& part) const {
+  part.reset();
+  if (kind_ != DeviceKind::disk) {
+    return Status::failed(Operation::read, kind_, ESPIPE);
+  }
+  const off_t begun = began();
+  if (begun < 0) return Status::failed(Operation::read, kind_, errno);
+  part = std::make_unique<PartSource>(fd_, begun + static_cast<off_t>(from));
+  return Status::done();
+}
 
 class KeyboardSource : public ByteSource {
  public:

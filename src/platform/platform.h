@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -130,6 +132,17 @@ class ByteSource {
   virtual Status read_again() {
     return Status::failed(Operation::read, DeviceKind::character, ESPIPE);
   }
+  // For a source that can be read again: how many bytes it holds from
+  // where it began, nothing where the system cannot tell; and a source of
+  // the bytes from the one at `from` on (counted from there too), read
+  // beside this one without moving it, for a source with a length.
+  virtual std::optional<std::uint64_t> length() const { return std::nullopt; }
+  virtual Status part_from(std::uint64_t from,
+                           std::unique_ptr<ByteSource>& part) const {
+    static_cast<void>(from);
+    part.reset();
+    return Status::failed(Operation::read, DeviceKind::character, ESPIPE);
+  }
 };
 
 struct OpenedFile {
@@ -222,6 +235,14 @@ class Process {
   // Whether the codeset of the user's locale, which the terminal shows its
   // text in, has the characters of Japanese.
   virtual bool locale_shows_japanese() = 0;
+  // How many processors the run may keep busy at once.
+  virtual unsigned processors() = 0;
+  // Runs work(0) to work(count - 1) at once: work(0) on the calling thread,
+  // each other on a thread of its own that no signal is delivered to, and
+  // returns when all have ended. Work no thread could be started for runs
+  // on the calling thread afterwards. work must not throw.
+  virtual void side_by_side(std::size_t count,
+                            const std::function<void(std::size_t)>& work) = 0;
   [[noreturn]] virtual void exit(int status) = 0;
 };
 

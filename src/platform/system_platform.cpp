@@ -1,10 +1,14 @@
 #include "platform/system_platform.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -243,6 +247,76 @@ std::optional<std::string> SystemProcess::environment_variable(
 
 bool SystemProcess::locale_shows_japanese() {
   return can_show_japanese(Encoder::locale_codeset());
+}
+
+unsigned SystemProcess::processors() {
+  // The processors the process may run on, which a container or taskset
+  // may make fewer than the machine's.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+  }
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+namespace {
+
+// What one thread of side_by_side runs.
+struct SideWork {
+  const std::function<void(std::size_t)>* work;
+  std::size_t index;
+};
+
+void* run_side_work(void* side) {
+  const auto* given = static_cast<const SideWork*>(side);
+  (*given->work)(given->index);
+  return nullptr;
+}
+
+// The work of a thread takes little of its stack: a small one leaves room
+// in the address space for the data, under a limit on it too.
+constexpr std::size_t kSideStack = 256 * 1024;
+// The most threads side_by_side starts at once.
+constexpr std::size_t kMostSideThreads = 16;
+
+}  // namespace
+
+void SystemProcess::side_by_side(std::size_t count,
+                                 const std::function<void(std::size_t)>& work) {
+  if (count == 0) return;
+  // Nothing is allocated: the threads are kept here, and work beyond them
+  // runs afterwards, as work no thread could be started for does.
+  SideWork sides[kMostSideThreads];
+  pthread_t threads[kMostSideThreads];
+  bool started[kMostSideThreads] = {};
+  const std::size_t on_threads = std::min(count - 1, kMostSideThreads);
+  // The signals stay the program's thread's: each new thread starts with
+  // them all held off, as they are while it is made.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  pthread_attr_t attributes;
+  const bool made = pthread_attr_init(&attributes) == 0;
+  const bool sized =
+      made && pthread_attr_setstacksize(&attributes, kSideStack) == 0;
+  for (std::size_t t = 0; t < on_threads; ++t) {
+    sides[t] = {&work, t + 1};
+    started[t] = pthread_create(&threads[t], sized ? &attributes : nullptr,
+                                run_side_work, &sides[t]) == 0;
+  }
+  if (made) pthread_attr_destroy(&attributes);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  work(0);
+  for (std::size_t t = 0; t < on_threads; ++t) {
+    if (started[t]) pthread_join(threads[t], nullptr);
+  }
+  for (std::size_t t = 0; t < on_threads; ++t) {
+    if (!started[t]) work(t + 1);
+  }
+  for (std::size_t i = on_threads + 1; i < count; ++i) work(i);
 }
 
 void SystemProcess::exit(int status) { std::_Exit(status); }

@@ -113,6 +113,11 @@ class SystemProcess : public Process {
 
   bool locale_shows_japanese() override;
 
+  unsigned processors() override;
+
+  void side_by_side(std::size_t count,
+                    const std::function<void(std::size_t)>& work) override;
+
   [[noreturn]] void exit(int status) override;
 };
 

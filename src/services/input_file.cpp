@@ -79,6 +79,50 @@ InputFile::InputFile(std::unique_ptr<platform::ByteSource> source, Source kind,
       buffer_(std::make_unique_for_overwrite<char[]>(buffer_size_)),
       mark_passed_(mark_.empty()) {}
 
+InputFile::InputFile(const InputFile& whole,
+                     std::unique_ptr<platform::ByteSource> part,
+                     std::uint64_t from, TextStore& store)
+    : Channel(Direction::input, store, record_room(0)),
+      source_(std::move(part)),
+      kind_(whole.kind_),
+      line_ends_(whole.line_ends_),
+      read_size_(whole.read_size_),
+      buffer_size_(whole.buffer_size_),
+      buffer_(std::make_unique_for_overwrite<char[]>(buffer_size_)),
+      // Only the file's very start has the mark.
+      mark_passed_(true),
+      from_(from) {}
+
+std::unique_ptr<InputFile> InputFile::part_from(std::uint64_t from,
+                                                TextStore& store) const {
+  std::unique_ptr<platform::ByteSource> part;
+  raise_if_failed(source_->part_from(from, part));
+  return std::unique_ptr<InputFile>(
+      new InputFile(*this, std::move(part), from, store));
+}
+
+std::optional<std::uint64_t> InputFile::after_line_feed(
+    std::uint64_t at, std::uint64_t within) const {
+  if (at == 0) return 0;
+  // The byte before the place may be the line feed.
+  std::unique_ptr<platform::ByteSource> part;
+  raise_if_failed(source_->part_from(at - 1, part));
+  char block[4096];
+  std::uint64_t looked = 0;
+  while (looked <= within) {
+    std::size_t delivered = 0;
+    raise_if_failed(
+        part->read(std::span<char>(block, sizeof block), delivered));
+    if (delivered == 0) return std::nullopt;
+    if (const void* feed = std::memchr(block, kLineFeed, delivered)) {
+      return at + looked +
+             static_cast<std::uint64_t>(static_cast<const char*>(feed) - block);
+    }
+    looked += delivered;
+  }
+  return std::nullopt;
+}
+
 int InputFile::record_room(int name_length) {
   const int counted = std::min(name_length, kLongestCountedName);
   return ((counted + 541) & ~1) + 4;
@@ -91,6 +135,7 @@ bool InputFile::read_more() {
   raise_if_failed(
       source_->read(std::span<char>(buffer_.get() + fill_, wanted), delivered));
   fill_ += delivered;
+  delivered_ += delivered;
   if (delivered == 0) source_ended_ = true;
   return delivered > 0;
 }
@@ -288,6 +333,7 @@ bool InputFile::take_line(std::string_view& line, std::string& gathered) {
 
 void InputFile::read_again() {
   raise_if_failed(source_->read_again());
+  delivered_ = 0;
   fill_ = 0;
   position_ = 0;
   more_data_ = true;

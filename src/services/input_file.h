@@ -4,6 +4,7 @@
 // any of the usual line ends. It is a channel, numbered like the output ones.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +101,27 @@ class InputFile : public Channel {
   bool can_read_again() const { return source_->can_read_again(); }
   void read_again();
 
+  // For a file that can be read again: where the next byte to be taken
+  // stands, counted from the file's start, and how many bytes the file
+  // holds, where the system can tell.
+  std::uint64_t offset() const {
+    return from_ + delivered_ - (fill_ - position_) - (put_back_ ? 1 : 0);
+  }
+  std::optional<std::uint64_t> length() const { return source_->length(); }
+  // For a file with a length: the same file read from the byte at `from`
+  // on, taken as the start of a line after the file's first, beside this
+  // reading and without moving it. Its record holds room in store, which
+  // may be a store of its own. Raises what the system said when it cannot
+  // give the bytes.
+  std::unique_ptr<InputFile> part_from(std::uint64_t from,
+                                       TextStore& store) const;
+  // The first place at `at` or after it that follows a line feed, looked
+  // for in the bytes from `at` on, at most about `within` of them; nothing
+  // where none is there. The place may lie inside a quoted cell that runs
+  // over its line: whoever reads from there makes sure a row starts there.
+  std::optional<std::uint64_t> after_line_feed(std::uint64_t at,
+                                               std::uint64_t within) const;
+
  private:
   std::optional<unsigned char> take();
   // Reads into the buffer after what it holds; false at the end of the data.
@@ -120,6 +142,9 @@ class InputFile : public Channel {
   bool read_buffered_line(Text& line);
   void give_back(unsigned char byte) { put_back_ = byte; }
 
+  InputFile(const InputFile& whole, std::unique_ptr<platform::ByteSource> part,
+            std::uint64_t from, TextStore& store);
+
   std::unique_ptr<platform::ByteSource> source_;
   Source kind_;
   InputLineEnds line_ends_;
@@ -137,6 +162,9 @@ class InputFile : public Channel {
   bool source_ended_ = false;
   bool mark_passed_ = false;
   std::optional<unsigned char> put_back_;
+  // Where the source began in the file, and what it has delivered since.
+  std::uint64_t from_ = 0;
+  std::uint64_t delivered_ = 0;
 };
 
 // Raises, in this order: the failures of examining the name,

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/conversion_state.h"
@@ -209,6 +211,188 @@ TEST(PlainLineTest, AnyOtherLineIsLeftToTheSplitter) {
               0u);
     EXPECT_EQ(split_plain(line, ',', kDataRules, shift_jis(), cells.data()),
               0u);
+  }
+}
+
+}  // namespace
+}  // namespace kolmaker::convert
+
+namespace kolmaker::convert {
+namespace {
+
+// Everything cut_plain_line tells its sink, in order, as text: whether a
+// run is escaped too, where the sink looks at it (kEscapes).
+template <bool kEscapes>
+class RecordingSink {
+ public:
+  static constexpr bool kSeesEscapes = kEscapes;
+  explicit RecordingSink(std::string_view line) : line_(line) {}
+  std::size_t begin(const char* start, const char*) {
+    log_ += "begin " + at(start) + ";";
+    return 0;
+  }
+  std::size_t begin_quoted(const char* start, const char*) {
+    log_ += "quoted " + at(start) + ";";
+    return 0;
+  }
+  void byte(char c) { log_ += std::string("byte ") + c + ";"; }
+  void bytes(const char* from, const char* to, bool escaped) {
+    log_ += "bytes " + at(from) + "-" + at(to) +
+            (kEscapes && escaped ? " escaped;" : ";");
+  }
+  void end(const char* end, std::size_t dropped) {
+    log_ += "end " + at(end) + "/" + std::to_string(dropped) + ";";
+  }
+  const std::string& log() const { return log_; }
+
+ private:
+  std::string at(const char* p) const {
+    return std::to_string(p - line_.data());
+  }
+  std::string_view line_;
+  std::string log_;
+};
+
+struct CutRecord {
+  bool cut = false;
+  std::string log;
+  bool special = false;
+  bool high = false;
+  bool operator==(const CutRecord&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const CutRecord& r) {
+  return out << (r.cut ? "cut " : "not cut ") << r.log << " special "
+             << r.special << " high " << r.high;
+}
+
+template <bool kEscapes, typename Scan>
+CutRecord cut_with(std::string_view line, char separator, const Scan& scan) {
+  CutRecord record;
+  RecordingSink<kEscapes> sink(line);
+  LineBytes bytes;
+  record.cut =
+      separator == ' '
+          ? cut_plain_line<true, true>(line, separator, bytes, sink, scan)
+          : cut_plain_line<false, true>(line, separator, bytes, sink, scan);
+  record.log = sink.log();
+  record.special = bytes.special;
+  record.high = bytes.high;
+  return record;
+}
+
+// The same line cut by its bits and by its bytes, by the separator.
+template <bool kEscapes>
+void expect_same_cut(const std::string& line, char separator) {
+  const CutRecord by_bits = cut_with<kEscapes>(
+      line, separator,
+      BitsOfLine<kEscapes>{WideLineBits<kEscapes>(line, separator)});
+  const CutRecord by_bytes = cut_with<kEscapes>(line, separator, BytesOfLine{});
+  EXPECT_EQ(by_bits.cut, by_bytes.cut);
+  // A line left to the whole way tells nothing that counts.
+  if (by_bytes.cut) {
+    ASSERT_EQ(by_bits, by_bytes);
+  }
+}
+
+// A short line of other characters is cut by its bits, found sixteen bytes
+// at a time: the cut must be the one the bytes themselves give, wherever a
+// byte of each kind falls, at the edges of the blocks too, and whether the
+// escaping changes a run's bytes with it.
+TEST(WideLineBitsTest, CutAShortLineAsItsBytesDo) {
+  const std::vector<std::string> pieces = {"<",
+                                           ">",
+                                           "\\",
+                                           "{",
+                                           "}",
+                                           "|",
+                                           "`",
+                                           "--",
+                                           "''",
+                                           ",,",
+                                           "-'",
+                                           "a-",
+                                           "a",
+                                           "bc",
+                                           " ",
+                                           ",",
+                                           ";",
+                                           "\"",
+                                           "\"x y\"",
+                                           "#",
+                                           "^",
+                                           "_",
+                                           "&",
+                                           "-",
+                                           "~",
+                                           "\x7f",
+                                           "\x1f",
+                                           "\t",
+                                           "\xc3\xa9",
+                                           "\xe3\x80\x80",
+                                           "\xe3\x81\x82",
+                                           "\"\"",
+                                           "%",
+                                           "$",
+                                           "'",
+                                           "12",
+                                           "x\"y"};
+  std::mt19937 random(33);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    const std::size_t length = random() % 70;
+    while (line.size() < length) line += pieces[random() % pieces.size()];
+    if (line.size() > WideLineBits<false>::kMostBytes) {
+      line.resize(WideLineBits<false>::kMostBytes);
+    }
+    for (const char separator : {' ', ',', ';'}) {
+      SCOPED_TRACE("[" + line + "] by [" + std::string(1, separator) + "]");
+      expect_same_cut<false>(line, separator);
+      expect_same_cut<true>(line, separator);
+    }
+  }
+}
+
+// Each test of a block gives a bit for just the bytes it names, whatever
+// the byte and wherever it stands, the block's zeros after the count
+// included.
+TEST(ByteBlockTest, EachTestMarksItsBytesAlone) {
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t place = 0; place < ByteBlock::kSize; ++place) {
+      for (const std::size_t count : {place + 1, ByteBlock::kSize}) {
+        std::string bytes(ByteBlock::kSize, 'a');
+        bytes[place] = static_cast<char>(value);
+        const ByteBlock block(bytes.data(), count);
+        // The bits a test should give, byte by byte.
+        const auto expected = [&](auto test) {
+          std::uint32_t bits = 0;
+          for (std::size_t i = 0; i < ByteBlock::kSize; ++i) {
+            const auto b = i < count ? static_cast<unsigned char>(bytes[i]) : 0;
+            if (test(b)) bits |= 1u << i;
+          }
+          return bits;
+        };
+        const auto b = static_cast<unsigned char>(value);
+        SCOPED_TRACE(std::to_string(value) + " at " + std::to_string(place) +
+                     " of " + std::to_string(count));
+        EXPECT_EQ(block.equal(b), expected([&](int c) { return c == b; }));
+        EXPECT_EQ(block.high_bytes(),
+                  expected([](int c) { return c >= 0x80; }));
+        struct Range {
+          int low;
+          int high;
+        };
+        for (const Range range :
+             {Range{0x00, 0x1F}, Range{0x23, 0x26}, Range{0x5E, 0x5F},
+              Range{0xF0, 0xFF}, Range{0x61, 0x61}}) {
+          EXPECT_EQ(block.within(static_cast<unsigned char>(range.low),
+                                 static_cast<unsigned char>(range.high)),
+                    expected([&](int c) {
+                      return c >= range.low && c <= range.high;
+                    }))
+              << range.low << "-" << range.high;
+        }
+      }
+    }
   }
 }
 

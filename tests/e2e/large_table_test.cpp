@@ -127,6 +127,8 @@ TEST(LargeTableTest, TheHeadIsTheSameWhereverTheRowsWaitForIt) {
   };
   const std::string numbers = repeated(30000, "7 x\n");
   const std::string number_rows = repeated(30000, " 7 & x \\\\\n");
+  const std::string long_numbers = repeated(300000, "7 x\n");
+  const std::string long_number_rows = repeated(300000, " 7 & x \\\\\n");
   const std::vector<Case> cases = {
       {"a column of numbers to its end",
        {"/utf8", "/noline", "/align:auto"},
@@ -138,6 +140,21 @@ TEST(LargeTableTest, TheHeadIsTheSameWhereverTheRowsWaitForIt) {
        "n name\n" + numbers + "n/a y\n",
        "\\begin{tabular}{ll}",
        " n & name \\\\\n" + number_rows + " n/a & y \n"},
+      // Long enough to be read in parts for the letters where the machine
+      // has the processors: the number column's one other cell is in the
+      // middle, and every other line feed is inside a quoted cell.
+      {"a long column of numbers with a cell of text in the middle",
+       {"/utf8", "/noline", "/align:auto"},
+       "n name\n" + long_numbers + "n/a y\n" + long_numbers,
+       "\\begin{tabular}{ll}",
+       " n & name \\\\\n" + long_number_rows + " n/a & y \\\\\n" +
+           long_number_rows.substr(0, long_number_rows.size() - 3) + "\n"},
+      {"a long table whose quoted cells run over their lines",
+       {"/utf8", "/noline", "/csv", "/align:auto"},
+       "n,q\n" + repeated(99991, "7,\"a\nb\"\n17,\"a\nbc\"\n") + "8,c\n",
+       "\\begin{tabular}{rl}",
+       " n & q \\\\\n" + repeated(99991, " 7 & a b \\\\\n 17 & a bc \\\\\n") +
+           " 8 & c \n"},
       {"rows of one cell, then the row that fixes the columns",
        {"/utf8", "/noline"},
        repeated(30000, "a\n") + "b c\n",

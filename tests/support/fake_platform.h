@@ -176,6 +176,14 @@ class FakeProcess : public platform::Process {
     return found->second;
   }
   bool locale_shows_japanese() override { return shows_japanese; }
+  // One processor, so that nothing is read in parts, unless a test says
+  // otherwise; the work said to run at once runs in its order.
+  unsigned processor_count = 1;
+  unsigned processors() override { return processor_count; }
+  void side_by_side(std::size_t count,
+                    const std::function<void(std::size_t)>& work) override {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+  }
   [[noreturn]] void exit(int status) override { throw Exited{status}; }
 };
 

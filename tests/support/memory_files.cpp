@@ -31,12 +31,47 @@ class MemorySource : public platform::ByteSource {
     reading_.ended = false;
     return platform::Status::done();
   }
+  std::optional<std::uint64_t> length() const override { return bytes_.size(); }
+  platform::Status part_from(
+      std::uint64_t from,
+      std::unique_ptr<platform::ByteSource>& part) const override;
 
  private:
   const std::string& bytes_;
   MemoryFiles::Reading& reading_;
   std::size_t most_per_read_;
 };
+
+// The bytes of a file from an offset on, read beside the whole file.
+class MemoryPart : public platform::ByteSource {
+ public:
+  MemoryPart(const std::string& bytes, std::size_t at,
+             std::size_t most_per_read)
+      : bytes_(bytes), at_(at), most_per_read_(most_per_read) {}
+
+  platform::Status read(std::span<char> buffer,
+                        std::size_t& delivered) override {
+    const std::size_t count =
+        std::min({buffer.size(), bytes_.size() - std::min(at_, bytes_.size()),
+                  most_per_read_});
+    std::memcpy(buffer.data(), bytes_.data() + at_, count);
+    at_ += count;
+    delivered = count;
+    return platform::Status::done();
+  }
+
+ private:
+  const std::string& bytes_;
+  std::size_t at_;
+  std::size_t most_per_read_;
+};
+
+platform::Status MemorySource::part_from(
+    std::uint64_t from, std::unique_ptr<platform::ByteSource>& part) const {
+  reading_.parts.push_back(from);
+  part = std::make_unique<MemoryPart>(bytes_, from, most_per_read_);
+  return platform::Status::done();
+}
 
 std::string parent_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');

@@ -21,6 +21,9 @@ class MemoryFiles : public platform::Files {
     std::size_t delivered = 0;
     // A read found nothing more.
     bool ended = false;
+    // Where each source of a part of the file, read beside the whole,
+    // began, in the order they were made.
+    std::vector<std::uint64_t> parts;
   };
 
   std::string directory = "/";
