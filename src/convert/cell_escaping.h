@@ -4,10 +4,12 @@
 // row ends and rules) is never escaped. One is chosen at the start.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "convert/latex_bytes.h"
 #include "convert/row_cells.h"
 #include "services/character_set.h"
 
@@ -27,6 +29,13 @@ std::string escaped(std::string_view text, const CharacterSet& set);
 // make a ligature twice. A text with none of the first, and none of the
 // second twice in a row, is written as it is.
 inline constexpr std::string_view kEscapedBytes = "\\{}%&#_$^~`\"<>|";
+inline constexpr std::array<ByteRun, 6> kEscapedRuns = {{{0x22, 0x26},
+                                                         {0x3C, 0x3C},
+                                                         {0x3E, 0x3E},
+                                                         {0x5C, 0x5C},
+                                                         {0x5E, 0x60},
+                                                         {0x7B, 0x7E}}};
+static_assert(bytes_are(kEscapedBytes, kEscapedRuns));
 inline constexpr std::string_view kLigatureBytes = "-',";
 // Whether the text holds a byte of the ligature bytes twice in a row.
 constexpr bool holds_ligature(std::string_view text) {

@@ -209,17 +209,6 @@ template <bool kQuoted, typename Sink>
   return true;
 }
 
-// Whether the bytes of `set` are just those that is_in takes.
-template <typename IsIn>
-constexpr bool bytes_are(std::string_view set, IsIn is_in) {
-  for (int c = 0; c < 256; ++c) {
-    const bool in_set =
-        set.find(static_cast<char>(c)) != std::string_view::npos;
-    if (in_set != is_in(c)) return false;
-  }
-  return true;
-}
-
 // The bytes of a short line that the cutting of a plain line of other
 // characters looks at, a bit for each, the first byte's the lowest, all
 // found at once, sixteen bytes at a time: the cells' separator, the quotes,
@@ -291,6 +280,14 @@ class WideLineBits {
   static std::uint64_t between(std::size_t from, std::size_t to) {
     return below(to) & ~below(from);
   }
+  // The block's bytes in any of the runs.
+  template <std::size_t kRuns>
+  [[gnu::always_inline]] static std::uint32_t within(
+      const ByteBlock& block, const std::array<ByteRun, kRuns>& runs) {
+    std::uint32_t bits = 0;
+    for (const ByteRun& run : runs) bits |= block.within(run.low, run.high);
+    return bits;
+  }
   // The bits of the block whose first byte is the line's byte at, for the
   // line's bytes that `kept` marks.
   [[gnu::always_inline]] void add(const ByteBlock& block, char separator,
@@ -304,12 +301,10 @@ class WideLineBits {
     quotes_ |= bits(quotes);
     controls_ |= bits(controls);
     stops_ |= bits(controls | quotes | block.equal(0x7F) | block.equal(0xE3));
-    specials_ |= bits(block.within(0x23, 0x26) | block.within(0x5E, 0x5F));
+    specials_ |= bits(within(block, kSpecialRuns));
     high_ |= bits(block.high_bytes()) != 0;
     if constexpr (kEscapes) {
-      escaped_ |= bits(block.within(0x22, 0x26) | block.equal(0x3C) |
-                       block.equal(0x3E) | block.equal(0x5C) |
-                       block.within(0x5E, 0x60) | block.within(0x7B, 0x7E));
+      escaped_ |= bits(within(block, kEscapedRuns));
       dashes_ |= bits(block.equal('-'));
       apostrophes_ |= bits(block.equal('\''));
       commas_ |= bits(block.equal(','));
@@ -329,24 +324,16 @@ class WideLineBits {
   // A bit where the byte and the one after it are the same ligature byte.
   std::uint64_t pairs_ = 0;
 };
-// The bytes those bits look for.
-static_assert(bytes_are(kSpecialBytes, [](int c) {
-  return (c >= 0x23 && c <= 0x26) || c == 0x5E || c == 0x5F;
-}));
-static_assert(bytes_are(kEscapedBytes, [](int c) {
-  return (c >= 0x22 && c <= 0x26) || c == 0x3C || c == 0x3E || c == 0x5C ||
-         (c >= 0x5E && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
-}));
+// The bytes those bits look for, beside the specials' and the escaped
+// bytes' runs.
 static_assert(kLigatureBytes == "-',");
 static_assert([] {
-  for (std::size_t c = 0; c < 0x20; ++c) {
-    if (!kWidePlainStops[c]) return false;
+  for (std::size_t c = 0; c < 256; ++c) {
+    const bool stop = c < 0x20 || c == '"' || c == 0x7F || c == 0xE3;
+    if (kWidePlainStops[c] != stop) return false;
   }
   return true;
 }());
-static_assert(bytes_are("\x7f\"\xe3", [](int c) {
-  return c >= 0x20 && kWidePlainStops[static_cast<std::size_t>(c)];
-}));
 
 // How the cutting of a plain line of other characters finds the bytes it
 // looks for: in the line itself, a word at a time, and each run's bytes

@@ -11,31 +11,16 @@
 #include <vector>
 
 #include "services/failure.h"
-#include "support/fake_platform.h"
-#include "support/memory_files.h"
 #include "support/whole_run.h"
 
 namespace kolmaker::convert {
 namespace {
 
-struct Written {
-  int status = 0;
-  std::string document;
-};
-
 // A run of the table as a file, by the options, in a mode.
-Written convert(const std::string& table, std::vector<std::string> options,
-                bool utf8) {
-  testing::FakePlatform platform;
-  platform.terminal_fake.present = false;
-  testing::MemoryFiles files;
-  files.directory = "/tables";
-  files.add_file("/tables/t.txt", table);
-  platform.other_files = &files;
+testing::TableRun convert(const std::string& table,
+                          std::vector<std::string> options, bool utf8) {
   if (utf8) options.insert(options.begin(), "/utf8");
-  options.push_back("t.txt");
-  const testing::WholeRun run = testing::run_whole(platform, options);
-  return {run.status, platform.streams_fake.output};
+  return testing::run_table_file(table, options, 1);
 }
 
 // The document without the lines that name its class and packages, each
@@ -59,8 +44,8 @@ std::string comparable(const std::string& document) {
 // Holds the two modes to each other on the table, by the options.
 void expect_same_document(const std::string& table,
                           const std::vector<std::string>& options) {
-  const Written by_default = convert(table, options, false);
-  const Written filter = convert(table, options, true);
+  const testing::TableRun by_default = convert(table, options, false);
+  const testing::TableRun filter = convert(table, options, true);
   // The limits of the text store and the row table are the default mode's.
   if (by_default.status == static_cast<int>(Failure::no_room) ||
       by_default.status == static_cast<int>(Failure::bad_index)) {

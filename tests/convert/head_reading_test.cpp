@@ -8,34 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_platform.h"
-#include "support/memory_files.h"
 #include "support/whole_run.h"
 
 namespace kolmaker::convert {
 namespace {
 
-struct Written {
-  int status = 0;
-  std::string document;
-  // Where the sources of parts of the file began.
-  std::vector<std::uint64_t> parts;
-};
-
-Written convert(const std::string& table, std::vector<std::string> options,
-                unsigned processors) {
-  testing::FakePlatform platform;
-  platform.terminal_fake.present = false;
-  platform.process_fake.processor_count = processors;
-  testing::MemoryFiles files;
-  files.directory = "/tables";
-  files.add_file("/tables/t.csv", table);
-  platform.other_files = &files;
+// A run of the table as a file under /utf8, by the options, on a machine
+// with that many processors.
+testing::TableRun convert(const std::string& table,
+                          std::vector<std::string> options,
+                          unsigned processors) {
   options.insert(options.begin(), "/utf8");
-  options.push_back("t.csv");
-  const testing::WholeRun run = testing::run_whole(platform, options);
-  return {run.status, platform.streams_fake.output,
-          files.reading("/tables/t.csv").parts};
+  return testing::run_table_file(table, options, processors);
 }
 
 // Rows up to about `bytes`, row i made by row(i).
@@ -169,13 +153,13 @@ class PartsTest : public ::testing::TestWithParam<PartsCase> {};
 
 TEST_P(PartsTest, GiveTheDocumentOfAReadingInOnePiece) {
   const PartsCase& c = GetParam();
-  const Written whole = convert(c.table, c.options, 1);
+  const testing::TableRun whole = convert(c.table, c.options, 1);
   ASSERT_EQ(whole.status, 0);
   EXPECT_TRUE(whole.parts.empty());
   EXPECT_NE(whole.document.find(std::string("\\begin{tabular}") + c.columns),
             std::string::npos)
       << whole.document.substr(0, 300);
-  const Written parted = convert(c.table, c.options, c.processors);
+  const testing::TableRun parted = convert(c.table, c.options, c.processors);
   ASSERT_EQ(parted.status, 0);
   EXPECT_EQ(first_difference(parted.document, whole.document), "none");
   if (!c.in_parts) return;
@@ -215,7 +199,7 @@ TEST(HeadReadingTest, NoPartsWhereTheyWouldNotPay) {
        {"/csv"}},
   };
   for (const Case& c : cases) {
-    const Written parted = convert(c.table, c.options, 4);
+    const testing::TableRun parted = convert(c.table, c.options, 4);
     EXPECT_EQ(parted.status, 0) << c.name;
     EXPECT_TRUE(parted.parts.empty()) << c.name;
   }

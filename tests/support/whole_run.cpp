@@ -7,6 +7,7 @@
 #include "convert/reading_phase.h"
 #include "convert/start_phase.h"
 #include "convert/writing_phase.h"
+#include "support/memory_files.h"
 
 namespace kolmaker::testing {
 
@@ -51,6 +52,22 @@ void require(bool promise, const char* what) {
   if (promise) return;
   std::fprintf(stderr, "broken promise: %s\n", what);
   std::abort();
+}
+
+TableRun run_table_file(const std::string& table,
+                        std::vector<std::string> arguments,
+                        unsigned processors) {
+  FakePlatform platform;
+  platform.terminal_fake.present = false;
+  platform.process_fake.processor_count = processors;
+  MemoryFiles files;
+  files.directory = "/tables";
+  files.add_file("/tables/t.txt", table);
+  platform.other_files = &files;
+  arguments.push_back("t.txt");
+  const WholeRun run = run_whole(platform, arguments);
+  return {run.status, platform.streams_fake.output,
+          files.reading("/tables/t.txt").parts};
 }
 
 }  // namespace kolmaker::testing

@@ -4,6 +4,7 @@
 // caught.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,19 @@ struct WholeRun {
 // A fresh run on the platform, which is left as the run left it.
 WholeRun run_whole(platform::Platform& os,
                    const std::vector<std::string>& arguments);
+
+// What a whole run of a table file wrote, and where the sources of parts of
+// the file, read beside it, began.
+struct TableRun {
+  int status = -1;
+  std::string document;
+  std::vector<std::uint64_t> parts;
+};
+// A whole run without a terminal, by the arguments, of the table as a file
+// named after them, on a machine with that many processors.
+TableRun run_table_file(const std::string& table,
+                        std::vector<std::string> arguments,
+                        unsigned processors);
 
 // Ends the process at once, as a crash, when a promise is broken: a fuzz
 // target knows no other way to report one.
