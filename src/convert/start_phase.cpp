@@ -9,6 +9,7 @@
 #include "convert/statement.h"
 #include "services/channels.h"
 #include "services/conventions.h"
+#include "services/language.h"
 #include "services/run.h"
 #include "services/run_display.h"
 #include "services/text.h"
@@ -42,128 +43,59 @@ constexpr std::string_view kLongHelpOption = "--help";
 constexpr std::string_view kShortHelpOption = "-h";
 constexpr std::string_view kVersionOption = "--version";
 constexpr std::string_view kVersionLine = "kolmaker " KOLMAKER_VERSION "\n";
-// "{option} というオプションはありません\n- で始まる名前のファイルは
-// ./{option} と書きます"
-constexpr std::string_view kUnknownOption =
-    "{option} "
-    "\x82\xC6\x82\xA2\x82\xA4\x83I\x83v\x83V\x83\x87\x83\x93\x82\xCD\x82\xA0"
-    "\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n- "
-    "\x82\xC5\x8En\x82\xDC\x82\xE9\x96\xBC\x91O\x82\xCC\x83t\x83@\x83"
-    "C\x83\x8B\x82\xCD ./{option} \x82\xC6\x8F\x91\x82\xAB\x82\xDC\x82\xB7";
-// "/csv の区切りは , ; | tab のどれかです: {option}"
+constexpr std::string_view kUnknownOption = translatable(
+    "{option} というオプションはありません\n- で始まる名前のファイルは "
+    "./{option} と書きます");
 constexpr std::string_view kBadCsvValue =
-    "/csv \x82\xCC\x8B\xE6\x90\xD8\x82\xE8\x82\xCD , ; | tab "
-    "\x82\xCC\x82\xC7\x82\xEA\x82\xA9\x82\xC5\x82\xB7: {option}";
-// "/align の値は l, c, r を並べたものか auto です: {option}"
+    translatable("/csv の区切りは , ; | tab のどれかです: {option}");
 constexpr std::string_view kBadAlignValue =
-    "/align \x82\xCC\x92l\x82\xCD l, c, r "
-    "\x82\xF0\x95\xC0\x82\xD7\x82\xBD\x82\xE0\x82\xCC\x82\xA9 auto "
-    "\x82\xC5\x82\xB7: {option}";
+    translatable("/align の値は l, c, r を並べたものか auto です: {option}");
 constexpr std::string_view kBannerStart = "kolumnmakr: kolmaker.exe ";
 // The maker's contact address closes the banner line.
 constexpr std::string_view kBannerEnd = " by kolmaker-devel@example.org";
 
-// The texts of the help screen and of the console notice, in Shift-JIS.
-// " テキストファイルから tabular 環境を作成するものです (C++ 版)"
-constexpr std::string_view kHelpPurpose =
-    " \x83"
-    "e\x83L\x83X\x83g\x83t\x83@\x83"
-    "C\x83\x8B\x82\xA9\x82\xE7 tabular "
-    "\x8A\xC2\x8B\xAB\x82\xF0\x8D\xEC\x90\xAC\x82\xB7\x82\xE9\x82\xE0\x82\xCC"
-    "\x82\xC5\x82\xB7 (C++ \x94\xC5)";
-// "  使い方：  A> kolmaker [?] [/help] [/noline] 入力ファイル名"
-constexpr std::string_view kHelpUsage =
-    "  \x8Eg\x82\xA2\x95\xFB\x81"
-    "F  A> kolmaker [?] [/help] [/noline] \x93\xFC\x97\xCD\x83t\x83@\x83"
-    "C\x83\x8B\x96\xBC";
-// "            A> kolmaker [/noline] 入力ファイル名 > 出力ファイル名"
-constexpr std::string_view kHelpFileToFile =
-    "            A> kolmaker [/noline] \x93\xFC\x97\xCD\x83t\x83@\x83"
-    "C\x83\x8B\x96\xBC > \x8Fo\x97\xCD\x83t\x83@\x83"
-    "C\x83\x8B\x96\xBC";
-// "            A> kolmaker [/noline] < 入力ファイル名 > 出力ファイル名"
-constexpr std::string_view kHelpRedirected =
-    "            A> kolmaker [/noline] < \x93\xFC\x97\xCD\x83t\x83@\x83"
-    "C\x83\x8B\x96\xBC > \x8Fo\x97\xCD\x83t\x83@\x83"
-    "C\x83\x8B\x96\xBC";
-// "            A> kolmaker [/noline] > 出力ファイル名"
+// The texts of the help screen and of the console notice.
+constexpr std::string_view kHelpPurpose = translatable(
+    " テキストファイルから tabular 環境を作成するものです (C++ 版)");
+constexpr std::string_view kHelpUsage = translatable(
+    "  使い方：  A> kolmaker [?] [/help] [/noline] 入力ファイル名");
+constexpr std::string_view kHelpFileToFile = translatable(
+    "            A> kolmaker [/noline] 入力ファイル名 > 出力ファイル名");
+constexpr std::string_view kHelpRedirected = translatable(
+    "            A> kolmaker [/noline] < 入力ファイル名 > 出力ファイル名");
 constexpr std::string_view kHelpConsole =
-    "            A> kolmaker [/noline] > \x8Fo\x97\xCD\x83t\x83@\x83"
-    "C\x83\x8B\x96\xBC";
-// "                   最後の例はデータをコンソールから入力する場合"
-constexpr std::string_view kHelpConsoleNote =
-    "                   \x8D\xC5\x8C\xE3\x82\xCC\x97\xE1\x82\xCD\x83"
-    "f\x81[\x83^\x82\xF0\x83R\x83\x93\x83\\\x81["
-    "\x83\x8B\x82\xA9\x82\xE7\x93\xFC\x97\xCD\x82\xB7\x82\xE9\x8F\xEA\x8D\x87";
-// "                   最後の２例は入力文字なども出力されてしまう？"
-constexpr std::string_view kHelpEchoNote =
-    "                   "
-    "\x8D\xC5\x8C\xE3\x82\xCC\x82Q\x97\xE1\x82\xCD\x93\xFC\x97\xCD\x95\xB6\x8E"
-    "\x9A\x82\xC8\x82\xC7\x82\xE0\x8Fo\x97\xCD\x82\xB3\x82\xEA\x82\xC4\x82\xB5"
-    "\x82\xDC\x82\xA4\x81H";
-// "                                   あとで編集してください (^^;)"
-constexpr std::string_view kHelpEditNote =
-    "                                   "
-    "\x82\xA0\x82\xC6\x82\xC5\x95\xD2\x8FW\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82"
-    "\xB3\x82\xA2 (^^;)";
+    translatable("            A> kolmaker [/noline] > 出力ファイル名");
+constexpr std::string_view kHelpConsoleNote = translatable(
+    "                   最後の例はデータをコンソールから入力する場合");
+constexpr std::string_view kHelpEchoNote = translatable(
+    "                   最後の２例は入力文字なども出力されてしまう？");
+constexpr std::string_view kHelpEditNote = translatable(
+    "                                   あとで編集してください (^^;)");
 // "   [OPTIONS]:"
 constexpr std::string_view kHelpOptions = "   [OPTIONS]:";
-// "                /noline : もし罫線が必要無ければ"
 constexpr std::string_view kHelpNoline =
-    "                /noline : "
-    "\x82\xE0\x82\xB5\x8Cr\x90\xFC\x82\xAA\x95K\x97v\x96\xB3\x82\xAF\x82\xEA"
-    "\x82\xCE";
-// "                /utf8 : UTF-8 と Unix の改行で読み書きするには"
-constexpr std::string_view kHelpUtf8 =
-    "                /utf8 : UTF-8 \x82\xC6 Unix "
-    "\x82\xCC\x89\xFC\x8Ds\x82\xC5\x93\xC7\x82\xDD\x8F\x91\x82\xAB\x82\xB7"
-    "\x82\xE9\x82\xC9\x82\xCD";
-// "                ? or /help : この画面を出すには"
+    translatable("                /noline : もし罫線が必要無ければ");
+constexpr std::string_view kHelpUtf8 = translatable(
+    "                /utf8 : UTF-8 と Unix の改行で読み書きするには");
 constexpr std::string_view kHelpHelp =
-    "                ? or /help : "
-    "\x82\xB1\x82\xCC\x89\xE6\x96\xCA\x82\xF0\x8Fo\x82\xB7\x82\xC9\x82\xCD";
-// "                /csv : CSV を読むには ('/csv:;' '/csv:|' /csv:tab でも)"
-constexpr std::string_view kHelpCsv =
-    "                /csv : CSV \x82\xF0\x93\xC7\x82\xDE\x82\xC9\x82\xCD "
-    "('/csv:;' '/csv:|' /csv:tab \x82\xC5\x82\xE0)";
-// "                /escape : セルの特殊文字を入力どおりに出すには"
-constexpr std::string_view kHelpEscape =
-    "                /escape : "
-    "\x83Z\x83\x8B\x82\xCC\x93\xC1\x8E\xEA\x95\xB6\x8E\x9A\x82\xF0\x93\xFC\x97"
-    "\xCD\x82\xC7\x82\xA8\x82\xE8\x82\xC9\x8Fo\x82\xB7\x82\xC9\x82\xCD";
-// "                /align:lcr : 列を左・中・右に揃えるには (auto
-// で数の列を右に)"
-constexpr std::string_view kHelpAlign =
-    "                /align:lcr : \x97\xF1\x82\xF0\x8D\xB6\x81"
-    "E\x92\x86\x81"
-    "E\x89"
-    "E\x82\xC9\x91\xB5\x82\xA6\x82\xE9\x82\xC9\x82\xCD (auto "
-    "\x82\xC5\x90\x94\x82\xCC\x97\xF1\x82\xF0\x89"
-    "E\x82\xC9)";
-// "                /booktabs : booktabs パッケージの罫線にするには"
-constexpr std::string_view kHelpBooktabs =
-    "                /booktabs : booktabs \x83p\x83"
-    "b\x83P\x81["
-    "\x83W\x82\xCC\x8Cr\x90\xFC\x82\xC9\x82\xB7\x82\xE9\x82\xC9\x82\xCD";
-// "                -h or --help : この画面を出すには"
+    translatable("                ? or /help : この画面を出すには");
+constexpr std::string_view kHelpCsv = translatable(
+    "                /csv : CSV を読むには ('/csv:;' '/csv:|' /csv:tab でも)");
+constexpr std::string_view kHelpEscape = translatable(
+    "                /escape : セルの特殊文字を入力どおりに出すには");
+constexpr std::string_view kHelpAlign = translatable(
+    "                /align:lcr : 列を左・中・右に揃えるには (auto "
+    "で数の列を右に)");
+constexpr std::string_view kHelpBooktabs = translatable(
+    "                /booktabs : booktabs パッケージの罫線にするには");
 constexpr std::string_view kHelpUnixHelp =
-    "                -h or --help : "
-    "\x82\xB1\x82\xCC\x89\xE6\x96\xCA\x82\xF0\x8Fo\x82\xB7\x82\xC9\x82\xCD";
-// "                --version : 版番号を出すには"
+    translatable("                -h or --help : この画面を出すには");
 constexpr std::string_view kHelpVersion =
-    "                --version : "
-    "\x94\xC5\x94\xD4\x8D\x86\x82\xF0\x8Fo\x82\xB7\x82\xC9\x82\xCD";
-// "  使い方：  A> kolmaker [?] [/help]"
+    translatable("                --version : 版番号を出すには");
 constexpr std::string_view kNoticeUsage =
-    "  \x8Eg\x82\xA2\x95\xFB\x81"
-    "F  A> kolmaker [?] [/help]";
-// "    入力ファイル名が与えられていないので，コンソールから入力"
-constexpr std::string_view kNoticeConsole =
-    "    \x93\xFC\x97\xCD\x83t\x83@\x83"
-    "C\x83\x8B\x96\xBC\x82\xAA\x97^"
-    "\x82\xA6\x82\xE7\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x82\xCC\x82\xC5"
-    "\x81"
-    "C\x83R\x83\x93\x83\\\x81[\x83\x8B\x82\xA9\x82\xE7\x93\xFC\x97\xCD";
+    translatable("  使い方：  A> kolmaker [?] [/help]");
+constexpr std::string_view kNoticeConsole = translatable(
+    "    入力ファイル名が与えられていないので，コンソールから入力");
 
 void show_banner(const ConversionState& state) {
   print_part(state.run, kScreenChannel, kBannerStart);
@@ -314,7 +246,9 @@ struct TableOptions {
 // option named as typed: the user is told why.
 StartEnd refuse_value(Run& run, std::string_view message,
                       std::string_view typed) {
-  tell_user(run, user_text(run, message, {{"option", typed}}),
+  tell_user(run,
+            user_text(run, message,
+                      {{"option", run.characters().to_utf8(typed)}}),
             WithoutTerminal::on_error_stream);
   return StartEnd::usage;
 }
@@ -400,7 +334,9 @@ StartEnd take_unix_option(const ConversionState& state, std::string_view word) {
     print_part(state.run, kConsoleChannel, kVersionLine);
     return StartEnd::done;
   }
-  tell_user(state.run, user_text(state.run, kUnknownOption, {{"option", word}}),
+  tell_user(state.run,
+            user_text(state.run, kUnknownOption,
+                      {{"option", state.characters().to_utf8(word)}}),
             WithoutTerminal::on_error_stream);
   return StartEnd::usage;
 }

@@ -1,5 +1,6 @@
 #include "convert/table_notices.h"
 
+#include "services/language.h"
 #include "services/user_notice.h"
 
 namespace kolmaker::convert {
@@ -7,60 +8,28 @@ namespace {
 
 constexpr char kBackslash = '\\';
 
-// "CR のない LF は改行にならないので，1 行として読みました\n(/utf8 なら LF
-// で改行します): {lines}"
-constexpr std::string_view kLineFeedsNotice =
-    "CR \x82\xCC\x82\xC8\x82\xA2 LF "
-    "\x82\xCD\x89\xFC\x8Ds\x82\xC9\x82\xC8\x82\xE7\x82\xC8\x82\xA2\x82\xCC\x82"
-    "\xC5\x81"
-    "C1 \x8Ds\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDD\x82\xDC\x82\xB5\x82\xBD\n"
-    "(/utf8 \x82\xC8\x82\xE7 LF "
-    "\x82\xC5\x89\xFC\x8Ds\x82\xB5\x82\xDC\x82\xB7): {lines}";
-// "セルが多すぎるので，LaTeX のコメントにしました: {lines}"
+constexpr std::string_view kLineFeedsNotice = translatable(
+    "CR のない LF は改行にならないので，1 行として読みました\n"
+    "(/utf8 なら LF で改行します): {lines}");
 constexpr std::string_view kTooManyCellsNotice =
-    "\x83Z\x83\x8B\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xE9\x82\xCC\x82\xC5\x81"
-    "CLaTeX \x82\xCC\x83R\x83\x81\x83\x93\x83g\x82\xC9\x82\xB5\x82\xDC\x82\xB5"
-    "\x82\xBD: {lines}";
-// "セルが足りないので，??? で埋めました: {lines}"
+    translatable("セルが多すぎるので，LaTeX のコメントにしました: {lines}");
 constexpr std::string_view kFilledNotice =
-    "\x83Z\x83\x8B\x82\xAA\x91\xAB\x82\xE8\x82\xC8\x82\xA2\x82\xCC\x82\xC5\x81"
-    "C?\?? \x82\xC5\x96\x84\x82\xDF\x82\xDC\x82\xB5\x82\xBD: {lines}";
-// "エスケープされていない %, &, #，$...$ の外の _ か ^，閉じていない $ は\n
-// LaTeX のコメント，列の区切り，引数，エラーになります\n(/escape 参照):
-// {lines}"
-constexpr std::string_view kUnescapedSpecialsNotice =
-    "\x83G\x83X\x83P\x81[\x83v\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xC8\x82\xA2 "
-    "%, &, #\x81"
-    "C$...$ \x82\xCC\x8AO\x82\xCC _ \x82\xA9 ^\x81"
-    "C\x95\xC2\x82\xB6\x82\xC4\x82\xA2\x82\xC8\x82\xA2 $ \x82\xCD\nLaTeX "
-    "\x82\xCC\x83R\x83\x81\x83\x93\x83g\x81"
-    "C\x97\xF1\x82\xCC\x8B\xE6\x90\xD8\x82\xE8\x81"
-    "C\x88\xF8\x90\x94\x81"
-    "C\x83G\x83\x89\x81[\x82\xC9\x82\xC8\x82\xE8\x82\xDC\x82\xB7\n(/escape "
-    "\x8EQ\x8F\xC6): {lines}";
-// "空の行は飛ばしました: {lines}"
+    translatable("セルが足りないので，?\?? で埋めました: {lines}");
+constexpr std::string_view kUnescapedSpecialsNotice = translatable(
+    "エスケープされていない %, &, #，$...$ の外の _ か ^，閉じていない $ は\n"
+    "LaTeX のコメント，列の区切り，引数，エラーになります\n"
+    "(/escape 参照): {lines}");
 constexpr std::string_view kEmptyLinesNotice =
-    "\x8B\xF3\x82\xCC\x8Ds\x82\xCD\x94\xF2\x82\xCE\x82\xB5\x82\xDC\x82\xB5\x82"
-    "\xBD: {lines}";
-// "表が UTF-8 のようです (UTF-8 の表は /utf8 で読めます)"
+    translatable("空の行は飛ばしました: {lines}");
 constexpr std::string_view kLooksLikeUtf8Notice =
-    "\x95\\\x82\xAA UTF-8 \x82\xCC\x82\xE6\x82\xA4\x82\xC5\x82\xB7 (UTF-8 "
-    "\x82\xCC\x95\\\x82\xCD /utf8 \x82\xC5\x93\xC7\x82\xDF\x82\xDC\x82\xB7)";
-// "引用符が表の終わりまで閉じていないので，\nその行の終わりで閉じました:
-// {lines}"
-constexpr std::string_view kUnclosedQuoteNotice =
-    "\x88\xF8\x97p\x95\x84\x82\xAA\x95\\\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xDC"
-    "\x82\xC5\x95\xC2\x82\xB6\x82\xC4\x82\xA2\x82\xC8\x82\xA2\x82\xCC\x82\xC5"
-    "\x81"
-    "C\n\x82\xBB\x82\xCC\x8Ds\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xC5\x95\xC2\x82"
-    "\xB6\x82\xDC\x82\xB5\x82\xBD: {lines}";
-// "{line} 行目"
-constexpr std::string_view kOneLine = "{line} \x8Ds\x96\xDA";
-// "{lines} 行目"
-constexpr std::string_view kSomeLines = "{lines} \x8Ds\x96\xDA";
-// "{lines} 行目ほか {more} 行"
+    translatable("表が UTF-8 のようです (UTF-8 の表は /utf8 で読めます)");
+constexpr std::string_view kUnclosedQuoteNotice = translatable(
+    "引用符が表の終わりまで閉じていないので，\n"
+    "その行の終わりで閉じました: {lines}");
+constexpr std::string_view kOneLine = translatable("{line} 行目");
+constexpr std::string_view kSomeLines = translatable("{lines} 行目");
 constexpr std::string_view kManyLines =
-    "{lines} \x8Ds\x96\xDA\x82\xD9\x82\xA9 {more} \x8Ds";
+    translatable("{lines} 行目ほか {more} 行");
 
 constexpr std::array<std::string_view, TableNotices::kKinds> kNotices = {
     kLineFeedsNotice,    kUnclosedQuoteNotice, kEmptyLinesNotice,

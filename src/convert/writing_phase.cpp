@@ -6,23 +6,19 @@
 #include "convert/statement.h"
 #include "services/channels.h"
 #include "services/conventions.h"
+#include "services/language.h"
 #include "services/run.h"
 
 namespace kolmaker::convert {
 namespace {
 
-// "なぁーんにも入力されんかった"
 constexpr std::string_view kNothingEntered =
-    "\x82\xC8\x82\x9F\x81[\x82\xF1\x82\xC9\x82\xE0\x93\xFC\x97\xCD\x82\xB3\x82"
-    "\xEA\x82\xF1\x82\xA9\x82\xC1\x82\xBD";
-// "以上が標準入力されたものです"
-constexpr std::string_view kTranscriptEnd =
-    "\x88\xC8\x8F\xE3\x82\xAA\x95W\x8F\x80\x93\xFC\x97\xCD\x82\xB3\x82\xEA\x82"
-    "\xBD\x82\xE0\x82\xCC\x82\xC5\x82\xB7";
-// "% ---------------- きりとり線 ---- 8< -----------------"
+    translatable("なぁーんにも入力されんかった");
+// The end of the console's transcript, in the document itself: the same in
+// every language.
+constexpr std::string_view kTranscriptEnd = "以上が標準入力されたものです";
 constexpr std::string_view kCutLine =
-    "% ---------------- \x82\xAB\x82\xE8\x82\xC6\x82\xE8\x90\xFC ---- 8< "
-    "-----------------";
+    "% ---------------- きりとり線 ---- 8< -----------------";
 
 // A rule of the table's frame, on a line of its own; none where the frame
 // has no such rule.
@@ -55,8 +51,9 @@ void write_head(ConversionState& state, std::size_t columns) {
   statement(state.run, Phase::writing, 0x0002);
   if (state.input->typed_at_console() &&
       state.run.conventions().typed_lines() == TypedLines::copied_to_output) {
-    print_line(state.run, kConsoleChannel, kTranscriptEnd);
-    print_line(state.run, kConsoleChannel, kCutLine);
+    const CharacterSet& set = state.characters();
+    print_line(state.run, kConsoleChannel, set.from_utf8(kTranscriptEnd));
+    print_line(state.run, kConsoleChannel, set.from_utf8(kCutLine));
   }
   statement(state.run, Phase::writing, 0x0003);
   print_part(state.run, kConsoleChannel, "% Output by kolumnmaker ");

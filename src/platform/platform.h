@@ -87,6 +87,9 @@ class Terminal {
   // editor's keys are taken into; Shift-JIS until the run says otherwise.
   virtual void use_text_codeset(TextCodeset codeset) = 0;
   virtual Glyph glyph(std::string_view character) = 0;
+  // A line of UTF-8, as the program's messages are carried, in the codeset
+  // of the user's locale: a character the codeset lacks becomes "?".
+  virtual std::string locale_text(std::string_view utf8_line) = 0;
   virtual void write(std::string_view bytes) = 0;
   virtual void discard_typeahead() = 0;
   // Waits for one keystroke, which is neither echoed nor kept.

@@ -33,6 +33,7 @@ class SystemTerminal : public Terminal, public DataWaits {
   bool moves_cursor() override;
   void use_text_codeset(TextCodeset codeset) override;
   Glyph glyph(std::string_view character) override;
+  std::string locale_text(std::string_view utf8_line) override;
   void write(std::string_view bytes) override;
   void discard_typeahead() override;
   void wait_for_key() override;
@@ -72,6 +73,8 @@ class SystemTerminal : public Terminal, public DataWaits {
   std::string typeahead_;
   TextCodeset text_codeset_ = TextCodeset::shift_jis;
   std::unique_ptr<Encoder> encoder_;
+  // For messages, whatever the run's text is in.
+  std::unique_ptr<Encoder> message_encoder_;
   // Keys for the line editor, decoded from the terminal's bytes.
   std::unique_ptr<KeyEncoding> typed_;
   std::unique_ptr<KeyDecoder> decoder_;

@@ -53,9 +53,30 @@ class ShiftJis : public CharacterSet {
   }
   std::string_view nul_character() const override { return "\xFE"; }
   std::string_view byte_order_mark() const override { return {}; }
-  std::size_t own_text_into(std::string_view sjis,
-                            std::span<char> out) const override {
-    return put(sjis, out, 0);
+  std::size_t from_utf8_into(std::string_view text,
+                             std::span<char> out) const override {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t n = utf8().length_at(text, i);
+      const std::string sjis = platform::cp932::from_unicode(
+          platform::cp932::utf8_code_point(text.substr(i, n)));
+      const std::string_view character =
+          sjis.empty() ? std::string_view("?") : std::string_view(sjis);
+      if (character.size() > out.size() - at) break;
+      at = put(character, out, at);
+      i += n;
+    }
+    return at;
+  }
+  std::string to_utf8(std::string_view text) const override {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t n = whole_length_at(text, i);
+      const long code_point = platform::cp932::to_unicode(text.substr(i, n));
+      out += code_point < 0 ? "?" : platform::cp932::utf8_of(code_point);
+      i += n;
+    }
+    return out;
   }
   platform::TextCodeset codeset() const override {
     return platform::TextCodeset::shift_jis;
@@ -118,19 +139,20 @@ class Utf8 : public CharacterSet {
   std::string_view nul_character() const override { return {}; }
   // U+FEFF.
   std::string_view byte_order_mark() const override { return "\xEF\xBB\xBF"; }
-  std::size_t own_text_into(std::string_view sjis,
-                            std::span<char> out) const override {
+  std::size_t from_utf8_into(std::string_view text,
+                             std::span<char> out) const override {
+    // Only whole characters: a cut one would be no UTF-8.
     std::size_t at = 0;
-    for (std::size_t i = 0; i < sjis.size() && at < out.size();) {
-      const std::size_t n = shift_jis().length_at(sjis, i);
-      const long code_point = platform::cp932::to_unicode(sjis.substr(i, n));
-      // Every text of the program's own has a code point; a byte that had
-      // none would be shown as a question mark.
-      at = put(code_point < 0 ? "?" : platform::cp932::utf8_of(code_point), out,
-               at);
-      i += n;
+    while (at < text.size()) {
+      const std::size_t n = length_at(text, at);
+      if (n > out.size() - at) break;
+      at += n;
     }
+    std::copy_n(text.begin(), at, out.begin());
     return at;
+  }
+  std::string to_utf8(std::string_view text) const override {
+    return std::string(text);
   }
   platform::TextCodeset codeset() const override {
     return platform::TextCodeset::utf8;
@@ -151,11 +173,11 @@ std::size_t CharacterSet::length_of_several(std::string_view s,
   return length == expected ? expected : 1;
 }
 
-std::string CharacterSet::own_text(std::string_view sjis) const {
-  // A byte of the program's texts, a half-width katakana, takes at most
-  // three in another set.
-  std::string out(sjis.size() * 3, '\0');
-  out.resize(own_text_into(sjis, out));
+std::string CharacterSet::from_utf8(std::string_view text) const {
+  // No set takes more bytes for a character than UTF-8, bar the "?" of a
+  // byte that is no character, which takes one.
+  std::string out(text.size(), '\0');
+  out.resize(from_utf8_into(text, out));
   return out;
 }
 

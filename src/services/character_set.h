@@ -72,12 +72,16 @@ class CharacterSet {
   // it; empty where the set has none.
   virtual std::string_view byte_order_mark() const = 0;
 
-  // The program's own texts are kept in Shift-JIS: the bytes of one in this
-  // set, written to out as far as it reaches; the count written. Nothing is
-  // allocated, as a report may be made when memory is short.
-  virtual std::size_t own_text_into(std::string_view sjis,
-                                    std::span<char> out) const = 0;
-  std::string own_text(std::string_view sjis) const;
+  // The program's messages are kept and carried in UTF-8: the bytes of one
+  // in this set, written to out as far as whole characters reach; the count
+  // written. A character the set lacks becomes "?". Nothing is allocated, as
+  // a report may be made when memory is short.
+  virtual std::size_t from_utf8_into(std::string_view text,
+                                     std::span<char> out) const = 0;
+  std::string from_utf8(std::string_view text) const;
+  // A text of this set in UTF-8, as a message carries what the user typed;
+  // a byte that is no character of the set becomes "?".
+  virtual std::string to_utf8(std::string_view text) const = 0;
 
   // What the terminal is told the run's text is in.
   virtual platform::TextCodeset codeset() const = 0;

@@ -1,4 +1,4 @@
-// The messages of the numbered failures, in Shift-JIS, and the report that
+// The messages of the numbered failures, in UTF-8, and the report that
 // shows one with the place that asked for it, as the end of a run writes them.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "services/failure.h"
+#include "services/language.h"
 
 namespace kolmaker {
 
@@ -34,20 +35,15 @@ Report failure_report(std::string_view message, CallSite site);
 // What a break writes where a failure writes its report.
 inline constexpr std::string_view kBreakReport = "*Break*";
 
-// 未定義のエラーが発生しました(ERR=??)
 inline constexpr std::string_view kUndefinedFailureMessage =
-    "\x96\xA2\x92\xE8\x8B`\x82\xCC\x83G\x83\x89\x81["
-    "\x82\xAA\x94\xAD\x90\xB6\x82\xB5\x82\xDC\x82\xB5\x82\xBD(ERR=?\?)";
+    translatable("未定義のエラーが発生しました(ERR=?\?)");
 
-// メモリが足りません: the start-up memory failure, which carries no number.
 inline constexpr std::string_view kMemoryShortMessage =
-    "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+    translatable("メモリが足りません");
 // The start-up memory failure's message on a line of its own.
 Report memory_short_report(std::string_view message = kMemoryShortMessage);
 
-// 何かキーを押してください
 inline constexpr std::string_view kKeyPrompt =
-    "\x89\xBD\x82\xA9\x83L\x81["
-    "\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
+    translatable("何かキーを押してください");
 
 }  // namespace kolmaker

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/cp932.h"
 #include "platform/platform.h"
 #include "services/character_set.h"
 
@@ -12,8 +11,6 @@ namespace {
 
 // The program's own language, as locales name it.
 constexpr std::string_view kOwnLanguage = "ja";
-// Longer in UTF-8 than any text of the program's own.
-constexpr std::size_t kOriginalRoom = 1024;
 
 // What a locale or a LANGUAGE entry names: the language, with its country
 // ("en_US"), without its codeset or modifier.
@@ -68,29 +65,6 @@ bool set(const std::optional<std::string>& value) {
   return value.has_value() && !value->empty();
 }
 
-// The Shift-JIS of a catalog's UTF-8 text, as far as out reaches.
-std::size_t own_text_of_utf8(std::string_view text, std::span<char> out) {
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = utf8().length_at(text, i);
-    const long code_point = platform::cp932::utf8_code_point(text.substr(i, n));
-    const std::string sjis = platform::cp932::from_unicode(code_point);
-    const std::string_view character =
-        sjis.empty() ? std::string_view("?") : std::string_view(sjis);
-    if (character.size() > out.size() - at) break;
-    std::copy(character.begin(), character.end(), out.data() + at);
-    at += character.size();
-    i += n;
-  }
-  return at;
-}
-
-std::size_t copy_into(std::string_view text, std::span<char> out) {
-  const std::size_t n = std::min(text.size(), out.size());
-  std::copy_n(text.begin(), n, out.begin());
-  return n;
-}
-
 }  // namespace
 
 // The user's catalog. The locale's codeset is asked for only where the
@@ -131,10 +105,7 @@ std::optional<std::string_view> UserLanguage::translation_of(
     std::string_view own) {
   const BuiltInCatalog* built_in = catalog();
   if (built_in == nullptr) return std::nullopt;
-  char original[kOriginalRoom];
-  const std::size_t length = utf8().own_text_into(own, original);
-  if (length == sizeof original) return std::nullopt;
-  return MessageCatalog(built_in->bytes).find({original, length});
+  return MessageCatalog(built_in->bytes).find(own);
 }
 
 const BuiltInCatalog* catalog_for(const LocaleSettings& settings,
@@ -164,17 +135,12 @@ const BuiltInCatalog* catalog_for(const LocaleSettings& settings,
 std::size_t UserLanguage::localised_into(std::string_view own,
                                          std::span<char> out) {
   const std::optional<std::string_view> translation = translation_of(own);
-  return translation ? own_text_of_utf8(*translation, out)
-                     : copy_into(own, out);
+  return utf8().from_utf8_into(translation ? *translation : own, out);
 }
 
 std::string UserLanguage::localised(std::string_view own) {
   const std::optional<std::string_view> translation = translation_of(own);
-  if (!translation) return std::string(own);
-  // Shift-JIS takes no more bytes for a character than UTF-8 does.
-  std::string text(translation->size(), '\0');
-  text.resize(own_text_of_utf8(*translation, text));
-  return text;
+  return std::string(translation ? *translation : own);
 }
 
 }  // namespace kolmaker

@@ -14,6 +14,11 @@
 
 namespace kolmaker {
 
+// Marks a text of the program's own that the user reads in their language,
+// kept in UTF-8: po/kolmaker.pot is the list of every text so marked, as
+// xgettext --keyword=translatable finds them.
+consteval std::string_view translatable(std::string_view text) { return text; }
+
 // A catalog written by msgfmt when the program is built, by its language
 // code ("en"), as po/LINGUAS lists them.
 struct BuiltInCatalog {
@@ -51,10 +56,9 @@ class UserLanguage {
  public:
   explicit UserLanguage(platform::Process& process) : process_(process) {}
 
-  // A text of the program's own, in its Shift-JIS, in the user's language:
-  // the translation, made Shift-JIS too (a character Shift-JIS lacks
-  // becomes "?"), or the text itself. Written to out as far as it reaches,
-  // nothing allocated; the count written.
+  // A text of the program's own in the user's language, in UTF-8 as both
+  // are kept: the translation, or the text itself. Written to out as far as
+  // whole characters reach, nothing allocated; the count written.
   std::size_t localised_into(std::string_view own, std::span<char> out);
   std::string localised(std::string_view own);
 

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "services/conventions.h"
 #include "services/failure.h"
+#include "services/failure_messages.h"
 #include "services/run.h"
 
 namespace kolmaker {
@@ -101,8 +102,7 @@ void StandardOutput::write_error_report(std::string_view bytes) {
   empty_collection();
   const Conventions& rules = run_.conventions();
   const bool on_display = run_.os().streams().error_is_console();
-  // Made in pieces on the stack, character by character, as memory may be
-  // short.
+  // Made in pieces on the stack, as memory may be short.
   char piece[256];
   std::size_t used = 0;
   const auto hand_over = [&] {
@@ -125,15 +125,16 @@ void StandardOutput::write_error_report(std::string_view bytes) {
       i += kReportLineEnd.size();
       continue;
     }
-    const std::size_t n = shift_jis().length_at(bytes, i);
-    used += rules.characters().own_text_into(
-        bytes.substr(i, n), std::span<char>(piece + used, sizeof piece - used));
-    i += n;
+    piece[used++] = bytes[i++];
   }
   hand_over();
 }
 
-void StandardOutput::write_report(std::string_view bytes) {
+void StandardOutput::write_report(std::string_view text) {
+  // In the run's character set, made on the stack, as memory may be short.
+  char converted[Report::kRoom];
+  std::string_view bytes(converted,
+                         run_.characters().from_utf8_into(text, converted));
   switch (run_.conventions().report_stream()) {
     case ReportStream::standard_error:
       write_error_report(bytes);

@@ -47,12 +47,12 @@ class StandardOutput {
   void collect_stored(std::string_view bytes);
   // Output the user is to see at once; a device failure is raised.
   void write_now(std::string_view bytes);
-  // The failure report, or the prompt of the key wait after it, in the
-  // program's own Shift-JIS with CR LF line ends: written at once, its result
-  // not tested. Where the conventions keep standard output for the document
-  // alone, it goes to standard error, in the run's character set and line
+  // The failure report, or the prompt of the key wait after it, given in
+  // UTF-8 with CR LF line ends and written in the run's character set: at
+  // once, its result not tested. Where the conventions keep standard output
+  // for the document alone, it goes to standard error, with the run's line
   // ends.
-  void write_report(std::string_view bytes);
+  void write_report(std::string_view text);
   // Whether the reports are shown on the display.
   bool reports_shown_on_display();
   // Hands over what was collected; a device failure is raised.

@@ -30,7 +30,9 @@ void show_on_display(Run& run, std::string_view text,
   DisplayState& shown = run.display();
   shown.set_colour(kNoticeColour);
   for_each_line(text, [&](std::string_view line, bool first) {
-    shown.print(std::string(first ? first_prefix : prefix).append(line), true);
+    shown.print(std::string(first ? first_prefix : prefix)
+                    .append(run.characters().from_utf8(line)),
+                true);
   });
   shown.set_colour(kNormalColour);
 }
@@ -39,8 +41,7 @@ void show_on_display(Run& run, std::string_view text,
 
 std::string user_text(Run& run, std::string_view own,
                       std::initializer_list<FilledIn> values) {
-  const std::string text =
-      run.characters().own_text(run.language().localised(own));
+  const std::string text = run.language().localised(own);
   std::string filled;
   filled.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
@@ -99,22 +100,14 @@ void tell_user(Run& run, std::string_view text, WithoutTerminal without) {
   // has text, since nothing of the old systems ever read it there.
   const Conventions& rules = run.conventions();
   const bool own_bytes = rules.report_stream() == ReportStream::standard_error;
-  const CharacterSet& set = rules.characters();
   std::string bytes;
   for_each_line(text, [&](std::string_view line, bool first) {
     if (first) bytes.append(kProgramName);
     if (own_bytes) {
-      bytes.append(line).append(rules.line_end());
+      bytes.append(rules.characters().from_utf8(line)).append(rules.line_end());
       return;
     }
-    for (std::size_t i = 0; i < line.size();) {
-      const std::size_t n = set.length_at(line, i);
-      const platform::Glyph glyph = os.terminal().glyph(line.substr(i, n));
-      bytes.append(glyph.bytes.empty() ? std::string_view("?")
-                                       : std::string_view(glyph.bytes));
-      i += n;
-    }
-    bytes.append(kLocaleLineEnd);
+    bytes.append(os.terminal().locale_text(line)).append(kLocaleLineEnd);
   });
   // A message the stream cannot take has nowhere else to go.
   static_cast<void>(os.streams().write_error(bytes));

@@ -18,8 +18,9 @@ struct FilledIn {
   std::string_view value;
 };
 
-// A text of the program's own (Shift-JIS) in the user's language and the
-// run's character set, its places filled in with values in that set.
+// A text of the program's own in the user's language, in UTF-8 as messages
+// are carried, its places filled in with values in UTF-8 too: what the user
+// typed is carried so (CharacterSet::to_utf8).
 std::string user_text(Run& run, std::string_view own,
                       std::initializer_list<FilledIn> values = {});
 

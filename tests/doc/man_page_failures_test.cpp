@@ -79,7 +79,7 @@ std::map<int, std::string> japanese_names() {
   for (int number = kFirstNumber; number <= kLastNumber; ++number) {
     const std::string_view message = own_message(number);
     if (message.empty()) continue;
-    names[number] = name_of(number, utf8().own_text(message));
+    names[number] = name_of(number, message);
   }
   return names;
 }
@@ -97,7 +97,7 @@ std::map<int, std::string> english_names() {
     if (message.empty()) continue;
     const std::string shown = language.localised(message);
     EXPECT_NE(shown, message) << "failure " << number << " has no English";
-    names[number] = name_of(number, utf8().own_text(shown));
+    names[number] = name_of(number, shown);
   }
   return names;
 }

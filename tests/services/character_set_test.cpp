@@ -178,18 +178,50 @@ TEST(CharacterSetTest, ColumnsAsATerminalShowsThem) {
   EXPECT_EQ(shift_jis().columns("\xB1"), 1);
 }
 
-TEST(CharacterSetTest, TheProgramsOwnTextsInEachSet) {
-  // "表 ｱ" and a line end, in Shift-JIS.
-  const std::string own = "\x95\x5C \xB1\r\n";
-  EXPECT_EQ(shift_jis().own_text(own), own);
-  EXPECT_EQ(utf8().own_text(own), "\xE8\xA1\xA8 \xEF\xBD\xB1\r\n");
+TEST(CharacterSetTest, MessagesInEachSet) {
+  // "表 ｱ ü" and a line end: Shift-JIS has no ü.
+  const std::string message = "\xE8\xA1\xA8 \xEF\xBD\xB1 \xC3\xBC\r\n";
+  EXPECT_EQ(utf8().from_utf8(message), message);
+  EXPECT_EQ(shift_jis().from_utf8(message), "\x95\x5C \xB1 ?\r\n");
   // Made in place, a text is cut where the room ends, never inside a
   // character it has room for.
-  char room[4];
-  EXPECT_EQ(utf8().own_text_into(own, room), 4u);
+  char room[5];
+  EXPECT_EQ(utf8().from_utf8_into(message, room), 4u);
   EXPECT_EQ(std::string(room, 4), "\xE8\xA1\xA8 ");
+  EXPECT_EQ(shift_jis().from_utf8_into(message, std::span(room, 3)), 3u);
+  EXPECT_EQ(std::string(room, 3), "\x95\x5C ");
   EXPECT_EQ(utf8().byte_order_mark(), "\xEF\xBB\xBF");
   EXPECT_EQ(shift_jis().byte_order_mark(), "");
+}
+
+TEST(CharacterSetTest, WhatWasTypedIsCarriedInUtf8) {
+  struct Case {
+    const char* name;
+    const CharacterSet& set;
+    std::string typed;
+    std::string carried;
+  };
+  const Case cases[] = {
+      {"ShiftJisCharacters", shift_jis(),
+       "\x95\x5C\xB1"
+       "a",
+       "\xE8\xA1\xA8\xEF\xBD\xB1"
+       "a"},
+      {"ShiftJisByteOfNoCharacter", shift_jis(),
+       "a\xA0"
+       "b",
+       "a?b"},
+      {"ShiftJisLeadByteAtTheEnd", shift_jis(), "a\x95", "a?"},
+      {"Utf8AsItIs", utf8(),
+       "M\xC3\xBC"
+       "ller \xFF",
+       "M\xC3\xBC"
+       "ller \xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.set.to_utf8(c.typed), c.carried);
+  }
 }
 
 }  // namespace

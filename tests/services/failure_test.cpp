@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "services/character_set.h"
 #include "services/failure_messages.h"
 #include "support/failure_of.h"
 #include "support/sjis.h"
@@ -155,7 +156,7 @@ TEST(FailureTest, Messages) {
   for (const Case& c : cases) {
     const std::string text = c.text;
     SCOPED_TRACE(text);
-    EXPECT_EQ(failure_message(c.failure), sjis(text));
+    EXPECT_EQ(failure_message(c.failure), text);
     // The number the message shows is the failure's own, which is also the
     // run's exit status.
     const std::size_t at = text.rfind("(ERR=") + 5;
@@ -166,22 +167,31 @@ TEST(FailureTest, Messages) {
   for (const int number : {1, 200}) {
     SCOPED_TRACE(number);
     EXPECT_EQ(failure_message(static_cast<Failure>(number)),
-              sjis("未定義のエラーが発生しました(ERR=?\?)"));
+              "未定義のエラーが発生しました(ERR=?\?)");
   }
-  // The middle dot of 52 and 70 is the one-byte half-width dot.
-  EXPECT_NE(failure_message(Failure::bad_file_number).find('\xA5'),
+  // The middle dot of 52 and 70 is the one-byte half-width dot in the
+  // report the old systems read.
+  EXPECT_NE(shift_jis()
+                .from_utf8(failure_message(Failure::bad_file_number))
+                .find('\xA5'),
             std::string_view::npos);
 }
 
+// As a redirected standard output has it, in Shift-JIS.
 TEST(FailureReportTest, TheReportByteForByte) {
-  EXPECT_EQ(failure_report(Failure::file_not_found, {0x1002, 0x0001}).text(),
-            "\r\n" + sjis("ファイルが見つかりません(ERR=53)") +
-                "\r\nline=[No line number]  module=kolmaker at address "
-                "1002:0001\r\n");
-  EXPECT_EQ(failure_report(static_cast<Failure>(200), {0xABCD, 0x00EF}).text(),
-            "\r\n" + sjis("未定義のエラーが発生しました(ERR=?\?)") +
-                "\r\nline=[No line number]  module=kolmaker at address "
-                "ABCD:00EF\r\n");
+  const auto in_shift_jis = [](const Report& report) {
+    return shift_jis().from_utf8(report.text());
+  };
+  EXPECT_EQ(
+      in_shift_jis(failure_report(Failure::file_not_found, {0x1002, 0x0001})),
+      "\r\n" + sjis("ファイルが見つかりません(ERR=53)") +
+          "\r\nline=[No line number]  module=kolmaker at address "
+          "1002:0001\r\n");
+  EXPECT_EQ(
+      in_shift_jis(failure_report(static_cast<Failure>(200), {0xABCD, 0x00EF})),
+      "\r\n" + sjis("未定義のエラーが発生しました(ERR=?\?)") +
+          "\r\nline=[No line number]  module=kolmaker at address "
+          "ABCD:00EF\r\n");
 }
 
 // The report is put together in a room of its own: every message, the
@@ -197,8 +207,7 @@ TEST(FailureReportTest, EveryReportFitsWhole) {
               failure_message(failure));
     EXPECT_TRUE(report.ends_with(" at address FFFF:FFFF\r\n")) << report;
   }
-  EXPECT_EQ(memory_short_report().text(),
-            "\r\n" + sjis("メモリが足りません") + "\r\n");
+  EXPECT_EQ(memory_short_report().text(), "\r\nメモリが足りません\r\n");
 }
 
 }  // namespace

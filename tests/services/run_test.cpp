@@ -10,6 +10,7 @@
 
 #include "services/break_keys.h"
 #include "services/channels.h"
+#include "services/character_set.h"
 #include "services/conventions.h"
 #include "services/failure_messages.h"
 #include "services/language.h"
@@ -58,11 +59,11 @@ TEST_F(RunTest, AFailureWritesItsReportAndEndsWithItsNumber) {
   run.set_call_site({0x1002, 0x0003});
   EXPECT_EQ(
       status_of(run, [&] { throw RunTimeError(Failure::file_not_found); }), 53);
-  EXPECT_EQ(
-      os.streams_fake.output,
-      std::string("partial ")
-          .append(failure_report(Failure::file_not_found, {0x1002, 0x0003})
-                      .text()));
+  EXPECT_EQ(os.streams_fake.output,
+            std::string("partial ")
+                .append(shift_jis().from_utf8(
+                    failure_report(Failure::file_not_found, {0x1002, 0x0003})
+                        .text())));
   EXPECT_EQ(run.channels().find(1), nullptr);
   EXPECT_EQ(run.channels().find(2), nullptr);
   EXPECT_EQ(run.texts().used(), 0);

@@ -69,6 +69,11 @@ class FakeTerminal : public platform::Terminal {
     text_codeset = codeset;
   }
   platform::Glyph glyph(std::string_view character) override;
+  // A UTF-8 locale's, unless a test sets its own.
+  std::function<std::string(std::string_view)> locale_texts;
+  std::string locale_text(std::string_view utf8_line) override {
+    return locale_texts ? locale_texts(utf8_line) : std::string(utf8_line);
+  }
   void write(std::string_view bytes) override { written.append(bytes); }
   void discard_typeahead() override { ++typeahead_discards; }
   void wait_for_key() override {
