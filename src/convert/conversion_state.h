@@ -209,6 +209,8 @@ struct ConversionState {
   std::unique_ptr<StreamedRows> streamed;
   // What the rules did to rows, told after the document.
   TableNotices notices;
+  // Whether a table that got any notice ends the run as a failed one.
+  bool strict = false;
 };
 
 }  // namespace kolmaker::convert

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "convert/gnu_options.h"
+#include "convert/run_options.h"
 #include "convert/statement.h"
 #include "services/channels.h"
 #include "services/conventions.h"
@@ -31,21 +33,11 @@ constexpr std::string_view kEscapeOption = "/ESCAPE";
 constexpr std::string_view kAlignOption = "/ALIGN";
 constexpr std::string_view kBooktabsOption = "/BOOKTABS";
 constexpr char kValueMark = ':';
-// The values, in capitals as the tail has them: the separators of /CSV,
-// a tab among them by name, and the alignment chosen by the cells.
-constexpr std::string_view kTabValue = "TAB";
-constexpr std::string_view kCsvValues = ",;|";
-constexpr std::string_view kAutoValue = "AUTO";
 constexpr std::string_view kHelpOption = "/HELP";
 constexpr std::string_view kHelpMark = "?";
-// The options of Unix habit, matched as typed.
-constexpr std::string_view kLongHelpOption = "--help";
-constexpr std::string_view kShortHelpOption = "-h";
-constexpr std::string_view kVersionOption = "--version";
+// Makes a table that got any notice end the run with kDataErrorStatus.
+constexpr std::string_view kStrictOption = "/STRICT";
 constexpr std::string_view kVersionLine = "kolmaker " KOLMAKER_VERSION "\n";
-constexpr std::string_view kUnknownOption = translatable(
-    "{option} というオプションはありません\n- で始まる名前のファイルは "
-    "./{option} と書きます");
 constexpr std::string_view kBadCsvValue =
     translatable("/csv の区切りは , ; | tab のどれかです: {option}");
 constexpr std::string_view kBadAlignValue =
@@ -88,8 +80,8 @@ constexpr std::string_view kHelpAlign = translatable(
     "で数の列を右に)");
 constexpr std::string_view kHelpBooktabs = translatable(
     "                /booktabs : booktabs パッケージの罫線にするには");
-constexpr std::string_view kHelpUnixHelp =
-    translatable("                -h or --help : この画面を出すには");
+constexpr std::string_view kHelpUnixHelp = translatable(
+    "                -h or --help : オプションの説明を標準出力に出すには");
 constexpr std::string_view kHelpVersion =
     translatable("                --version : 版番号を出すには");
 constexpr std::string_view kNoticeUsage =
@@ -123,6 +115,55 @@ void show_help(const ConversionState& state) {
     statement(state.run, Phase::start, number++);
     print_line(state.run, kScreenChannel, line);
   }
+}
+
+// The help of --help, written to standard output as GNU tools write theirs.
+constexpr std::string_view kOptionsHelp = translatable(
+    "使い方: kolmaker [オプション]... [ファイル]\n"
+    "テキストで打った表を LaTeX の tabular にします．ファイルがないか -\n"
+    "なら，表を標準入力から読むか，端末で打ちます．\n"
+    "\n"
+    "  -o, --output=ファイル   文書をファイルに書く "
+    "(全部書けたときだけ置き換える)\n"
+    "      --csv[=区切り]      CSV を読む (区切りは , ; | tab，なければ ,)\n"
+    "  -d, --delimiter=区切り  区切りを決めて CSV を読む\n"
+    "      --escape            セルの特殊文字を入力どおりに出す\n"
+    "      --align=lcr|auto    列を左・中・右に揃える (auto で数の列を右に)\n"
+    "      --booktabs          booktabs パッケージの罫線にする\n"
+    "      --no-rules          罫線を引かない\n"
+    "      --strict            規則が表を変えたら状態 65 で終わる\n"
+    "      --utf8              UTF-8 と Unix の改行で読み書きする\n"
+    "                          (GNU オプションを使えばいつもそうなる)\n"
+    "      --classic           Shift-JIS と CR LF "
+    "で読み書きし，報告は標準出力に\n"
+    "  -h, --help              この説明を出す\n"
+    "      --version           版番号を出す\n"
+    "\n"
+    "スラッシュのオプション (大文字でも小文字でも): /utf8 /csv[:区切り]\n"
+    "/escape /align:lcr /booktabs /noline /strict，画面に説明を出す ? と "
+    "/help\n"
+    "\n"
+    "終了状態: 0 は成功，64 は使い方の誤り，65 は --strict "
+    "で表が変わったとき，\n"
+    "ほかは失敗の番号 (ERR=)．\n"
+    "\n"
+    "例: kolmaker --csv --escape --align=auto --booktabs -o table.tex "
+    "data.csv\n");
+
+// The help of --help on standard output, in the user's language and the
+// codeset of the user's locale, with the line ends of Unix.
+void show_options_help(ConversionState& state) {
+  Run& run = state.run;
+  const std::string text = user_text(run, kOptionsHelp);
+  std::string bytes;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    bytes += run.os().terminal().locale_text(
+        std::string_view(text).substr(at, end - at));
+    bytes += '\n';
+    at = end + 1;
+  }
+  raise_if_failed(run.os().streams().write_output(bytes));
 }
 
 void show_console_notice(const ConversionState& state) {
@@ -161,7 +202,7 @@ struct NamedOption {
 constexpr NamedOption kNamedOptions[] = {
     {kUtf8Option, Value::none},     {kCsvOption, Value::optional},
     {kEscapeOption, Value::none},   {kAlignOption, Value::required},
-    {kBooktabsOption, Value::none},
+    {kBooktabsOption, Value::none}, {kStrictOption, Value::none},
 };
 
 // The options a tail starts with, any letter case, in any order, with
@@ -233,74 +274,165 @@ class OptionScanner {
   }
 };
 
-// What the options ask of the table, gathered as the tail is read and set
-// in the conversion's state once all are known.
-struct TableOptions {
-  bool booktabs = false;
-  bool escape = false;
-  std::optional<char> csv_separator;
-  ColumnAlignment alignment;
-};
-
 // A value the option does not take ends the run with the usage status, the
 // option named as typed: the user is told why.
-StartEnd refuse_value(Run& run, std::string_view message,
-                      std::string_view typed) {
+StartEnd refuse(Run& run, const UsageError& error) {
+  const CharacterSet& set = run.characters();
   tell_user(run,
-            user_text(run, message,
-                      {{"option", run.characters().to_utf8(typed)}}),
+            user_text(run, error.text,
+                      {{"option", set.to_utf8(error.option)},
+                       {"other", set.to_utf8(error.other)}}),
             WithoutTerminal::on_error_stream);
   return StartEnd::usage;
 }
 
-// The separator a /CSV value names, in capitals: a comma without one.
-std::optional<char> csv_separator(std::optional<std::string_view> value) {
-  if (!value) return ',';
-  if (*value == kTabValue) return '\t';
-  if (value->size() == 1 &&
-      kCsvValues.find(value->front()) != std::string_view::npos) {
-    return value->front();
+// Takes one slash option that bears on the table; a value the option does
+// not take is the error.
+std::optional<UsageError> take_slash_option(const OptionScanner::Found& found,
+                                            std::string_view typed,
+                                            RunOptions& options) {
+  if (found.option == kNolineOption) options.no_rules = true;
+  if (found.option == kBooktabsOption) options.booktabs = true;
+  if (found.option == kEscapeOption) options.escape = true;
+  if (found.option == kStrictOption) options.strict = true;
+  if (found.option == kCsvOption) {
+    options.csv_separator = csv_separator_named(found.value);
+    if (!options.csv_separator) {
+      return UsageError{kBadCsvValue, std::string(typed), {}};
+    }
+  }
+  if (found.option == kAlignOption) {
+    std::optional<ColumnAlignment> alignment = alignment_named(found.value);
+    if (!alignment) return UsageError{kBadAlignValue, std::string(typed), {}};
+    options.alignment = std::move(*alignment);
   }
   return std::nullopt;
 }
 
-// The alignment an /ALIGN value names, in capitals.
-std::optional<ColumnAlignment> alignment_of(
-    std::optional<std::string_view> value) {
-  if (!value || value->empty()) return std::nullopt;
-  if (*value == kAutoValue) return ColumnAlignment::by_cells();
-  std::string letters;
-  for (const char c : *value) {
-    const char small = static_cast<char>(c - 'A' + 'a');
-    if (c < 'A' || c > 'Z' ||
-        ColumnAlignment::kLetters.find(small) == std::string_view::npos) {
-      return std::nullopt;
-    }
-    letters += small;
-  }
-  return ColumnAlignment::given(std::move(letters));
+// Looked at where it lies: the test makes no text.
+bool asks_for_help(std::string_view tail) {
+  return tail.starts_with(kHelpOption) || tail.starts_with(kHelpMark);
 }
 
-// Takes one option that bears on the table; the others are taken where the
-// tail is read. A value the option does not take ends the run.
-StartEnd take_table_option(Run& run, const OptionScanner::Found& found,
-                           std::string_view typed, TableOptions& options) {
-  if (found.option == kBooktabsOption) options.booktabs = true;
-  if (found.option == kEscapeOption) options.escape = true;
-  if (found.option == kCsvOption) {
-    options.csv_separator = csv_separator(found.value);
-    if (!options.csv_separator) return refuse_value(run, kBadCsvValue, typed);
+// Reads a command tail of the words, joined by blanks, as the old systems
+// read theirs: the slash options first, the help, then the name of the
+// input file, blanks inside included, which is left in line_text (in
+// capitals) and typed_name (as typed). The options found go into options.
+StartEnd read_tail(ConversionState& state, std::span<const std::string> words,
+                   RunOptions& options) {
+  const CharacterSet& set = state.characters();
+  state.line_text =
+      join_text(state.run.texts(),
+                upper_case(state.run.texts(),
+                           command_tail(state.run.texts(), words, set), set),
+                " ");
+  // The same tail as typed, cut below where the tail in capitals is cut:
+  // capitals take the bytes of the letters they stand for.
+  std::string typed = typed_command_tail(words, set);
+
+  // Only a tail that begins with /HELP (so /HELPME too) or ? asks for help.
+  statement(state.run, Phase::start, 0x0004);
+  if (asks_for_help(state.line_text.bytes())) {
+    show_help(state);
+    return StartEnd::done;
   }
-  if (found.option == kAlignOption) {
-    std::optional<ColumnAlignment> alignment = alignment_of(found.value);
-    if (!alignment) return refuse_value(run, kBadAlignValue, typed);
-    options.alignment = std::move(*alignment);
+
+  // The options come first; what follows them may ask for help as a tail
+  // of no options does.
+  statement(state.run, Phase::start, 0x0005);
+  bool any_option = false;
+  while (const std::optional<OptionScanner::Found> found =
+             OptionScanner::next(state.line_text.bytes())) {
+    any_option = true;
+    if (const std::optional<UsageError> error = take_slash_option(
+            *found,
+            std::string_view(typed).substr(
+                std::min(found->offset, typed.size()), found->length),
+            options)) {
+      return refuse(state.run, *error);
+    }
+    const std::size_t taken = found->offset + found->length;
+    state.line_text =
+        mid_of(state.run.texts(), state.line_text, Int16::from_size(taken + 1));
+    typed.erase(0, taken);
+    statement(state.run, Phase::start, 0x0005);
   }
+  if (any_option) {
+    const std::string_view rest = state.line_text.bytes();
+    if (asks_for_help(rest.substr(blanks_before_option(rest)))) {
+      show_help(state);
+      return StartEnd::done;
+    }
+  }
+
+  // What is left, blanks inside included, names the input file.
+  statement(state.run, Phase::start, 0x0006);
+  state.line_text = trim_blanks_left(
+      state.run.texts(),
+      trim_blanks_right(state.run.texts(), state.line_text, set), set);
+  typed.resize(without_trailing_blanks(typed, set));
+  typed.erase(0, leading_blanks(typed, set));
+  state.typed_name = std::move(typed);
   return StartEnd::go_on;
 }
 
-// The table options, set once for the whole run.
-void use_table_options(ConversionState& state, TableOptions& options) {
+// Whether a tail of the words, as typed, starts with options that name
+// /UTF8. The options are plain letters, so they are found before the
+// character set the rest of the tail is read in is known.
+bool names_utf8(std::span<const std::string> words) {
+  return OptionScanner::names(typed_command_tail(words, shift_jis()),
+                              kUtf8Option);
+}
+
+constexpr std::string_view kTwoNames =
+    translatable("入力ファイルは一つだけです: {option} と {other}");
+constexpr std::string_view kClashingOptions =
+    translatable("{option} と {other} は一緒に使えません");
+
+// Reads the words of a run that takes the GNU interface, or the Unix
+// filter's, each as a tail of its own: slash options may stand anywhere,
+// and no more than one word, or one name after "--", is left to name the
+// input file. "-" names standard input, as no name does.
+StartEnd read_words(ConversionState& state, const GnuCommandLine& line,
+                    RunOptions& options) {
+  std::vector<std::string> typed_names;
+  Text name_in_capitals(state.run.texts());
+  const auto add_name = [&](std::string typed, const Text& in_capitals) {
+    typed_names.push_back(std::move(typed));
+    if (typed_names.size() == 1) name_in_capitals = in_capitals;
+  };
+  for (const std::string& word : line.words) {
+    if (word == kStandardInputWord) {
+      add_name(word, Text(state.run.texts()));
+      continue;
+    }
+    if (const StartEnd end =
+            read_tail(state, std::span<const std::string>(&word, 1), options);
+        end != StartEnd::go_on) {
+      return end;
+    }
+    if (!state.line_text.empty()) add_name(state.typed_name, state.line_text);
+  }
+  for (const std::string& name : line.names) {
+    const std::span<const std::string> word(&name, 1);
+    add_name(typed_command_tail(word, state.characters()),
+             command_tail(state.run.texts(), word, state.characters()));
+  }
+  if (typed_names.size() > 1) {
+    return refuse(state.run,
+                  UsageError{kTwoNames, typed_names[0], typed_names[1]});
+  }
+  state.typed_name = typed_names.empty() ? std::string() : typed_names.front();
+  // Standard input has no name to open.
+  state.line_text = state.typed_name == kStandardInputWord
+                        ? Text(state.run.texts())
+                        : std::move(name_in_capitals);
+  return StartEnd::go_on;
+}
+
+// The options, set once for the whole run.
+void use_run_options(ConversionState& state, RunOptions& options) {
+  state.frame = options.no_rules ? &kNoFrame : &kRuledFrame;
   if (options.booktabs) {
     // The booktabs rules stand in for the classic ones.
     state.frame =
@@ -312,6 +444,7 @@ void use_table_options(ConversionState& state, TableOptions& options) {
     state.run.use_conventions(with_any_line_ends(state.run.conventions()));
   }
   state.alignment = std::move(options.alignment);
+  state.strict = options.strict;
   // A Unix filter takes a table of any size, whose rows go out as they
   // come; the old systems keep theirs in the text store.
   if (&state.characters() == &utf8()) {
@@ -319,31 +452,6 @@ void use_table_options(ConversionState& state, TableOptions& options) {
         state.run, state.run.conventions().line_end(),
         state.frame->rule_under_first_row);
   }
-}
-
-// A first word that starts with "-", as Unix tools take their options: the
-// help, the version, or a word the program does not know, which ends the
-// run with the usage status. Each ends the run. A file whose name starts
-// with "-" is named "./-file".
-StartEnd take_unix_option(const ConversionState& state, std::string_view word) {
-  if (word == kLongHelpOption || word == kShortHelpOption) {
-    show_help(state);
-    return StartEnd::done;
-  }
-  if (word == kVersionOption) {
-    print_part(state.run, kConsoleChannel, kVersionLine);
-    return StartEnd::done;
-  }
-  tell_user(state.run,
-            user_text(state.run, kUnknownOption,
-                      {{"option", state.characters().to_utf8(word)}}),
-            WithoutTerminal::on_error_stream);
-  return StartEnd::usage;
-}
-
-// Looked at where it lies: the test makes no text.
-bool asks_for_help(std::string_view tail) {
-  return tail.starts_with(kHelpOption) || tail.starts_with(kHelpMark);
 }
 
 }  // namespace
@@ -356,81 +464,41 @@ StartEnd start_phase(ConversionState& state,
   open_output(state.run, kScreenChannel, "SCRN:");
   open_output(state.run, kConsoleChannel, "CONS:");
   statement(state.run, Phase::start, 0x0003);
-  // The options are plain letters, so they are found before the character
-  // set the rest of the tail is read in is known.
-  if (OptionScanner::names(typed_command_tail(arguments, shift_jis()),
-                           kUtf8Option)) {
+  RunOptions options;
+  const GnuCommandLine line = read_gnu_options(arguments, options);
+  // A run that used the GNU interface, or asked for /utf8, is a Unix
+  // filter's, unless it asked for the old systems' ways by name; one with
+  // slash options alone reads its tail as the old systems did.
+  const bool words_apart = line.interface_used || names_utf8(line.words);
+  if (words_apart && !options.classic) {
+    options.unix_filter = true;
     state.run.use_conventions(unix_conventions());
   }
-  state.character_set = &state.run.conventions().characters();
-  const CharacterSet& set = state.characters();
-  state.line_text = join_text(
-      state.run.texts(),
-      upper_case(state.run.texts(),
-                 command_tail(state.run.texts(), arguments, set), set),
-      " ");
-  // The same tail as typed, cut below where the tail in capitals is cut:
-  // capitals take the bytes of the letters they stand for.
-  std::string typed = typed_command_tail(arguments, set);
-
-  // Only a tail that begins with /HELP (so /HELPME too) or ? asks for help.
-  statement(state.run, Phase::start, 0x0004);
-  if (asks_for_help(state.line_text.bytes())) {
-    show_help(state);
-    return StartEnd::done;
-  }
-
-  // The options come first; what follows them may ask for help as a tail
-  // of no options does.
-  statement(state.run, Phase::start, 0x0005);
-  state.frame = &kRuledFrame;
-  bool any_option = false;
-  TableOptions table_options;
-  while (const std::optional<OptionScanner::Found> found =
-             OptionScanner::next(state.line_text.bytes())) {
-    any_option = true;
-    if (found->option == kNolineOption) state.frame = &kNoFrame;
-    if (const StartEnd end = take_table_option(
-            state.run, *found,
-            std::string_view(typed).substr(
-                std::min(found->offset, typed.size()), found->length),
-            table_options);
-        end != StartEnd::go_on) {
-      return end;
-    }
-    const std::size_t taken = found->offset + found->length;
-    state.line_text =
-        mid_of(state.run.texts(), state.line_text, Int16::from_size(taken + 1));
-    typed.erase(0, taken);
-    statement(state.run, Phase::start, 0x0005);
-  }
-  use_table_options(state, table_options);
-  if (any_option) {
-    const std::string_view rest = state.line_text.bytes();
-    if (asks_for_help(rest.substr(blanks_before_option(rest)))) {
-      show_help(state);
+  if (line.error) return refuse(state.run, *line.error);
+  switch (line.ask) {
+    case GnuAsk::table:
+      break;
+    case GnuAsk::help:
+      show_options_help(state);
       return StartEnd::done;
-    }
+    case GnuAsk::version:
+      print_part(state.run, kConsoleChannel, kVersionLine);
+      return StartEnd::done;
   }
-
-  // A word of Unix habit stands first, or after a blank that ends the
-  // options: "/noline-x" names a file, as it always has.
-  statement(state.run, Phase::start, 0x0008);
-  const std::size_t blanks = blanks_before_option(typed);
-  if ((!any_option || blanks > 0) && typed.size() > blanks &&
-      typed[blanks] == '-') {
-    const std::string_view rest = std::string_view(typed).substr(blanks);
-    return take_unix_option(state, rest.substr(0, rest.find(' ')));
+  state.character_set = &state.run.conventions().characters();
+  if (const StartEnd end = words_apart ? read_words(state, line, options)
+                                       : read_tail(state, line.words, options);
+      end != StartEnd::go_on) {
+    return end;
   }
-
-  // What is left, blanks inside included, names the input file.
-  statement(state.run, Phase::start, 0x0006);
-  state.line_text = trim_blanks_left(
-      state.run.texts(),
-      trim_blanks_right(state.run.texts(), state.line_text, set), set);
-  typed.resize(without_trailing_blanks(typed, set));
-  typed.erase(0, leading_blanks(typed, set));
-  state.typed_name = std::move(typed);
+  if (options.classic &&
+      (!options.unix_filter_typed.empty() || names_utf8(line.words))) {
+    return refuse(state.run, UsageError{kClashingOptions, options.classic_typed,
+                                        options.unix_filter_typed.empty()
+                                            ? std::string("/utf8")
+                                            : options.unix_filter_typed});
+  }
+  use_run_options(state, options);
 
   // Without a name the table is typed at the console, or, where the
   // conventions take it so, is the redirected standard input.

@@ -355,7 +355,10 @@ TEST(StartPhaseOptionsTest, HelpRightAfterTheOptions) {
       {"/utf8 /help", {"/utf8", "/help"}, true},
       {"/noline /utf8 /HELP", {"/noline", "/utf8", "/HELP"}, true},
       {"/noline ?", {"/noline", "?"}, true},
-      {"/utf8 and a name, then ?", {"/utf8", "t.txt", "?"}, false},
+      // The Unix filter reads each word as a tail of its own.
+      {"/utf8 and a name, then ?", {"/utf8", "t.txt", "?"}, true},
+      {"a name, then ? in one word", {"/utf8", "t.txt ?"}, false},
+      {"the default mode: a name, then ?", {"t.txt", "?"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -397,124 +400,229 @@ std::vector<std::string> rows_from_top(kolmaker::Run& run, std::size_t count) {
   return rows;
 }
 
-// A first word starting with "-" is read as Unix tools read their options.
-TEST(StartPhaseUnixOptionsTest, TheHelpTheVersionAndUnknownOptions) {
+// The GNU options stand anywhere until "--", and the rest is read by the
+// slash options' rules; a run that uses them is a Unix filter's.
+TEST(StartPhaseGnuOptionsTest, WhatEachCommandLineEndsOrChooses) {
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
     // -1: the run goes on to read a table.
     int status;
-    std::vector<std::string> shown;
-    std::string output;
-    std::string file_name;
+    std::string errors = "";
+    std::string file_name = "";
+    bool unix_filter = true;
   };
-  std::vector<std::string> help = testing::kHelpScreen;
-  const std::vector<std::string> unknown_x = {
-      "    -x というオプションはありません",
-      "    - で始まる名前のファイルは ./-x と書きます"};
+  const auto unknown = [](const std::string& option) {
+    return "kolmaker: " + option +
+           " というオプションはありません (kolmaker --help で一覧を出します)\n";
+  };
   const std::vector<Case> cases = {
-      {"--help", {"--help"}, 0, help, "", ""},
-      {"-h", {"-h"}, 0, help, "", ""},
-      {"--help after the options",
-       {"/utf8", "/noline", "--help"},
-       0,
-       help,
-       "",
-       ""},
-      {"--help with more after it", {"--help", "t.txt"}, 0, help, "", ""},
-      {"--version", {"--version"}, 0, {}, "kolmaker 1.0\n", ""},
-      {"--version under /utf8",
-       {"/utf8", "--version"},
-       0,
-       {},
-       "kolmaker 1.0\n",
-       ""},
-      {"-x", {"-x"}, 64, unknown_x, "", ""},
-      {"-x after an option", {"/noline", "-x", "t.txt"}, 64, unknown_x, "", ""},
-      {"a letter case Unix tools would not take",
+      {"--version", {"--version"}, 0},
+      {"-x", {"-x"}, 64, unknown("-x")},
+      {"-x in a bundle, the help before it", {"-hx"}, 64, unknown("-x")},
+      {"-o with its value in the bundle", {"-ot.tex", "t.txt"}, -1, "",
+       "T.TXT"},
+      {"-x after an option and before a name",
+       {"/noline", "-x", "t.txt"},
+       64,
+       unknown("-x")},
+      {"a letter case GNU tools do not take",
        {"--HELP"},
        64,
-       {"    --HELP というオプションはありません",
-        "    - で始まる名前のファイルは ./--HELP と書きます"},
-       "",
-       ""},
-      {"- alone",
-       {"-"},
+       unknown("--HELP")},
+      {"a long name cut too short",
+       {"--c"},
        64,
-       {"    - というオプションはありません",
-        "    - で始まる名前のファイルは ./- と書きます"},
-       "",
-       ""},
-      {"./-x names a file", {"./-x"}, -1, {}, "", "./-X"},
-      {"/noline-x names the file -x, as it always has",
-       {"/noline-x"},
+       "kolmaker: --c はどのオプションの略か決まりません\n"},
+      {"a long name cut short", {"--esc", "t.txt"}, -1, "", "T.TXT"},
+      {"a value missing",
+       {"t.txt", "--align"},
+       64,
+       "kolmaker: --align には値が要ります\n"},
+      {"a value not taken",
+       {"--utf8=yes"},
+       64,
+       "kolmaker: このオプションは値を取りません: --utf8=yes\n"},
+      {"a separator of none of them",
+       {"-d", ":", "t.txt"},
+       64,
+       "kolmaker: 区切りは , ; | tab のどれかです: -d :\n"},
+      {"an alignment of other letters",
+       {"--align=lx"},
+       64,
+       "kolmaker: --align の値は l, c, r を並べたものか auto です: "
+       "--align=lx\n"},
+      {"two names",
+       {"a.csv", "--csv", "b.csv"},
+       64,
+       "kolmaker: 入力ファイルは一つだけです: a.csv と b.csv\n"},
+      {"a name and one after --",
+       {"a.csv", "--", "b.csv"},
+       64,
+       "kolmaker: 入力ファイルは一つだけです: a.csv と b.csv\n"},
+      {"the filter and the old ways",
+       {"--utf8", "--classic"},
+       64,
+       "kolmaker: --classic と --utf8 は一緒に使えません\n"},
+      {"the old ways and /utf8",
+       {"/utf8", "--classic"},
+       64,
+       "kolmaker: --classic と /utf8 は一緒に使えません\n"},
+      {"an option after the name", {"t.csv", "--csv"}, -1, "", "T.CSV"},
+      {"a slash option after the name",
+       {"--csv", "t.csv", "/noline"},
        -1,
-       {},
        "",
-       "-X"},
-      {"a name with a - inside", {"a-b.txt"}, -1, {}, "", "A-B.TXT"},
+       "T.CSV"},
+      {"a name with blanks in one word",
+       {"--csv", "my t.csv"},
+       -1,
+       "",
+       "MY T.CSV"},
+      {"- is standard input", {"-"}, -1, "", ""},
+      {"-- ends the options", {"--", "-x"}, -1, "", "-X"},
+      {"a slash option after -- is a name",
+       {"--", "/noline"},
+       -1,
+       "",
+       "/NOLINE"},
+      {"the old ways by name", {"--classic", "t.txt"}, -1, "", "T.TXT", false},
+      // Without a GNU option the tail is read as it always was.
+      {"./-x names a file", {"./-x"}, -1, "", "./-X", false},
+      {"/noline-x names the file -x", {"/noline-x"}, -1, "", "-X", false},
+      {"a name with a - inside", {"a-b.txt"}, -1, "", "A-B.TXT", false},
+      {"two words of one name", {"my", "t.txt"}, -1, "", "MY T.TXT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform os;
+    kolmaker::Run run{os};
+    os.terminal_fake.present = false;
+    auto state = std::make_unique<ConversionState>(run);
+    const int status = start_status(run, *state, c.arguments);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(os.streams_fake.error_output, c.errors);
+    if (status == -1) {
+      EXPECT_EQ(os.streams_fake.output, "");
+      EXPECT_EQ(state->line_text.bytes(), c.file_name);
+      EXPECT_EQ(&run.characters() == &kolmaker::utf8(), c.unix_filter);
+    }
+    state.reset();
+  }
+}
+
+// What the options choose, in either spelling.
+TEST(StartPhaseGnuOptionsTest, TheOptionsChooseTheTable) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const TableFrame* frame;
+    std::optional<char> separator;
+    bool escaped = false;
+    bool strict = false;
+    bool any_line_ends = true;
+  };
+  const std::vector<Case> cases = {
+      {"nothing asked", {"--utf8", "t"}, &kRuledFrame, std::nullopt},
+      {"--csv", {"--csv", "t"}, &kRuledFrame, ','},
+      {"--csv with a value", {"--csv=;", "t"}, &kRuledFrame, ';'},
+      {"-d with a tab by name", {"-d", "TAB", "t"}, &kRuledFrame, '\t'},
+      {"-d with a tab as itself", {"-d\t", "t"}, &kRuledFrame, '\t'},
+      {"--delimiter", {"--delimiter=|", "t"}, &kRuledFrame, '|'},
+      {"--escape", {"t", "--escape"}, &kRuledFrame, std::nullopt, true},
+      {"--no-rules", {"--no-rules", "t"}, &kNoFrame, std::nullopt},
+      {"--booktabs", {"--booktabs", "t"}, &kBooktabsFrame, std::nullopt},
+      {"--booktabs and --no-rules",
+       {"--booktabs", "--no-rules", "t"},
+       &kBooktabsOuterFrame,
+       std::nullopt},
+      {"--strict", {"--strict", "t"}, &kRuledFrame, std::nullopt, false, true},
+      {"/strict in the default mode",
+       {"/strict", "t"},
+       &kRuledFrame,
+       std::nullopt,
+       false,
+       true,
+       false},
+      {"--classic with CSV", {"--classic", "--csv", "t"}, &kRuledFrame, ','},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakePlatform os;
+    kolmaker::Run run{os};
+    os.terminal_fake.present = false;
+    auto state = std::make_unique<ConversionState>(run);
+    EXPECT_EQ(start_status(run, *state, c.arguments), -1);
+    EXPECT_EQ(state->frame, c.frame);
+    EXPECT_EQ(state->syntax == &blank_separated(), !c.separator);
+    if (c.separator) {
+      EXPECT_EQ(state->syntax, &csv_separated(*c.separator));
+    }
+    EXPECT_EQ(state->escaping == &escaped_cells(), c.escaped);
+    EXPECT_EQ(state->strict, c.strict);
+    EXPECT_EQ(run.conventions().input_line_ends() == InputLineEnds::any,
+              c.any_line_ends);
+    state.reset();
+  }
+}
+
+// --help and -h write the options to standard output in the user's
+// language and the locale's codeset, with Unix line ends; the display
+// stays as it was.
+TEST(StartPhaseGnuOptionsTest, TheHelpOnStandardOutput) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+    std::string first_line;
+  };
+  const std::vector<Case> cases = {
+      {"--help", {"--help"}, {}, "使い方: kolmaker [オプション]... [ファイル]"},
+      {"-h among other options",
+       {"--csv", "t.csv", "-h"},
+       {},
+       "使い方: kolmaker [オプション]... [ファイル]"},
+      {"--help before --version",
+       {"--help", "--version"},
+       {{"LANG", "en_US.UTF-8"}},
+       "Usage: kolmaker [OPTION]... [FILE]"},
+      {"in German",
+       {"--help"},
+       {{"LANG", "de_DE.UTF-8"}},
+       "Aufruf: kolmaker [OPTION]... [DATEI]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakePlatform os;
     kolmaker::Run run{os};
     os.terminal_fake.position = platform::CursorPosition{1, 1};
-    auto state = std::make_unique<ConversionState>(run);
-    const int status = start_status(run, *state, c.arguments);
-    EXPECT_EQ(status, c.status);
-    EXPECT_EQ(rows_from_top(run, c.shown.size()), c.shown);
-    EXPECT_EQ(os.streams_fake.output, c.output);
-    EXPECT_EQ(os.streams_fake.error_output, "");
-    if (status == -1) {
-      EXPECT_EQ(state->line_text.bytes(), c.file_name);
-    }
-    state.reset();
-  }
-}
-
-TEST(StartPhaseUnixOptionsTest,
-     AnUnknownOptionWithoutATerminalIsToldOnStandardError) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> arguments;
-    std::map<std::string, std::string> environment;
-    std::string errors;
-  };
-  const std::vector<Case> cases = {
-      {"in English",
-       {"-x"},
-       {{"LANG", "C"}},
-       "kolmaker: There is no option -x\n"
-       "A file whose name starts with - is named ./-x\n"},
-      {"under /utf8 in English, a terminal there or not",
-       {"/utf8", "-x"},
-       {{"LANG", "en_US.UTF-8"}},
-       "kolmaker: There is no option -x\n"
-       "A file whose name starts with - is named ./-x\n"},
-      {"under /utf8, in Japanese",
-       {"/utf8", "-é"},
-       {},
-       "kolmaker: -é というオプションはありません\n"
-       "- で始まる名前のファイルは ./-é と書きます\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    testing::FakePlatform os;
-    kolmaker::Run run{os};
-    os.terminal_fake.present = c.arguments.front() == "/utf8";
     os.process_fake.environment = c.environment;
-    os.process_fake.shows_japanese = c.environment.empty();
-    // A locale's codeset with ASCII as it stands.
-    os.terminal_fake.glyphs = [&](std::string_view character) {
-      return platform::Glyph{std::string(character), 1};
-    };
     auto state = std::make_unique<ConversionState>(run);
-    const int status = start_status(run, *state, c.arguments);
-    EXPECT_EQ(status, 64);
-    EXPECT_EQ(os.streams_fake.error_output, c.errors);
-    EXPECT_EQ(os.streams_fake.output, "");
+    EXPECT_EQ(start_status(run, *state, c.arguments), 0);
+    const std::string& out = os.streams_fake.output;
+    EXPECT_EQ(out.substr(0, out.find('\n')), c.first_line);
+    EXPECT_TRUE(out.ends_with(" -o table.tex data.csv\n"));
+    EXPECT_EQ(out.find('\r'), std::string::npos);
+    EXPECT_NE(out.find("--strict"), std::string::npos);
+    EXPECT_NE(out.find("/noline"), std::string::npos);
+    EXPECT_EQ(rows_from_top(run, 1), std::vector<std::string>{""});
     state.reset();
   }
+  // Each character the locale's codeset lacks is a "?" there.
+  testing::FakePlatform os;
+  kolmaker::Run run{os};
+  os.process_fake.environment = {{"LANG", "de_DE.ISO-8859-1"}};
+  std::vector<std::string> asked;
+  os.terminal_fake.locale_texts = [&](std::string_view line) {
+    asked.emplace_back(line);
+    return std::string("<") + std::string(line) + ">";
+  };
+  auto state = std::make_unique<ConversionState>(run);
+  EXPECT_EQ(start_status(run, *state, {"--help"}), 0);
+  EXPECT_EQ(os.streams_fake.output.substr(0, 39),
+            "<Aufruf: kolmaker [OPTION]... [DATEI]>\n");
+  EXPECT_GT(asked.size(), 20u);
+  state.reset();
 }
 
 // A user whose locale is not Japanese reads every screen in English.
@@ -528,7 +636,7 @@ TEST(StartPhaseUnixOptionsTest, TheScreensInEnglish) {
   const std::vector<Case> cases = {
       {"the help screen", {"?"}, testing::kEnglishHelpScreen},
       {"the help screen under /utf8",
-       {"/utf8", "--help"},
+       {"/utf8", "?"},
        testing::kEnglishHelpScreen},
       {"the console notice", {}, notice},
   };
@@ -537,7 +645,7 @@ TEST(StartPhaseUnixOptionsTest, TheScreensInEnglish) {
     testing::FakePlatform os;
     kolmaker::Run run{os};
     os.terminal_fake.position = platform::CursorPosition{1, 1};
-    os.process_fake.environment = {{"LANG", "de_DE.UTF-8"}};
+    os.process_fake.environment = {{"LANG", "fr_FR.UTF-8"}};
     auto state = std::make_unique<ConversionState>(run);
     start_status(run, *state, c.arguments);
     EXPECT_EQ(rows_from_top(run, c.shown.size()), c.shown);

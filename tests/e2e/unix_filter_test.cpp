@@ -599,9 +599,19 @@ TEST(UnixFilterTest, OptionsInAnyOrderAndNamesThatOnlyLookLikeThem) {
       {"help after both options", {"/noline", "/utf8", "?"}, 0, "", ""},
       {"help against both options", {"/utf8/noline", "?"}, 0, "", ""},
       {"/help against /noline", {"/utf8", "/noline/help"}, 0, "", ""},
-      // A ? past the name is part of the name.
-      {"a ? after the name",
-       {"/utf8", "t.txt", "?"},
+      // The filter reads each word apart: a ? past the name asks for the
+      // help screen, an option stands anywhere, and a second word is a
+      // second name. A ? inside the name's word is part of it.
+      {"a ? after the name", {"/utf8", "t.txt", "?"}, 0, "", ""},
+      {"an option after the name", {"/utf8", "t.txt", "/noline"}, 0, noline,
+       ""},
+      {"two names",
+       {"/utf8", "t.txt", "data.txt"},
+       64,
+       "",
+       "kolmaker: 入力ファイルは一つだけです: t.txt と data.txt\n"},
+      {"a ? inside the name's word",
+       {"/utf8", "t.txt ?"},
        64,
        "",
        filter_report("ファイル名が不適切です(ERR=64)", "1002:0001")},

@@ -50,36 +50,51 @@ RunResult run_in(const std::string& folder,
 }
 
 // What the program says of an unknown option, in UTF-8, as it writes it on
-// standard error: its name first, a line feed after each line.
+// standard error: its name first, one line.
 std::string unknown_option(Language language, const std::string& word) {
   if (language == Language::english) {
     return "kolmaker: There is no option " + word +
-           "\nA file whose name starts with - is named ./" + word + "\n";
+           " (kolmaker --help lists them)\n";
   }
-  return "kolmaker: " + word + " というオプションはありません\n- " +
-         "で始まる名前のファイルは ./" + word + " と書きます\n";
+  return "kolmaker: " + word +
+         " というオプションはありません (kolmaker --help で一覧を出します)\n";
 }
 
+// The help goes to standard output, for a pager or grep; the version too.
+// Neither reads the table waiting on standard input.
 TEST(UnixOptionsTest, HelpAndVersionEndWellAndReadNothing) {
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
+    std::string locale;
+    // The output's first line.
     std::string output;
   };
-  const std::string version = "kolmaker 1.0\n";
+  const std::string usage = "Usage: kolmaker [OPTION]... [FILE]";
   const std::vector<Case> cases = {
-      {"--help", {"--help"}, ""},
-      {"-h", {"-h"}, ""},
-      {"--help after /utf8", {"/utf8", "--help"}, ""},
-      {"-h after /utf8", {"/utf8", "-h"}, ""},
-      {"-h after /noline", {"/noline", "-h"}, ""},
-      {"--help with a word after it", {"--help", "t.txt"}, ""},
-      {"--version", {"--version"}, version},
-      {"--version after /utf8", {"/utf8", "--version"}, version},
-      {"--version after /noline", {"/noline", "--version"}, version},
+      {"--help", {"--help"}, "LANG=C", usage},
+      {"-h", {"-h"}, "LANG=C", usage},
+      {"--help after /utf8", {"/utf8", "--help"}, "LANG=C", usage},
+      {"-h after /noline", {"/noline", "-h"}, "LANG=C", usage},
+      {"--help before a name", {"--help", "t.txt"}, "LANG=C", usage},
+      {"--help after a name", {"t.txt", "--help"}, "LANG=C", usage},
+      {"--help in Japanese",
+       {"--help"},
+       "LANG=ja_JP.UTF-8",
+       "使い方: kolmaker [オプション]... [ファイル]"},
+      {"--help in German",
+       {"--help"},
+       "LANG=de_DE.UTF-8",
+       "Aufruf: kolmaker [OPTION]... [DATEI]"},
+      {"--version", {"--version"}, "LANG=C", "kolmaker 1.0"},
+      {"--version after /noline",
+       {"/noline", "--version"},
+       "LANG=C",
+       "kolmaker 1.0"},
       {"--version after both options in one word",
        {"/utf8/noline", "--version"},
-       version},
+       "LANG=C",
+       "kolmaker 1.0"},
   };
   TempFolder folder;
   folder.write("t.txt", "a b\r\n");
@@ -87,14 +102,23 @@ TEST(UnixOptionsTest, HelpAndVersionEndWellAndReadNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const RunResult result =
-        run_in(folder.path(), c.arguments, locales.environment({"LANG=C"}));
+        run_in(folder.path(), c.arguments, locales.environment({c.locale}));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.output, c.output);
-    // The help is for the display, which a run without a terminal does not
-    // have: nothing reaches standard error either.
+    EXPECT_EQ(result.output.substr(0, result.output.find('\n')), c.output);
+    EXPECT_TRUE(result.output.ends_with("\n"));
+    EXPECT_EQ(result.output.find('\r'), std::string::npos);
     EXPECT_EQ(result.errors, "");
   }
+  // The whole help in German, with its umlauts: no character of it passes
+  // through Shift-JIS.
+  const RunResult german = run_in(folder.path(), {"--help"},
+                                  locales.environment({"LANG=de_DE.UTF-8"}));
+  EXPECT_NE(german.output.find("Schrägstrich-Optionen, groß/klein egal"),
+            std::string::npos)
+      << german.output;
+  EXPECT_NE(german.output.find("Rückgabewert: 0 bei Erfolg"),
+            std::string::npos);
 }
 
 TEST(UnixOptionsTest, AnUnknownOptionIsToldOnStandardErrorWithTheUsageStatus) {
@@ -111,7 +135,6 @@ TEST(UnixOptionsTest, AnUnknownOptionIsToldOnStandardErrorWithTheUsageStatus) {
   const std::vector<WordRow> word_rows = {
       {"-x", {"-x"}, "-x"},
       {"--bogus", {"--bogus"}, "--bogus"},
-      {"- alone", {"-"}, "-"},
       {"letter case counts: --HELP", {"--HELP"}, "--HELP"},
       {"letter case counts: -H", {"-H"}, "-H"},
       {"letter case counts: --Version", {"--Version"}, "--Version"},
@@ -178,16 +201,23 @@ TEST(UnixOptionsTest, ANameWithItsFolderOrAMinusInsideIsAFile) {
        utf8_document(rules, " minus & x \\\\ \\hline % \\cline{1-2}\n"),
        0,
        ""},
+      {"-- ends the options: -x.txt is a name",
+       {"--", "-x.txt"},
+       utf8_document(rules, " minus & x \\\\ \\hline % \\cline{1-2}\n"),
+       0,
+       ""},
+      // As getopt reads it: the letters -x, -., -t... of which -x is no
+      // option.
       {"-x.txt is an option, though the file is there",
        {"-x.txt"},
        "",
        kUsageStatus,
-       unknown_option(Language::english, "-x.txt")},
+       unknown_option(Language::english, "-x")},
       {"-x.txt after /noline and a blank is an option too",
        {"/noline", "-x.txt"},
        "",
        kUsageStatus,
-       unknown_option(Language::english, "-x.txt")},
+       unknown_option(Language::english, "-x")},
   };
   TempFolder folder;
   folder.write("-x.txt", "minus x\r\n");

@@ -178,7 +178,7 @@ TEST(LanguageTest, TheCodesetIsAskedForOnlyWhereTheChoiceRestsOnIt) {
        true,
        0},
       {"a language without a catalog",
-       {{"LANG", "de_DE.UTF-8"}},
+       {{"LANG", "fr_FR.UTF-8"}},
        true,
        true,
        0},

@@ -30,7 +30,7 @@ inline const std::vector<std::string> kHelpScreen = {
     "                /align:lcr : 列を左・中・右に揃えるには (auto "
     "で数の列を右に)",
     "                /booktabs : booktabs パッケージの罫線にするには",
-    "                -h or --help : この画面を出すには",
+    "                -h or --help : オプションの説明を標準出力に出すには",
     "                --version : 版番号を出すには",
 };
 
@@ -65,7 +65,7 @@ inline const std::vector<std::string> kEnglishHelpScreen = {
     "                /align:lcr : columns left, centred, right (auto: numbers "
     "right)",
     "                /booktabs : for the rules of the booktabs package",
-    "                -h or --help : to show this screen",
+    "                -h or --help : to print the options on standard output",
     "                --version : to show the version",
 };
 

@@ -15,8 +15,8 @@ const std::vector<LocaleRow>& locale_rows() {
       // It names no language: Japanese, which its codeset can show.
       {"C.UTF-8", {"LANG=C.UTF-8"}, "UTF-8", Language::japanese},
       {"en_US.UTF-8", {"LANG=en_US.UTF-8"}, "UTF-8", Language::english},
-      {"de_DE.UTF-8, a language without a catalog",
-       {"LANG=de_DE.UTF-8"},
+      {"fr_FR.UTF-8, a language without a catalog",
+       {"LANG=fr_FR.UTF-8"},
        "UTF-8",
        Language::english},
       {"C", {"LANG=C"}, kAscii, Language::english},
@@ -26,7 +26,7 @@ const std::vector<LocaleRow>& locale_rows() {
        kAscii,
        Language::english},
       {"LANGUAGE before the locale, tried in order",
-       {"LANGUAGE=de:en", "LANG=ja_JP.UTF-8"},
+       {"LANGUAGE=fr:en", "LANG=ja_JP.UTF-8"},
        "UTF-8",
        Language::english},
       {"LANGUAGE=en before a Japanese locale",
@@ -34,7 +34,7 @@ const std::vector<LocaleRow>& locale_rows() {
        "UTF-8",
        Language::english},
       {"LANGUAGE's first language the program speaks",
-       {"LANGUAGE=de:ja:en", "LANG=en_US.UTF-8"},
+       {"LANGUAGE=fr:ja:en", "LANG=en_US.UTF-8"},
        "UTF-8",
        Language::japanese},
       // Under C or POSIX a LANGUAGE of English counts for nothing: the

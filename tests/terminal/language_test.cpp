@@ -4,6 +4,7 @@
 // output stays the Japanese Shift-JIS that files have always had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -192,6 +193,21 @@ TEST_F(TerminalLanguageTest,
   });
 }
 
+// Lines near the end of the help of --help in each language, which a
+// window of 24 rows still shows once the whole help is out.
+const std::vector<std::string> kEnglishHelp = {
+    "Exit status: 0 on success, 64 for a command line it cannot take, 65 when",
+    "--strict finds the table changed, else the number of the failure (ERR=)."};
+const std::vector<std::string> kJapaneseHelp = {
+    "終了状態: 0 は成功，64 は使い方の誤り，65 は --strict "
+    "で表が変わったとき，",
+    "ほかは失敗の番号 (ERR=)．"};
+const std::vector<std::string> kGermanHelp = {
+    "Rückgabewert: 0 bei Erfolg, 64 für eine unbrauchbare Befehlszeile, 65 "
+    "wenn",
+    "--strict die Tabelle geändert findet, sonst die Nummer des Fehlers "
+    "(ERR=)."};
+
 TEST_F(TerminalLanguageTest, TheOptionsOfUnixHabitAtTheTerminal) {
   struct Case {
     const char* name;
@@ -202,41 +218,46 @@ TEST_F(TerminalLanguageTest, TheOptionsOfUnixHabitAtTheTerminal) {
     const char* status;
   };
   const std::vector<Case> cases = {
-      {"--help", {"LANG=en_US.UTF-8"}, "--help", kEnglishHelpScreen, "0\n"},
-      {"-h", {"LANG=en_US.UTF-8"}, "-h", kEnglishHelpScreen, "0\n"},
+      // The help goes to standard output, here the terminal, in lines of
+      // the locale's codeset.
+      {"--help", {"LANG=en_US.UTF-8"}, "--help", kEnglishHelp, "0\n"},
+      {"-h", {"LANG=en_US.UTF-8"}, "-h", kEnglishHelp, "0\n"},
       {"--help after /utf8",
        {"LANG=en_US.UTF-8"},
        "/utf8 --help",
-       kEnglishHelpScreen,
+       kEnglishHelp,
        "0\n"},
       {"-h after /noline, Japanese",
        {"LANG=ja_JP.UTF-8"},
        "/noline -h",
-       kHelpScreen,
+       kJapaneseHelp,
        "0\n"},
+      {"-h in German", {"LANG=de_DE.UTF-8"}, "-h", kGermanHelp, "0\n"},
       {"letter case counts: --HELP is no option",
        {"LANG=en_US.UTF-8"},
        "--HELP",
-       {"    There is no option --HELP",
-        "    A file whose name starts with - is named ./--HELP"},
+       {"    There is no option --HELP (kolmaker --help lists them)"},
        "64\n"},
       {"an unknown option with standard output redirected",
        {"LANG=en_US.UTF-8"},
        "-x > out",
-       {"    There is no option -x",
-        "    A file whose name starts with - is named ./-x"},
+       {"    There is no option -x (kolmaker --help lists them)"},
        "64\n"},
       {"an unknown option in Japanese",
        {"LANG=ja_JP.UTF-8"},
-       "-",
-       {"    - というオプションはありません",
-        "    - で始まる名前のファイルは ./- と書きます"},
+       "-q",
+       {"    -q というオプションはありません (kolmaker --help "
+        "で一覧を出します)"},
+       "64\n"},
+      {"an unknown option in German",
+       {"LANG=de_DE.UTF-8"},
+       "--hilfe",
+       {"    Die Option --hilfe gibt es nicht (kolmaker --help zeigt alle)"},
        "64\n"},
       {"an unknown option under /utf8, the program named first",
        {"LANG=en_US.UTF-8"},
        "/utf8 -x",
-       {"kolmaker: There is no option -x",
-        "A file whose name starts with - is named ./-x"},
+       {"kolmaker: There is no option -x (kolmaker --help lists them)"},
        "64\n"},
   };
   for (const Case& c : cases) {
@@ -252,7 +273,12 @@ TEST_F(TerminalLanguageTest, TheOptionsOfUnixHabitAtTheTerminal) {
         << tmux.capture();
     EXPECT_EQ(tmux.file("status"), c.status);
     EXPECT_EQ(tmux.file("before"), tmux.file("after"));
-    const std::vector<std::string> shown = lines_of(tmux.capture());
+    // From the first line looked for, which a long text may have moved up
+    // the window.
+    const std::vector<std::string> all = lines_of(tmux.capture());
+    const auto first = std::find(all.begin(), all.end(), c.shown.front());
+    ASSERT_NE(first, all.end()) << tmux.capture();
+    const std::vector<std::string> shown(first, all.end());
     ASSERT_GT(shown.size(), c.shown.size());
     for (std::size_t i = 0; i < c.shown.size(); ++i) {
       SCOPED_TRACE(i + 1);
