@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
       case convert::StartEnd::go_on:
         convert::reading_phase(*state);
         convert::writing_phase(*state);
-        end = end_normally(run);
+        end = state->strict && state->notices.any() ? end_for_data_error(run)
+                                                    : end_normally(run);
         break;
       case convert::StartEnd::done:
         end = end_normally(run);

@@ -179,6 +179,7 @@ Head find_head(ConversionState& state, WholeLines& lines) {
   // Nothing of this reading is told.
   TableNotices unseen;
   lines.count_in(unseen);
+  const LinesReported counted(state.run, unseen);
   RowPipeline rows(state);
   ColumnAlignment& alignment = state.alignment;
   Seen seen;

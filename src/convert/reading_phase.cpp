@@ -120,7 +120,10 @@ class TableLines {
     if (ended_) return false;
     const bool first = !started_;
     started_ = true;
+    // A failure on the way is the next line's.
+    state_.notices.line_being_read(true);
     if (!source_.read(state_.run, line, first)) ended_ = true;
+    state_.notices.line_being_read(false);
     return !ended_;
   }
 
@@ -323,7 +326,11 @@ void read_whole_table(ConversionState& state, StreamedRows& rows) {
 void reading_phase(ConversionState& state) {
   const LineSource& source = *state.input;
   statement(state.run, Phase::reading, 0x0001);
+  // A failure from here on is the table's, and once it is open, the line's
+  // being read.
+  state.run.report_names().at_input = true;
   source.open(state.run, state.line_text, state.typed_name);
+  const LinesReported counted(state.run, state.notices);
   statement(state.run, Phase::reading, 0x0002);
   state.notices.watch_line_feeds(state.run.conventions().input_line_ends() ==
                                  InputLineEnds::returns);
@@ -332,6 +339,7 @@ void reading_phase(ConversionState& state) {
   if (state.streamed) {
     read_whole_table(state, *state.streamed);
     source.close(state.run);
+    state.run.report_names().at_input = false;
     return;
   }
   state.row_count = 0;
@@ -358,6 +366,7 @@ void reading_phase(ConversionState& state) {
     store_noted_row(state, rows);
   }
   source.close(state.run);
+  state.run.report_names().at_input = false;
 }
 
 }  // namespace kolmaker::convert

@@ -513,6 +513,13 @@ StartEnd start_phase(ConversionState& state,
       state.input = &console_lines();
     }
   }
+  // What a report names the table by: standard input by its word, the
+  // console by nothing.
+  std::string& name = state.run.report_names().input;
+  if (state.input == &named_file_lines()) name = state.typed_name;
+  if (state.input == &standard_input_lines()) {
+    name = std::string(kStandardInputWord);
+  }
   return StartEnd::go_on;
 }
 

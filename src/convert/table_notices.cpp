@@ -1,5 +1,7 @@
 #include "convert/table_notices.h"
 
+#include <algorithm>
+
 #include "services/language.h"
 #include "services/user_notice.h"
 
@@ -115,6 +117,12 @@ std::string TableNotices::named_lines(Run& run, std::size_t kind) const {
   const std::string more =
       std::to_string(lines.count - static_cast<long>(kNamedLines));
   return user_text(run, kManyLines, {{"lines", named}, {"more", more}});
+}
+
+bool TableNotices::any() const {
+  return utf8_look_ == Utf8Look::utf8 ||
+         std::any_of(lines_.begin(), lines_.end(),
+                     [](const Lines& lines) { return lines.count > 0; });
 }
 
 void TableNotices::tell(Run& run) const {

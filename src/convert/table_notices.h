@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,11 @@ class TableNotices {
   // A line read again, as a row of its own, by the number it was read as.
   void line_read_again(long number) { row_line_number_ = number; }
   long row_line_number() const { return row_line_number_; }
+  // How many lines were read, and whether the next is being read, where a
+  // failure report finds them for as long as the notices live.
+  const long* lines_read() const { return &line_number_; }
+  const bool* line_read_now() const { return &line_being_read_; }
+  void line_being_read(bool reading) { line_being_read_ = reading; }
   // The row's quote stayed open to the end of the table, and was taken as
   // closed at the end of its first line.
   void quote_left_open() { lines_[kUnclosedQuote].add(row_line_number_); }
@@ -84,6 +90,8 @@ class TableNotices {
 
   // Tells the run's user about each kind of change noted, in order.
   void tell(Run& run) const;
+  // Whether there is anything to tell, seen by the user or not.
+  bool any() const;
 
   enum Kind : std::size_t {
     kLineFeeds,
@@ -114,6 +122,7 @@ class TableNotices {
 
   std::array<Lines, kKinds> lines_;
   long line_number_ = 0;
+  bool line_being_read_ = false;
   long row_line_number_ = 0;
   bool line_feeds_stay_ = false;
   bool specials_as_typed_ = true;
@@ -122,6 +131,39 @@ class TableNotices {
   // UTF-8 sequences, or not.
   enum class Utf8Look { not_watched, none_seen, utf8, not_utf8 };
   Utf8Look utf8_look_ = Utf8Look::not_watched;
+};
+
+// While it lives, a failure report names the line these notices count; a
+// failure that ends its life keeps the count for the report.
+class LinesReported {
+ public:
+  LinesReported(Run& run, const TableNotices& notices)
+      : names_(run.report_names()),
+        before_(names_.lines_read),
+        before_reading_(names_.line_being_read),
+        failures_(std::uncaught_exceptions()) {
+    names_.lines_read = notices.lines_read();
+    names_.line_being_read = notices.line_read_now();
+  }
+  LinesReported(const LinesReported&) = delete;
+  LinesReported& operator=(const LinesReported&) = delete;
+  ~LinesReported() {
+    if (std::uncaught_exceptions() > failures_) {
+      names_.lines_kept = *names_.lines_read;
+      names_.kept_being_read = *names_.line_being_read;
+      names_.lines_read = &names_.lines_kept;
+      names_.line_being_read = &names_.kept_being_read;
+      return;
+    }
+    names_.lines_read = before_;
+    names_.line_being_read = before_reading_;
+  }
+
+ private:
+  ReportNames& names_;
+  const long* before_;
+  const bool* before_reading_;
+  int failures_;
 };
 
 }  // namespace kolmaker::convert

@@ -25,6 +25,14 @@ WholeLines::WholeLines(ConversionState& state, InputFile& part,
       started_(true) {}
 
 bool WholeLines::read_new_line(std::string_view& line) {
+  // A failure on the way is the next line's.
+  notices_->line_being_read(true);
+  const bool read = read_line_of_source(line);
+  notices_->line_being_read(false);
+  return read;
+}
+
+bool WholeLines::read_line_of_source(std::string_view& line) {
   if (ended_) return false;
   const bool first = !started_;
   started_ = true;

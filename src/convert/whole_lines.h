@@ -60,6 +60,7 @@ class WholeLines {
   };
   // A line not read yet into gathered_ (or where it lies); false at the end.
   bool read_new_line(std::string_view& line);
+  bool read_line_of_source(std::string_view& line);
   [[gnu::cold, gnu::noinline]] std::string_view give_back(
       long first_number, const std::vector<std::size_t>& lengths);
 

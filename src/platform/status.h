@@ -16,6 +16,8 @@ enum class Operation {
   read,
   write,
   close,
+  // make the file a document is written to, or put it in its place
+  create,
 };
 
 class [[nodiscard]] Status {

@@ -68,15 +68,19 @@ class ShiftJis : public CharacterSet {
     }
     return at;
   }
-  std::string to_utf8(std::string_view text) const override {
-    std::string out;
+  std::size_t to_utf8_into(std::string_view text,
+                           std::span<char> out) const override {
+    std::size_t at = 0;
     for (std::size_t i = 0; i < text.size();) {
       const std::size_t n = whole_length_at(text, i);
       const long code_point = platform::cp932::to_unicode(text.substr(i, n));
-      out += code_point < 0 ? "?" : platform::cp932::utf8_of(code_point);
+      const std::string character =
+          code_point < 0 ? "?" : platform::cp932::utf8_of(code_point);
+      if (character.size() > out.size() - at) break;
+      at = put(character, out, at);
       i += n;
     }
-    return out;
+    return at;
   }
   platform::TextCodeset codeset() const override {
     return platform::TextCodeset::shift_jis;
@@ -151,8 +155,9 @@ class Utf8 : public CharacterSet {
     std::copy_n(text.begin(), at, out.begin());
     return at;
   }
-  std::string to_utf8(std::string_view text) const override {
-    return std::string(text);
+  std::size_t to_utf8_into(std::string_view text,
+                           std::span<char> out) const override {
+    return from_utf8_into(text, out);
   }
   platform::TextCodeset codeset() const override {
     return platform::TextCodeset::utf8;
@@ -178,6 +183,13 @@ std::string CharacterSet::from_utf8(std::string_view text) const {
   // byte that is no character, which takes one.
   std::string out(text.size(), '\0');
   out.resize(from_utf8_into(text, out));
+  return out;
+}
+
+std::string CharacterSet::to_utf8(std::string_view text) const {
+  // A character of one byte takes at most three in UTF-8.
+  std::string out(text.size() * 3, '\0');
+  out.resize(to_utf8_into(text, out));
   return out;
 }
 

@@ -80,8 +80,11 @@ class CharacterSet {
                                      std::span<char> out) const = 0;
   std::string from_utf8(std::string_view text) const;
   // A text of this set in UTF-8, as a message carries what the user typed;
-  // a byte that is no character of the set becomes "?".
-  virtual std::string to_utf8(std::string_view text) const = 0;
+  // a byte that is no character of the set becomes "?". Written to out as
+  // far as whole characters reach, nothing allocated; the count written.
+  virtual std::size_t to_utf8_into(std::string_view text,
+                                   std::span<char> out) const = 0;
+  std::string to_utf8(std::string_view text) const;
 
   // What the terminal is told the run's text is in.
   virtual platform::TextCodeset codeset() const = 0;

@@ -42,6 +42,7 @@ class ClassicConventions : public Conventions {
     return TypedLines::copied_to_output;
   }
   bool reads_redirected_input_as_table() const override { return false; }
+  bool waits_after_failure() const override { return true; }
 };
 
 class UnixConventions : public Conventions {
@@ -70,36 +71,15 @@ class UnixConventions : public Conventions {
     return TypedLines::kept_from_output;
   }
   bool reads_redirected_input_as_table() const override { return true; }
+  // A filter's report stays on the terminal where it was written.
+  bool waits_after_failure() const override { return false; }
 };
 
 // Another's conventions, with any line end ending a table file's line.
-class AnyLineEnds : public Conventions {
+class AnyLineEnds : public ConventionsOf {
  public:
-  explicit AnyLineEnds(const Conventions& base) : base_(base) {}
-  const CharacterSet& characters() const override { return base_.characters(); }
+  using ConventionsOf::ConventionsOf;
   InputLineEnds input_line_ends() const override { return InputLineEnds::any; }
-  std::size_t disk_read_size() const override { return base_.disk_read_size(); }
-  std::size_t device_read_size() const override {
-    return base_.device_read_size();
-  }
-  std::string_view line_end() const override { return base_.line_end(); }
-  std::optional<char> dropped_output_byte() const override {
-    return base_.dropped_output_byte();
-  }
-  std::string document_line(std::string_view package) const override {
-    return base_.document_line(package);
-  }
-  std::string package_line(std::string_view package) const override {
-    return base_.package_line(package);
-  }
-  ReportStream report_stream() const override { return base_.report_stream(); }
-  TypedLines typed_lines() const override { return base_.typed_lines(); }
-  bool reads_redirected_input_as_table() const override {
-    return base_.reads_redirected_input_as_table();
-  }
-
- private:
-  const Conventions& base_;
 };
 
 }  // namespace

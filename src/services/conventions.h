@@ -67,6 +67,45 @@ class Conventions {
   // Whether a redirected standard input is a table file, read to its end,
   // rather than lines for the console's editor.
   virtual bool reads_redirected_input_as_table() const = 0;
+  // Whether a failure at the console waits for a key before the terminal is
+  // the user's again, as the old systems' screen was cleared after it.
+  virtual bool waits_after_failure() const = 0;
+};
+
+// Another's conventions, each asked of it: the base of conventions that
+// differ from another's in one thing or two.
+class ConventionsOf : public Conventions {
+ public:
+  explicit ConventionsOf(const Conventions& base) : base_(base) {}
+  const CharacterSet& characters() const override { return base_.characters(); }
+  InputLineEnds input_line_ends() const override {
+    return base_.input_line_ends();
+  }
+  std::size_t disk_read_size() const override { return base_.disk_read_size(); }
+  std::size_t device_read_size() const override {
+    return base_.device_read_size();
+  }
+  std::string_view line_end() const override { return base_.line_end(); }
+  std::optional<char> dropped_output_byte() const override {
+    return base_.dropped_output_byte();
+  }
+  std::string document_line(std::string_view package) const override {
+    return base_.document_line(package);
+  }
+  std::string package_line(std::string_view package) const override {
+    return base_.package_line(package);
+  }
+  ReportStream report_stream() const override { return base_.report_stream(); }
+  TypedLines typed_lines() const override { return base_.typed_lines(); }
+  bool reads_redirected_input_as_table() const override {
+    return base_.reads_redirected_input_as_table();
+  }
+  bool waits_after_failure() const override {
+    return base_.waits_after_failure();
+  }
+
+ private:
+  const Conventions& base_;
 };
 
 const Conventions& classic_conventions();

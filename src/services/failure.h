@@ -49,18 +49,30 @@ struct CallSite {
   friend bool operator==(CallSite, CallSite) = default;
 };
 
+// What a failure befell, which a report on standard error names: the run
+// itself, the table it reads, or the document it writes.
+enum class Subject { run, input, output };
+
 // The one failure type: no handler between the place that raises it and the
 // top of the run runs a statement, so the statement running when it is
 // caught is the one that raised it.
 class RunTimeError : public std::exception {
  public:
   explicit RunTimeError(Failure failure) : failure_(failure) {}
+  // A failure of what the system said: reading_line tells a read that
+  // failed, on the line after the last one read.
+  RunTimeError(Failure failure, Subject subject, bool reading_line)
+      : failure_(failure), subject_(subject), reading_line_(reading_line) {}
 
   Failure failure() const { return failure_; }
+  Subject subject() const { return subject_; }
+  bool reading_line() const { return reading_line_; }
   const char* what() const noexcept override;
 
  private:
   Failure failure_;
+  Subject subject_ = Subject::run;
+  bool reading_line_ = false;
 };
 
 // Raises the failure that stands for what the system said, unless it did

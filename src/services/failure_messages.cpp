@@ -95,6 +95,23 @@ Report failure_report(std::string_view message, CallSite site) {
   return report;
 }
 
+Report unix_report(std::string_view message, std::string_view name, long line) {
+  Report report;
+  report.append("kolmaker: ");
+  if (!name.empty()) {
+    report.append(name);
+    if (line > 0) {
+      char number[24];
+      std::snprintf(number, sizeof number, ":%ld", line);
+      report.append(number);
+    }
+    report.append(": ");
+  }
+  report.append(message);
+  report.append(kLineEnd);
+  return report;
+}
+
 Report memory_short_report(std::string_view message) {
   Report report;
   for (std::string_view part : {kLineEnd, message, kLineEnd}) {

@@ -18,7 +18,8 @@ std::string_view failure_message(Failure failure);
 // short, so it takes none. Longer than any report; what would not fit is cut.
 class Report {
  public:
-  static constexpr std::size_t kRoom = 160;
+  // Room for a message with a file's longest name.
+  static constexpr std::size_t kRoom = 4608;
   void append(std::string_view bytes);
   std::string_view text() const { return {bytes_.data(), size_}; }
 
@@ -40,6 +41,11 @@ inline constexpr std::string_view kUndefinedFailureMessage =
 
 inline constexpr std::string_view kMemoryShortMessage =
     translatable("メモリが足りません");
+// A message on standard error as Unix tools write theirs, on one line:
+// "kolmaker: NAME:LINE: MESSAGE", without the line where line is 0 and
+// without both where the name is empty. The name is in UTF-8.
+Report unix_report(std::string_view message, std::string_view name, long line);
+
 // The start-up memory failure's message on a line of its own.
 Report memory_short_report(std::string_view message = kMemoryShortMessage);
 

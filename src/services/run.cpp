@@ -30,6 +30,43 @@ std::string_view report_text(Run& run, std::string_view own,
   return {translated.data(), run.language().localised_into(own, translated)};
 }
 
+// The reports go to standard error, one line each.
+bool reports_in_lines(Run& run) {
+  return run.conventions().report_stream() == ReportStream::standard_error;
+}
+
+// What a report on standard error names: the file the failure befell, and
+// the line of the table being read, if any.
+Report report_in_a_line(Run& run, std::string_view message,
+                        const RunTimeError& failure) {
+  const ReportNames& names = run.report_names();
+  const bool reading = names.lines_read != nullptr;
+  const bool at_input = names.at_input || reading;
+  std::string_view name;
+  long line = 0;
+  switch (failure.subject()) {
+    case Subject::output:
+      name = names.output;
+      break;
+    case Subject::input:
+    case Subject::run:
+      if (failure.subject() == Subject::input || at_input) name = names.input;
+      if (reading) {
+        const bool next =
+            failure.reading_line() ||
+            (names.line_being_read != nullptr && *names.line_being_read);
+        line = *names.lines_read + (next ? 1 : 0);
+        if (line == 0) line = 1;
+      }
+      break;
+  }
+  // Made in place, as memory may be short.
+  char name_in_utf8[Report::kRoom];
+  return unix_report(
+      message,
+      {name_in_utf8, run.characters().to_utf8_into(name, name_in_utf8)}, line);
+}
+
 // After a failure or a break at the console, the user is given time to read
 // the report before the terminal is theirs again.
 void wait_for_key(Run& run) {
@@ -73,25 +110,37 @@ RunEnd end_normally(Run& run) {
 
 RunEnd end_for_usage() { return {.status = kUsageStatus}; }
 
+RunEnd end_for_data_error(Run& run) {
+  close_all_channels(run);
+  run.output().close();
+  return {.status = kDataErrorStatus};
+}
+
 RunEnd report_failure(Run& run, const RunTimeError& failure) {
   StandardOutput& out = run.output();
   char translated[Report::kRoom];
   if (failure.failure() == Failure::memory_short) {
     // Nothing has been opened or changed yet: the short text and the exit.
-    out.write_report(
-        memory_short_report(report_text(run, kMemoryShortMessage, translated))
-            .text());
+    const std::string_view message =
+        report_text(run, kMemoryShortMessage, translated);
+    out.write_report(reports_in_lines(run)
+                         ? unix_report(message, {}, 0).text()
+                         : memory_short_report(message).text());
     return {.status = exit_status_for(Failure::memory_short),
             .failed = true,
             .before_start = true};
   }
   if (failure.failure() == Failure::user_break) {
     run.os().terminal().discard_typeahead();
-    out.write_report(kBreakReport);
+    out.write_report(reports_in_lines(run)
+                         ? unix_report(kBreakReport, {}, 0).text()
+                         : kBreakReport);
   } else {
     const std::string_view message =
         report_text(run, failure_message(failure.failure()), translated);
-    out.write_report(failure_report(message, run.call_site()).text());
+    out.write_report(reports_in_lines(run)
+                         ? report_in_a_line(run, message, failure).text()
+                         : failure_report(message, run.call_site()).text());
   }
   return {.status = exit_status_for(failure.failure()), .failed = true};
 }
@@ -111,7 +160,8 @@ int finish_run(Run& run, const RunEnd& end) {
   os.terminal().stop_watching();
   // The wait is for a user who reads the report at the terminal and types
   // there.
-  if (end.failed && !flags.input_redirected && !flags.output_redirected &&
+  if (end.failed && run.conventions().waits_after_failure() &&
+      !flags.input_redirected && !flags.output_redirected &&
       run.output().reports_shown_on_display()) {
     wait_for_key(run);
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/platform.h"
 #include "services/break_keys.h"
@@ -23,6 +24,24 @@ namespace kolmaker {
 struct ConsoleFlags {
   bool input_redirected = false;
   bool output_redirected = false;
+};
+
+// What a report on standard error names besides its message, in the run's
+// character set as typed.
+struct ReportNames {
+  // The table's file, "-" for standard input; empty for the console.
+  std::string input;
+  // The file the document is to replace; empty for standard output.
+  std::string output;
+  // While the table is opened and read, a failure of the run's own is the
+  // table's; once it is open, how many of its lines were read is counted
+  // there, with whether the next is being read, and kept here by a failure
+  // that ends the counting.
+  bool at_input = false;
+  const long* lines_read = nullptr;
+  const bool* line_being_read = nullptr;
+  long lines_kept = 0;
+  bool kept_being_read = false;
 };
 
 class Run {
@@ -56,6 +75,7 @@ class Run {
   CallSite call_site() const { return call_site_; }
   void set_call_site(CallSite site) { call_site_ = site; }
 
+  ReportNames& report_names() { return report_names_; }
   TextStore& texts() { return texts_; }
   ChannelTable& channels() { return channels_; }
   StandardOutput& output() { return output_; }
@@ -72,6 +92,7 @@ class Run {
   ConsoleFlags console_flags_;
   bool key_line_shown_ = false;
   CallSite call_site_;
+  ReportNames report_names_;
   // Before the channels, whose records hold room in it.
   TextStore texts_;
   BreakKeys keys_;
@@ -113,8 +134,19 @@ inline constexpr int kUsageStatus = 64;
 // told why: exit status kUsageStatus.
 RunEnd end_for_usage();
 
-// Writes the report of the failure, or "*Break*" for a break, to standard
-// output.
+// The exit status of a run whose table the rules changed, where the user
+// asked that this end it as failed (EX_DATAERR).
+inline constexpr int kDataErrorStatus = 65;
+
+// The end of such a run, whose document and notices are out: every channel
+// closed and standard output handed over and closed, as at the normal end,
+// but a file the document was to replace is left as it was.
+RunEnd end_for_data_error(Run& run);
+
+// Writes the report of the failure, or "*Break*" for a break, where the
+// conventions have the reports: on standard output as the old systems had
+// it, or on standard error in one line after the program's name, as Unix
+// tools write theirs, naming the file and the line where there is one.
 RunEnd report_failure(Run& run, const RunTimeError& failure);
 
 // Memory that could not be had, wherever it was asked for: before the run

@@ -318,8 +318,6 @@ TEST(NoticesTest, NoneAfterADocumentThatWasNotHandedOver) {
   const NoticeTexts& ja = kJapaneseNotices;
   const NoticeTexts& en = kEnglishNotices;
   const std::map<std::string, std::string> english = {{"LANG", "en_US.UTF-8"}};
-  const std::string report_end =
-      "\nline=[No line number]  module=kolmaker at address 1005:000F\n";
   struct Case {
     const char* name;
     Setting setting;
@@ -336,11 +334,11 @@ TEST(NoticesTest, NoneAfterADocumentThatWasNotHandedOver) {
       {"the filter, a full disk",
        {{"/utf8"}, {}, true, false, ENOSPC},
        61,
-       "\nディスクに書き込むスペースがありません(ERR=61)" + report_end},
+       "kolmaker: ディスクに書き込むスペースがありません(ERR=61)\n"},
       {"the filter in English, a pipe with no reader",
        {{"/utf8"}, english, false, false, EPIPE},
        57,
-       "\nDevice I/O error (ERR=57)" + report_end},
+       "kolmaker: Device I/O error (ERR=57)\n"},
       {"the filter, standard error the terminal",
        {{"/utf8"}, english, true, true, ENOSPC},
        61,
@@ -361,7 +359,6 @@ TEST(NoticesTest, NoneAfterADocumentThatWasNotHandedOver) {
       EXPECT_EQ(shown.screen.find(shown_notice), std::string::npos) << notice;
       EXPECT_EQ(shown.errors.find(notice), std::string::npos) << notice;
     }
-    EXPECT_EQ(shown.screen.find("kolmaker: "), std::string::npos);
   }
   // With standard error the terminal, the report is what the display shows.
   const Shown shown =

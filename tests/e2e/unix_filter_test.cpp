@@ -42,10 +42,8 @@ using std::string_literals::operator""s;
 
 // The report of a failure as a filter writes it on standard error.
 std::string filter_report(const std::string& message,
-                          const std::string& address) {
-  return "\n" + message +
-         "\nline=[No line number]  module=kolmaker at address " + address +
-         "\n";
+                          const std::string& place) {
+  return "kolmaker: " + (place.empty() ? "" : place + ": ") + message + "\n";
 }
 
 // The same report as the default mode writes it on standard output.
@@ -339,7 +337,7 @@ TEST(UnixFilterTest, AFailureOfTheNameIsReportedOnStandardErrorAlone) {
     EXPECT_EQ(filter.status, c.number);
     EXPECT_EQ(filter.signal, 0);
     EXPECT_EQ(filter.output, "");
-    EXPECT_EQ(filter.errors, filter_report(c.message, "1002:0001"));
+    EXPECT_EQ(filter.errors, filter_report(c.message, c.name));
 
     const RunResult classic =
         run_kolmaker({c.name}, "", nullptr, folder.path());
@@ -357,7 +355,8 @@ TEST(UnixFilterTest, FailuresLaterInTheRunLeaveStandardOutputEmpty) {
     const char* stdout_path;
     int number;
     const char* message;
-    const char* address;
+    // The file and line the report names, if any.
+    const char* place;
   };
   const char* const end_of_file = "ファイルの終わりに達しました(ERR=62)";
   const std::vector<Case> cases = {
@@ -367,21 +366,21 @@ TEST(UnixFilterTest, FailuresLaterInTheRunLeaveStandardOutputEmpty) {
        nullptr,
        62,
        end_of_file,
-       "1002:0011"},
+       "t.txt:1"},
       {"an empty standard input",
        {"/utf8"},
        "",
        nullptr,
        62,
        end_of_file,
-       "1002:0011"},
+       "-:1"},
       {"a byte-order mark alone",
        {"/utf8", "t.txt"},
        "\xEF\xBB\xBF",
        nullptr,
        62,
        end_of_file,
-       "1002:0011"},
+       "t.txt:1"},
       {"the end of text first",
        {"/utf8", "t.txt"},
        "\x1A"
@@ -389,14 +388,14 @@ TEST(UnixFilterTest, FailuresLaterInTheRunLeaveStandardOutputEmpty) {
        nullptr,
        62,
        end_of_file,
-       "1002:0011"},
+       "t.txt:1"},
       {"a full disk behind standard output",
        {"/utf8", "t.txt"},
        "a b\n",
        "/dev/full",
        61,
        "ディスクに書き込むスペースがありません(ERR=61)",
-       "1005:000F"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,7 +406,7 @@ TEST(UnixFilterTest, FailuresLaterInTheRunLeaveStandardOutputEmpty) {
     EXPECT_EQ(result.status, c.number);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, filter_report(c.message, c.address));
+    EXPECT_EQ(result.errors, filter_report(c.message, c.place));
   }
 
   // A closed standard output: the report still reaches standard error.
@@ -421,7 +420,7 @@ TEST(UnixFilterTest, FailuresLaterInTheRunLeaveStandardOutputEmpty) {
   EXPECT_EQ(result.status, 57);
   EXPECT_EQ(
       result.errors,
-      filter_report("I/O デバイス に異常があります(ERR=57)", "1005:000F"));
+      filter_report("I/O デバイス に異常があります(ERR=57)", ""));
 }
 
 // The notices tell what the rules did to a document that was written. One
@@ -470,7 +469,7 @@ TEST(UnixFilterTest, ADocumentNeverWrittenIsToldOfByItsReportAlone) {
     const RunResult result = finish_kolmaker(run);
     EXPECT_EQ(result.status, c.number);
     EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.errors, filter_report(c.message, "1005:000F"));
+    EXPECT_EQ(result.errors, filter_report(c.message, ""));
   }
 }
 
@@ -535,7 +534,7 @@ TEST(UnixFilterTest, ABreakIsReportedOnStandardError) {
   EXPECT_EQ(result.status, 130);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.output, "");
-  EXPECT_EQ(result.errors, "*Break*");
+  EXPECT_EQ(result.errors, "kolmaker: *Break*\n");
 }
 
 // Whether the root folder holds an entry that a name starting with /UTF8
@@ -614,7 +613,7 @@ TEST(UnixFilterTest, OptionsInAnyOrderAndNamesThatOnlyLookLikeThem) {
        {"/utf8", "t.txt ?"},
        64,
        "",
-       filter_report("ファイル名が不適切です(ERR=64)", "1002:0001")},
+       filter_report("ファイル名が不適切です(ERR=64)", "t.txt ?")},
       // No option stands there: these are names, in the default mode.
       {"a name that starts with the filter's letters",
        {"/utf8x/t.txt"},
@@ -640,7 +639,7 @@ TEST(UnixFilterTest, OptionsInAnyOrderAndNamesThatOnlyLookLikeThem) {
        {"/utf8", "/utf8x/t.txt"},
        76,
        "",
-       filter_report("パス名が見つかりません(ERR=76)", "1002:0001")},
+       filter_report("パス名が見つかりません(ERR=76)", "/utf8x/t.txt")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

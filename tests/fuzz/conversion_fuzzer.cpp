@@ -4,7 +4,7 @@
 // goes to an in-memory standard output. A failure is an outcome like any
 // other; what may never happen is a document written from part of the input,
 // or with a row too many or too few, a value of a CSV table lost, a special
-// left unescaped under /escape, or a notice after a run that failed.
+// left unescaped under /escape, or a failure without its report alone.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -282,11 +282,14 @@ constexpr std::string_view kUnescapedNotice = "エスケープされていない
 constexpr std::string_view kUnclosedQuoteNotice = "引用符が表の終わりまで";
 constexpr std::string_view kTooManyMark = "% <<< Too many columns >>> % ";
 
-// Whether standard error holds a notice: a line after the program's name.
-bool holds_notice(std::string_view error_output) {
-  return starts_with(error_output, kNoticeStart) ||
-         error_output.find(std::string("\n").append(kNoticeStart)) !=
-             std::string_view::npos;
+// Whether standard error holds a failure's report alone: one line, the
+// program's name first and the failure's number last, which no notice
+// follows.
+bool holds_report_alone(std::string_view error_output) {
+  return starts_with(error_output, kNoticeStart) &&
+         error_output.find('\n') == error_output.size() - 1 &&
+         error_output.find("(ERR=") != std::string_view::npos &&
+         error_output.ends_with(")\n");
 }
 
 // The rules of the booktabs package, each on a line of its own.
@@ -546,16 +549,15 @@ void check_document(std::string_view input, const RunChoice& choice,
     require(run.status == 0 || output.empty(),
             "standard output not empty after a failure");
     // After a success, standard error holds the notices alone, each after
-    // the program's name; a failure's report never starts so.
+    // the program's name.
     const bool notices_only = streams.error_output.empty() ||
                               starts_with(streams.error_output, kNoticeStart);
     require(run.status != 0 || notices_only,
             "standard error holds more than notices after a success");
-    require(run.status == 0 || !streams.error_output.empty(),
-            "a failure without a report on standard error");
-    // The notices tell what the rules did to a document that was written.
-    require(run.status == 0 || !holds_notice(streams.error_output),
-            "a notice after a run that failed");
+    // The notices tell what the rules did to a document that was written:
+    // a failure's report comes alone.
+    require(run.status == 0 || holds_report_alone(streams.error_output),
+            "a failure without its report alone on standard error");
     if (run.status == 0) {
       // Rows with too many cells are told of exactly when one was written.
       const bool too_many_written =
@@ -768,7 +770,8 @@ class TableRuns {
     // too, and no document) is handed over once more to a standard
     // output that takes none of it, a full disk or a pipe with no reader as
     // the bytes choose: the run fails, and tells of nothing but its failure.
-    if (utf8.status == 0 && utf8.rows > 0 && holds_notice(utf8.error_output)) {
+    if (utf8.status == 0 && utf8.rows > 0 &&
+        starts_with(utf8.error_output, kNoticeStart)) {
       const OutputFault fault = input_.size() % 2 == 0
                                     ? OutputFault::disk_full
                                     : OutputFault::reader_gone;

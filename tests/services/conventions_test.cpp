@@ -47,40 +47,13 @@ TEST(ConventionsTest, ReadSizes) {
 
 // Other conventions with the disk reads of another size, as the classic
 // ones were with 512 bytes.
-class ReadInBlocksOf : public Conventions {
+class ReadInBlocksOf : public ConventionsOf {
  public:
   ReadInBlocksOf(const Conventions& base, std::size_t size)
-      : base_(base), size_(size) {}
-
-  const CharacterSet& characters() const override {
-    return base().characters();
-  }
-  InputLineEnds input_line_ends() const override {
-    return base().input_line_ends();
-  }
+      : ConventionsOf(base), size_(size) {}
   std::size_t disk_read_size() const override { return size_; }
-  std::size_t device_read_size() const override {
-    return base().device_read_size();
-  }
-  std::string_view line_end() const override { return base().line_end(); }
-  std::optional<char> dropped_output_byte() const override {
-    return base().dropped_output_byte();
-  }
-  std::string document_line(std::string_view package) const override {
-    return base().document_line(package);
-  }
-  std::string package_line(std::string_view package) const override {
-    return base().package_line(package);
-  }
-  ReportStream report_stream() const override { return base().report_stream(); }
-  TypedLines typed_lines() const override { return base().typed_lines(); }
-  bool reads_redirected_input_as_table() const override {
-    return base().reads_redirected_input_as_table();
-  }
 
  private:
-  const Conventions& base() const { return base_; }
-  const Conventions& base_;
   std::size_t size_;
 };
 

@@ -157,8 +157,7 @@ TEST_F(RunTest, TheReportsInTheUsersLanguage) {
        "Press any key", "", ""},
       {"standard output redirected", false, false, "", "", own_report, ""},
       {"the filter's standard error", false, true, "", "", "",
-       "\nFile not found (ERR=53)\n"
-       "line=[No line number]  module=kolmaker at address 0000:0000\n"},
+       "kolmaker: File not found (ERR=53)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,9 +301,8 @@ TEST(UnixRunTest, TheReportGoesToStandardErrorInUtf8) {
   };
   const std::vector<Case> cases = {
       {"a failure", Failure::file_not_found, false,
-       "\n" + kMissingUtf8 +
-           "\nline=[No line number]  module=kolmaker at address 1002:0003\n"},
-      {"a break", Failure::user_break, false, "*Break*"},
+       "kolmaker: " + kMissingUtf8 + "\n"},
+      {"a break", Failure::user_break, false, "kolmaker: *Break*\n"},
       {"a failure on the terminal", Failure::file_not_found, true, ""},
   };
   for (const Case& c : cases) {
@@ -329,16 +327,16 @@ TEST(UnixRunTest, TheReportGoesToStandardErrorInUtf8) {
     // With standard output redirected, no key is waited for, as ever.
     EXPECT_EQ(os.terminal_fake.key_waits, 0);
     if (c.error_console) {
-      EXPECT_EQ(run.display().row_text(2).substr(0, kMissingUtf8.size()),
-                kMissingUtf8);
+      const std::string line = "kolmaker: " + kMissingUtf8;
+      EXPECT_EQ(run.display().row_text(1).substr(0, line.size()), line);
     }
   }
 }
 
-// At the terminal the key wait comes after a failure as ever, but only
-// where the report is shown there too: a report sent to a file is no
-// reason to wait.
-TEST(UnixRunTest, TheKeyWaitNeedsTheReportOnTheTerminal) {
+// A filter's report stays where it was written, one line on the terminal
+// or on standard error: no key is waited for after it, and the terminal is
+// put back as it was found.
+TEST(UnixRunTest, NoKeyIsWaitedForAfterAFailure) {
   for (const bool error_console : {true, false}) {
     SCOPED_TRACE(error_console);
     testing::FakePlatform os;
@@ -352,7 +350,8 @@ TEST(UnixRunTest, TheKeyWaitNeedsTheReportOnTheTerminal) {
     EXPECT_EQ(
         status_of(run, [&] { throw RunTimeError(Failure::file_not_found); }),
         53);
-    EXPECT_EQ(os.terminal_fake.key_waits, error_console ? 1 : 0);
+    EXPECT_EQ(os.terminal_fake.key_waits, 0);
+    EXPECT_GE(os.terminal_fake.restores, 1);
     EXPECT_EQ(os.streams_fake.error_output.empty(), error_console);
   }
 }
