@@ -42,7 +42,9 @@ struct GnuCommandLine {
 GnuCommandLine read_gnu_options(std::span<const std::string> arguments,
                                 RunOptions& options);
 
-// The standard input's name as a word of the command line.
+// The standard input's name as a word of the command line, and standard
+// output's as the value of -o.
 inline constexpr std::string_view kStandardInputWord = "-";
+inline constexpr std::string_view kStandardOutputWord = "-";
 
 }  // namespace kolmaker::convert

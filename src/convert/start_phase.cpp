@@ -430,6 +430,19 @@ StartEnd read_words(ConversionState& state, const GnuCommandLine& line,
   return StartEnd::go_on;
 }
 
+// From here on the document goes to a new file that replaces the named one
+// once it is whole. The user reads the reports on standard error, where the
+// file is never in the way.
+void write_to_file(ConversionState& state, const std::string& path) {
+  Run& run = state.run;
+  run.report_names().output = path;
+  run.use_conventions(with_reports_on_error_stream(run.conventions()));
+  raise_if_failed(run.os().streams().write_output_to(path));
+  ConsoleFlags flags = run.console_flags();
+  flags.output_redirected = true;
+  run.set_console_flags(flags);
+}
+
 // The options, set once for the whole run.
 void use_run_options(ConversionState& state, RunOptions& options) {
   state.frame = options.no_rules ? &kNoFrame : &kRuledFrame;
@@ -499,6 +512,9 @@ StartEnd start_phase(ConversionState& state,
                                             : options.unix_filter_typed});
   }
   use_run_options(state, options);
+  if (options.output && *options.output != kStandardOutputWord) {
+    write_to_file(state, *options.output);
+  }
 
   // Without a name the table is typed at the console, or, where the
   // conventions take it so, is the redirected standard input.

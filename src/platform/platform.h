@@ -189,6 +189,13 @@ class StandardStreams {
     return Status::done();
   }
   virtual Status close_output() = 0;
+  // From now on standard output is a new file beside path, which takes the
+  // place of path only through keep_output_file; at any other end, a
+  // signal's too, path stays as it was (see output_file.h).
+  virtual Status write_output_to(const std::string& path) = 0;
+  // Once standard output is closed after a whole document.
+  virtual Status keep_output_file() = 0;
+  virtual void discard_output_file() = 0;
   // Standard error, for a run that keeps standard output for its document
   // alone; the console when it is the controlling terminal.
   virtual bool error_is_console() = 0;

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -120,6 +122,15 @@ void put_terminal_back() {
   }
 }
 
+// The new file of a document not yet whole, which an end removes: its path
+// is in place before the flag says so.
+char output_path[PATH_MAX + 64];
+std::atomic<bool> output_noted{false};
+
+void remove_output_file() {
+  if (output_noted.load()) unlink(output_path);
+}
+
 // At an end: nothing read ahead of what the program took counts as read.
 void put_input_offset_back() {
   const off_t taken = input_taken.load(std::memory_order_relaxed);
@@ -129,6 +140,7 @@ void put_input_offset_back() {
 void on_ending_signal(int signal_number) {
   put_terminal_back();
   put_input_offset_back();
+  remove_output_file();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -169,6 +181,7 @@ void on_continue(int) {
 void on_crash(int signal_number, siginfo_t* info, void*) {
   put_terminal_back();
   put_input_offset_back();
+  remove_output_file();
   // What was to happen before happens now: the faulting instruction runs
   // again and faults again, and a signal sent from outside is sent again.
   sigaction(signal_number, &crash_found[signal_number], nullptr);
@@ -316,6 +329,15 @@ void keep_device_settings(int fd, const struct termios* settings) {
     device_settings = *settings;
     changed_device_fd = fd;
   }
+}
+
+void note_output_file(const char* path) {
+  output_noted.store(false);
+  if (path == nullptr) return;
+  const std::size_t length = std::strlen(path);
+  if (length >= sizeof output_path) return;
+  std::memcpy(output_path, path, length + 1);
+  output_noted.store(true);
 }
 
 void note_display(int fd) {

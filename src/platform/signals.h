@@ -53,6 +53,11 @@ const struct termios& kept_settings();
 void keep_settings(int fd, const struct termios& found);
 void put_settings_back();
 
+// The new file a document is written to before it replaces the file it is
+// for (see output_file.h): a signal that ends the run, or a crash, removes
+// it. nullptr once it is in its place or gone. The program's thread only.
+void note_output_file(const char* path);
+
 // Another terminal device, read as an input file, whose settings a handler
 // puts back while it is open; nullptr once they are back.
 void keep_device_settings(int fd, const struct termios* settings);

@@ -207,8 +207,33 @@ Status SystemStreams::open_input(OpenedFile& file) {
   return open_standard_input(terminal_, terminal_, file);
 }
 
+Status SystemStreams::write_output_to(const std::string& path) {
+  int fd = -1;
+  if (const Status status = output_file_.open(path, fd); !status.ok()) {
+    return status;
+  }
+  if (dup2(fd, STDOUT_FILENO) < 0) {
+    const int error = errno;
+    close(fd);
+    output_file_.discard();
+    return Status::failed(Operation::create, DeviceKind::disk, error);
+  }
+  close(fd);
+  output_console_ = false;
+  to_output_file_ = true;
+  return Status::done();
+}
+
+Status SystemStreams::keep_output_file() { return output_file_.keep(); }
+
+void SystemStreams::discard_output_file() { output_file_.discard(); }
+
 Status SystemStreams::close_output() {
   const DeviceKind kind = device_kind(STDOUT_FILENO);
+  // A file that is to replace another is on the disk before it does.
+  if (to_output_file_ && fsync(STDOUT_FILENO) != 0 && errno != EINVAL) {
+    return Status::failed(Operation::write, kind, errno);
+  }
   if (close(STDOUT_FILENO) != 0 && errno != EINTR) {
     return Status::failed(Operation::close, kind, errno);
   }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 
@@ -83,6 +84,9 @@ class SystemStreams : public StandardStreams {
   Status open_input(OpenedFile& file) override;
 
   Status close_output() override;
+  Status write_output_to(const std::string& path) override;
+  Status keep_output_file() override;
+  void discard_output_file() override;
 
  private:
   static bool known(std::optional<bool>& answer, int fd);
@@ -98,6 +102,8 @@ class SystemStreams : public StandardStreams {
   std::optional<bool> output_console_;
   std::optional<bool> error_console_;
   StandardInput input_;
+  OutputFile output_file_;
+  bool to_output_file_ = false;
 };
 
 // The process itself: its signals, memory, environment and exit.

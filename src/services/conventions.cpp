@@ -82,6 +82,15 @@ class AnyLineEnds : public ConventionsOf {
   InputLineEnds input_line_ends() const override { return InputLineEnds::any; }
 };
 
+// Another's conventions, with the reports on standard error.
+class ReportsOnErrorStream : public ConventionsOf {
+ public:
+  using ConventionsOf::ConventionsOf;
+  ReportStream report_stream() const override {
+    return ReportStream::standard_error;
+  }
+};
+
 }  // namespace
 
 const Conventions& classic_conventions() {
@@ -99,6 +108,16 @@ const Conventions& with_any_line_ends(const Conventions& base) {
   // Only the classic conventions end lines at returns alone.
   static const AnyLineEnds classic_any(classic_conventions());
   return classic_any;
+}
+
+const Conventions& with_reports_on_error_stream(const Conventions& base) {
+  if (base.report_stream() == ReportStream::standard_error) return base;
+  // Only the classic conventions, with their own line ends or any, report
+  // on standard output.
+  static const ReportsOnErrorStream classic(classic_conventions());
+  static const ReportsOnErrorStream classic_any(
+      with_any_line_ends(classic_conventions()));
+  return base.input_line_ends() == InputLineEnds::any ? classic_any : classic;
 }
 
 }  // namespace kolmaker

@@ -115,4 +115,8 @@ const Conventions& unix_conventions();
 // line ends: comma-separated values come from systems of both kinds.
 const Conventions& with_any_line_ends(const Conventions& base);
 
+// The same conventions, but the reports go to standard error: standard
+// output is a file that only a whole document may replace. Chosen last.
+const Conventions& with_reports_on_error_stream(const Conventions& base);
+
 }  // namespace kolmaker

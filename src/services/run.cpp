@@ -105,6 +105,8 @@ void close_document(Run& run) { run.output().close(); }
 RunEnd end_normally(Run& run) {
   close_all_channels(run);
   run.output().close();
+  // The document is whole: it takes the place of the file it is for.
+  raise_if_failed(run.os().streams().keep_output_file());
   return {};
 }
 
@@ -156,6 +158,8 @@ int finish_run(Run& run, const RunEnd& end) {
   platform::Platform& os = run.os();
   const ConsoleFlags& flags = run.console_flags();
   close_all_channels(run);
+  // A document that did not end normally replaces nothing.
+  os.streams().discard_output_file();
   // The keys are the program's no more: every key ends the wait below.
   os.terminal().stop_watching();
   // The wait is for a user who reads the report at the terminal and types

@@ -123,7 +123,8 @@ struct RunEnd {
 };
 
 // The normal end: every channel closed, standard output handed over and
-// closed (a failure there is raised like any other), exit status 0.
+// closed, and the file it was written to put in its place (a failure there
+// is raised like any other), exit status 0.
 RunEnd end_normally(Run& run);
 
 // The exit status of a run given an option it does not know, as sysexits.h

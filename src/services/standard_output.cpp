@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "platform/platform.h"
 #include "services/conventions.h"
@@ -130,6 +132,26 @@ void StandardOutput::write_error_report(std::string_view bytes) {
   hand_over();
 }
 
+bool StandardOutput::write_locale_report(std::string_view text) {
+  empty_collection();
+  constexpr std::string_view kReportLineEnd = "\r\n";
+  std::string bytes;
+  try {
+    while (!text.empty()) {
+      const std::size_t end = std::min(text.find(kReportLineEnd), text.size());
+      bytes += run_.os().terminal().locale_text(text.substr(0, end));
+      if (end == text.size()) break;
+      bytes += '\n';
+      text.remove_prefix(end + kReportLineEnd.size());
+    }
+  } catch (const std::bad_alloc&) {
+    // With memory short, the report goes as the run's own bytes.
+    return false;
+  }
+  static_cast<void>(run_.os().streams().write_error(bytes));
+  return true;
+}
+
 void StandardOutput::write_report(std::string_view text) {
   // In the run's character set, made on the stack, as memory may be short.
   char converted[Report::kRoom];
@@ -137,6 +159,13 @@ void StandardOutput::write_report(std::string_view text) {
                          run_.characters().from_utf8_into(text, converted));
   switch (run_.conventions().report_stream()) {
     case ReportStream::standard_error:
+      // The old systems' own streams are Shift-JIS; standard error is none
+      // of them, and is written as the user's locale has text.
+      if (&run_.characters() != &utf8() &&
+          !run_.os().streams().error_is_console() &&
+          write_locale_report(text)) {
+        return;
+      }
       write_error_report(bytes);
       return;
     case ReportStream::standard_output:

@@ -64,6 +64,9 @@ class StandardOutput {
  private:
   bool shown_on_display();
   void write_error_report(std::string_view bytes);
+  // The report's UTF-8 text on standard error in the locale's codeset;
+  // false, with nothing written, where memory is too short for it.
+  bool write_locale_report(std::string_view text);
 
   // Makes room for this many collected bytes, keeping those there are.
   void make_room(std::size_t size);

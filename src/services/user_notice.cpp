@@ -95,11 +95,13 @@ void tell_user(Run& run, std::string_view text, WithoutTerminal without) {
     show_on_display(run, text, kProgramName, "");
     return;
   }
-  // A run that keeps standard error for its reports writes there in its
-  // own character set and line ends; any other writes as the user's locale
-  // has text, since nothing of the old systems ever read it there.
+  // A Unix filter writes there in its own character set and line ends; any
+  // other run writes as the user's locale has text, since nothing of the old
+  // systems ever read it there.
   const Conventions& rules = run.conventions();
-  const bool own_bytes = rules.report_stream() == ReportStream::standard_error;
+  const bool own_bytes =
+      rules.report_stream() == ReportStream::standard_error &&
+      &rules.characters() == &utf8();
   std::string bytes;
   for_each_line(text, [&](std::string_view line, bool first) {
     if (first) bytes.append(kProgramName);

@@ -149,6 +149,29 @@ class FakeStreams : public platform::StandardStreams {
   void hand_back_input() override;
   platform::Status write_output(std::string_view bytes) override;
   platform::Status close_output() override;
+  // The file standard output was made to replace, and what became of it:
+  // kept once the document was whole, or discarded.
+  std::string output_file;
+  bool output_file_kept = false;
+  int output_file_discards = 0;
+  int fail_output_file_with = 0;
+  platform::Status write_output_to(const std::string& path) override {
+    if (fail_output_file_with != 0) {
+      return platform::Status::failed(platform::Operation::create,
+                                      platform::DeviceKind::disk,
+                                      fail_output_file_with);
+    }
+    output_file = path;
+    output_console = false;
+    return platform::Status::done();
+  }
+  platform::Status keep_output_file() override {
+    if (!output_file.empty()) output_file_kept = true;
+    return platform::Status::done();
+  }
+  void discard_output_file() override {
+    if (!output_file_kept && !output_file.empty()) ++output_file_discards;
+  }
   bool error_is_console() override { return error_console; }
   platform::Status write_error(std::string_view bytes) override {
     error_output.append(bytes);
