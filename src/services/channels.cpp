@@ -59,10 +59,8 @@ void ScreenChannel::print(std::string_view text, bool line_end) {
   // Without a terminal no one sees the display: the text is not even made.
   if (!user_sees(run_, WithoutTerminal::unseen)) return;
   // Only the program's own texts are shown through this channel; they are
-  // kept in UTF-8 and shown in the user's language and the run's character
-  // set.
-  run_.display().print(
-      run_.characters().from_utf8(run_.language().localised(text)), line_end);
+  // kept in UTF-8 and shown in the user's language.
+  run_.display().print_message(run_.language().localised(text), line_end);
 }
 
 ConsoleChannel::ConsoleChannel(Run& run)

@@ -67,34 +67,79 @@ void DisplayState::print(std::string_view text, bool with_line_end) {
   show_cursor();
 }
 
+bool DisplayState::console_control(unsigned char byte) {
+  switch (byte) {
+    case kCarriageReturn:
+      finish_held_byte();
+      column_ = 1;
+      return true;
+    case kLineFeed:
+      finish_held_byte();
+      line_end();
+      return true;
+    case kBell:
+      finish_held_byte();
+      if (sink_ != nullptr) sink_->beep();
+      return true;
+    case kTab: {
+      finish_held_byte();
+      const int blanks =
+          kTabStop - (std::min(column_, kColumns) - 1) % kTabStop;
+      for (int i = 0; i < blanks; ++i) put_character(" ", 1, Spelling::run_set);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 void DisplayState::write_console(std::string_view bytes) {
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    switch (b) {
-      case kCarriageReturn:
-        finish_held_byte();
-        column_ = 1;
-        break;
-      case kLineFeed:
-        finish_held_byte();
-        line_end();
-        break;
-      case kBell:
-        finish_held_byte();
-        if (sink_ != nullptr) sink_->beep();
-        break;
-      case kTab: {
-        finish_held_byte();
-        const int blanks =
-            kTabStop - (std::min(column_, kColumns) - 1) % kTabStop;
-        for (int i = 0; i < blanks; ++i) put_character(" ", 1);
-        break;
-      }
-      default:
-        take_byte(b);
-    }
+    if (!console_control(b)) take_byte(b);
   }
   finish_held_byte();
+  show_cursor();
+}
+
+void DisplayState::put_message_character(std::string_view character,
+                                         bool console) {
+  if (console && character.size() == 1 &&
+      console_control(static_cast<unsigned char>(character[0]))) {
+    return;
+  }
+  char in_set[8];
+  const std::size_t length = set_.from_utf8_into(character, in_set);
+  const std::string_view shown(in_set, length);
+  if (shown != "?" || character == "?") {
+    for (const char c : shown) take_byte(static_cast<unsigned char>(c));
+    finish_held_byte();
+    return;
+  }
+  // The set lacks it: the character stays UTF-8, with the columns it takes
+  // there; a mark of its own stands alone, as the character before it is
+  // the set's.
+  put_character(character, std::max(utf8().columns(character), 1),
+                Spelling::utf8);
+}
+
+void DisplayState::print_message(std::string_view text, bool with_line_end) {
+  if (column_ == kWrapColumn) line_end();
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = utf8().length_at(text, i);
+    put_message_character(text.substr(i, n), false);
+    i += n;
+  }
+  if (with_line_end) line_end();
+  show_cursor();
+}
+
+void DisplayState::write_console_message(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = utf8().length_at(text, i);
+    put_message_character(text.substr(i, n), true);
+    i += n;
+  }
   show_cursor();
 }
 
@@ -110,7 +155,7 @@ void DisplayState::put_text_character(std::string_view character) {
   const int width = set_.columns(character);
   if (width == 0 && join_previous(character)) return;
   // A mark with nothing before it on its row stands on its own.
-  put_character(character, std::max(width, 1));
+  put_character(character, std::max(width, 1), Spelling::run_set);
 }
 
 bool DisplayState::join_previous(std::string_view mark) {
@@ -123,7 +168,8 @@ bool DisplayState::join_previous(std::string_view mark) {
   const int width =
       column < kColumns && at(row_, column + 1).second_half ? 2 : 1;
   if (sink_ != nullptr) {
-    sink_->put(row_, column, previous.character, width, previous.colour);
+    sink_->put(row_, column, previous.character, width, previous.colour,
+               previous.spelling);
   }
   return true;
 }
@@ -132,10 +178,12 @@ void DisplayState::clear_cell(int row, int column) {
   DisplayCell& c = at(row, column);
   c = DisplayCell{};
   c.colour = colour_;
-  if (sink_ != nullptr) sink_->put(row, column, " ", 1, colour_);
+  if (sink_ != nullptr)
+    sink_->put(row, column, " ", 1, colour_, Spelling::run_set);
 }
 
-void DisplayState::put_character(std::string_view character, int width) {
+void DisplayState::put_character(std::string_view character, int width,
+                                 Spelling spelling) {
   // A character that does not fit the row starts the next one; so a wide
   // character never straddles the edge.
   if (column_ + width - 1 > kColumns) line_end();
@@ -149,13 +197,16 @@ void DisplayState::put_character(std::string_view character, int width) {
   first.character = std::string(character);
   first.colour = colour_;
   first.second_half = false;
+  first.spelling = spelling;
   if (width == 2) {
     DisplayCell& second = at(row_, column_ + 1);
     second = DisplayCell{};
     second.colour = colour_;
     second.second_half = true;
   }
-  if (sink_ != nullptr) sink_->put(row_, column_, character, width, colour_);
+  if (sink_ != nullptr) {
+    sink_->put(row_, column_, character, width, colour_, spelling);
+  }
   column_ += width;
 }
 
@@ -184,8 +235,10 @@ void DisplayState::type(std::string_view character) {
   // The character's own columns: its marks take none.
   const std::size_t first = set_.length_at(character, 0);
   const int width = std::max(set_.columns(character.substr(0, first)), 1);
-  if (width == 2 && column_ == kColumns) put_character(" ", 1);
-  put_character(character, width);
+  if (width == 2 && column_ == kColumns) {
+    put_character(" ", 1, Spelling::run_set);
+  }
+  put_character(character, width, Spelling::run_set);
 }
 
 void DisplayState::draw_on_bottom_row(int column, std::string_view text,
@@ -196,7 +249,9 @@ void DisplayState::draw_on_bottom_row(int column, std::string_view text,
     cell = DisplayCell{};
     cell.character = std::string(1, c);
     cell.colour = colour;
-    if (sink_ != nullptr) sink_->put(rows_, column, cell.character, 1, colour);
+    if (sink_ != nullptr) {
+      sink_->put(rows_, column, cell.character, 1, colour, Spelling::run_set);
+    }
     ++column;
   }
   bottom_row_used_ = true;
@@ -205,7 +260,9 @@ void DisplayState::draw_on_bottom_row(int column, std::string_view text,
 void DisplayState::clear_bottom_row() {
   for (int column = 1; column <= kColumns; ++column) {
     at(rows_, column) = DisplayCell{};
-    if (sink_ != nullptr) sink_->put(rows_, column, " ", 1, kStartColour);
+    if (sink_ != nullptr) {
+      sink_->put(rows_, column, " ", 1, kStartColour, Spelling::run_set);
+    }
   }
   bottom_row_used_ = false;
 }

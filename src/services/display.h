@@ -14,13 +14,18 @@
 
 namespace kolmaker {
 
+// What a character's bytes are in: the run's character set, or UTF-8 for a
+// character of a message that the set lacks (a German "ü" where the run's
+// text is Shift-JIS), which the terminal may still show.
+enum class Spelling { run_set, utf8 };
+
 // Receives every change of the display model, to show it on a real terminal.
 class DisplaySink {
  public:
   virtual ~DisplaySink() = default;
   // A character written at row, column (both from 1), taking width columns.
   virtual void put(int row, int column, std::string_view character, int width,
-                   int colour) = 0;
+                   int colour, Spelling spelling) = 0;
   // The window, rows 1 to window_rows, scrolled up by one row.
   virtual void scroll_window(int window_rows) = 0;
   virtual void beep() = 0;
@@ -38,6 +43,7 @@ struct DisplayCell {
   std::string character;
   int colour = 7;
   bool second_half = false;
+  Spelling spelling = Spelling::run_set;
 };
 
 class DisplayState {
@@ -54,10 +60,16 @@ class DisplayState {
 
   // A print on the display channel, with a line end after it when asked.
   void print(std::string_view text, bool line_end);
+  // The same for a message of the program's own, in UTF-8: each character
+  // the run's set has is shown as the set has it, any other as itself.
+  void print_message(std::string_view text, bool line_end);
   // Bytes of standard output shown on the display, as a console shows them:
   // carriage return, line feed, bell and tab act; other control bytes are
   // characters like any other.
   void write_console(std::string_view bytes);
+  // The same for a report of the program's own, in UTF-8, as print_message
+  // shows its characters.
+  void write_console_message(std::string_view text);
   // The caller has checked that the colour lies in 0 to 31.
   void set_colour(int colour) { colour_ = colour; }
 
@@ -97,7 +109,12 @@ class DisplayState {
   // A character of the set, placed by its columns: a combining mark joins
   // the character before it.
   void put_text_character(std::string_view character);
-  void put_character(std::string_view character, int width);
+  void put_character(std::string_view character, int width, Spelling spelling);
+  // One character of a message in UTF-8, control bytes as write_console
+  // takes them when console is set.
+  void put_message_character(std::string_view character, bool console);
+  // The control bytes a console acts on; false for any other byte.
+  bool console_control(unsigned char byte);
   // Joins the mark to the character before the cursor on its row; false
   // when there is none.
   bool join_previous(std::string_view mark);

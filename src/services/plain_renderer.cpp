@@ -68,8 +68,9 @@ void PlainRenderer::go_to_row(int row) {
 }
 
 void PlainRenderer::put(int row, int column, std::string_view character,
-                        int width, int) {
-  const platform::Glyph glyph = shown_glyph(terminal_, character, width);
+                        int width, int, Spelling spelling) {
+  const platform::Glyph glyph =
+      shown_glyph(terminal_, character, width, spelling);
   Cell& first = cell(row, column);
   // The terminal's cursor must end where the display's does: a glyph of a
   // width the terminal does not tell cannot be shown, and a narrower one is

@@ -21,7 +21,7 @@ class PlainRenderer : public Renderer {
   // Shown at once on the row the terminal's line shows; on any other row
   // kept until the cursor comes to it.
   void put(int row, int column, std::string_view character, int width,
-           int colour) override;
+           int colour, Spelling spelling) override;
   void scroll_window(int window_rows) override;
   void beep() override;
   // Also hands what was drawn to the terminal, in one write.

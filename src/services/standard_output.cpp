@@ -103,7 +103,6 @@ void StandardOutput::write_error_report(std::string_view bytes) {
   // is dropped.
   empty_collection();
   const Conventions& rules = run_.conventions();
-  const bool on_display = run_.os().streams().error_is_console();
   // Made in pieces on the stack, as memory may be short.
   char piece[256];
   std::size_t used = 0;
@@ -111,11 +110,7 @@ void StandardOutput::write_error_report(std::string_view bytes) {
     const std::string_view converted(piece, used);
     used = 0;
     if (converted.empty()) return;
-    if (on_display) {
-      run_.display().write_console(converted);
-    } else {
-      static_cast<void>(run_.os().streams().write_error(converted));
-    }
+    static_cast<void>(run_.os().streams().write_error(converted));
   };
   constexpr std::string_view kReportLineEnd = "\r\n";
   for (std::size_t i = 0; i < bytes.size();) {
@@ -159,20 +154,21 @@ void StandardOutput::write_report(std::string_view text) {
                          run_.characters().from_utf8_into(text, converted));
   switch (run_.conventions().report_stream()) {
     case ReportStream::standard_error:
-      // The old systems' own streams are Shift-JIS; standard error is none
-      // of them, and is written as the user's locale has text.
-      if (&run_.characters() != &utf8() &&
-          !run_.os().streams().error_is_console() &&
-          write_locale_report(text)) {
+      if (run_.os().streams().error_is_console()) {
+        empty_collection();
+        run_.display().write_console_message(text);
         return;
       }
+      // The old systems' own streams are Shift-JIS; standard error is none
+      // of them, and is written as the user's locale has text.
+      if (&run_.characters() != &utf8() && write_locale_report(text)) return;
       write_error_report(bytes);
       return;
     case ReportStream::standard_output:
       break;
   }
   if (shown_on_display()) {
-    run_.display().write_console(bytes);
+    run_.display().write_console_message(text);
     return;
   }
   if (closed_) return;

@@ -18,9 +18,14 @@ bool is_plain_ascii(std::string_view character) {
 }  // namespace
 
 platform::Glyph shown_glyph(platform::Terminal& terminal,
-                            std::string_view character, int width) {
+                            std::string_view character, int width,
+                            Spelling spelling) {
   platform::Glyph glyph;
-  if (is_plain_ascii(character)) {
+  if (spelling == Spelling::utf8) {
+    // The terminal's codeset has it or shows "?": the display counted the
+    // columns.
+    glyph = {terminal.locale_text(character), width};
+  } else if (is_plain_ascii(character)) {
     glyph = {std::string(character), 1};
   } else if (character.size() == 1 &&
              (static_cast<unsigned char>(character[0]) < 0x20 ||
@@ -65,8 +70,9 @@ void TerminalRenderer::use_colour(int colour) {
 }
 
 void TerminalRenderer::put(int row, int column, std::string_view character,
-                           int width, int colour) {
-  const platform::Glyph glyph = shown_glyph(terminal_, character, width);
+                           int width, int colour, Spelling spelling) {
+  const platform::Glyph glyph =
+      shown_glyph(terminal_, character, width, spelling);
   move_to(row, column);
   use_colour(colour);
   if (glyph.width != width) {

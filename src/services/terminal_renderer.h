@@ -25,7 +25,8 @@ class Renderer : public DisplaySink {
 // than the display's cells, or of a width the terminal does not tell, comes
 // as it is.
 platform::Glyph shown_glyph(platform::Terminal& terminal,
-                            std::string_view character, int width);
+                            std::string_view character, int width,
+                            Spelling spelling);
 
 class TerminalRenderer : public Renderer {
  public:
@@ -33,7 +34,7 @@ class TerminalRenderer : public Renderer {
       : terminal_(terminal) {}
 
   void put(int row, int column, std::string_view character, int width,
-           int colour) override;
+           int colour, Spelling spelling) override;
   void scroll_window(int window_rows) override;
   void beep() override;
   // Also hands what was drawn to the terminal, in one write.

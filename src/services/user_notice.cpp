@@ -30,9 +30,8 @@ void show_on_display(Run& run, std::string_view text,
   DisplayState& shown = run.display();
   shown.set_colour(kNoticeColour);
   for_each_line(text, [&](std::string_view line, bool first) {
-    shown.print(std::string(first ? first_prefix : prefix)
-                    .append(run.characters().from_utf8(line)),
-                true);
+    shown.print_message(std::string(first ? first_prefix : prefix).append(line),
+                        true);
   });
   shown.set_colour(kNormalColour);
 }

@@ -983,6 +983,15 @@ enum class Bad { separator, alignment };
 // What the program says of a bad value, in UTF-8, as it writes it on
 // standard error: its name first, a line feed after it.
 std::string bad_value(Language language, Bad bad, const std::string& typed) {
+  if (language == Language::german) {
+    return bad == Bad::separator
+               ? "kolmaker: Das Trennzeichen von /csv ist eines von , ; | "
+                 "tab: " +
+                     typed + "\n"
+               : "kolmaker: Der Wert von /align sind die Buchstaben l, c und r "
+                 "oder auto: " +
+                     typed + "\n";
+  }
   if (bad == Bad::separator) {
     return language == Language::english
                ? "kolmaker: The separator of /csv is one of , ; | tab: " +
@@ -1001,7 +1010,7 @@ std::string bad_value(Language language, Bad bad, const std::string& typed) {
 TEST(TableOptionsTest, ABadValueIsToldOnStandardErrorWithTheUsageStatus) {
   const std::vector<LocaleRow> checked =
       locale_rows({"C", "en_US.UTF-8", "LANGUAGE=en before a Japanese locale",
-                   "C.UTF-8", "ja_JP.SJIS"});
+                   "de_DE.UTF-8", "C.UTF-8", "ja_JP.SJIS"});
   struct WordRow {
     std::vector<std::string> arguments;
     Bad bad;

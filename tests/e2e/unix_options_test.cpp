@@ -56,6 +56,10 @@ std::string unknown_option(Language language, const std::string& word) {
     return "kolmaker: There is no option " + word +
            " (kolmaker --help lists them)\n";
   }
+  if (language == Language::german) {
+    return "kolmaker: Die Option " + word +
+           " gibt es nicht (kolmaker --help zeigt alle)\n";
+  }
   return "kolmaker: " + word +
          " というオプションはありません (kolmaker --help で一覧を出します)\n";
 }
@@ -123,8 +127,8 @@ TEST(UnixOptionsTest, HelpAndVersionEndWellAndReadNothing) {
 
 TEST(UnixOptionsTest, AnUnknownOptionIsToldOnStandardErrorWithTheUsageStatus) {
   const std::vector<LocaleRow> checked = locale_rows(
-      {"C", "POSIX", "en_US.UTF-8", "C.UTF-8", "ja_JP.UTF-8", "ja_JP.SJIS",
-       "ja_JP.eucJP", "LANGUAGE not looked at under the C locale",
+      {"C", "POSIX", "en_US.UTF-8", "de_DE.UTF-8", "C.UTF-8", "ja_JP.UTF-8",
+       "ja_JP.SJIS", "ja_JP.eucJP", "LANGUAGE not looked at under the C locale",
        "LANGUAGE not looked at under POSIX messages"});
   struct WordRow {
     const char* name;

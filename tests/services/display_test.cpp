@@ -16,7 +16,8 @@ class RecordingSink : public DisplaySink {
       : text_(static_cast<std::size_t>(rows), std::string(80, '.')) {}
 
   void put(int row, int column, std::string_view character, int width,
-           int colour) override {
+           int colour, Spelling spelling) override {
+    if (spelling == Spelling::utf8) utf8_characters.emplace_back(character);
     std::string shown =
         character.size() == 1 ? std::string(character) : std::string("WW");
     text_[static_cast<std::size_t>(row - 1)].replace(
@@ -55,6 +56,8 @@ class RecordingSink : public DisplaySink {
   int cursor_row = 0;
   int cursor_column = 0;
   int last_colour = -1;
+  // The characters put in UTF-8, as the run's set lacks them.
+  std::vector<std::string> utf8_characters;
 
  private:
   std::vector<std::string> text_;
@@ -260,6 +263,53 @@ TEST_F(DisplayTest, StandardOutputShownAsAConsoleShowsIt) {
   d.write_console("\x1b");
   EXPECT_EQ(d.cell(5, 1).character, "\x1b");
   expect_screen_matches_model(d);
+}
+
+// A message is given in UTF-8: a character the run's Shift-JIS has is kept
+// as Shift-JIS, any other stays UTF-8 in a cell of its own, marked so for
+// the terminal, with the columns it takes.
+TEST_F(DisplayTest, AMessageKeepsTheCharactersShiftJisLacks) {
+  struct Case {
+    const char* name;
+    std::string message;
+    // The cells from the first column on; "W" for the second half of a
+    // wide one.
+    std::vector<std::string> cells;
+    std::vector<std::string> in_utf8;
+  };
+  const std::vector<Case> cases = {
+      {"German", "f\xC3\xBCr", {"f", "\xC3\xBC", "r"}, {"\xC3\xBC"}},
+      {"Japanese", "\xE8\xA1\xA8?", {"\x95\x5C", "W", "?"}, {}},
+      {"both, and a wide letter Shift-JIS lacks",
+       "\xC3\x9F\xEA\xB0\x80\xEF\xBD\xB1",
+       {"\xC3\x9F", "\xEA\xB0\x80", "W", "\xB1"},
+       {"\xC3\x9F", "\xEA\xB0\x80"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSink sink(25);
+    DisplayState d(25, 1, 1, &sink, shift_jis());
+    d.print_message(c.message, true);
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      const DisplayCell& cell = d.cell(1, static_cast<int>(i) + 1);
+      if (c.cells[i] == "W") {
+        EXPECT_TRUE(cell.second_half);
+        continue;
+      }
+      EXPECT_EQ(cell.character, c.cells[i]);
+    }
+    EXPECT_EQ(sink.utf8_characters, c.in_utf8);
+    EXPECT_EQ(d.cursor_row(), 2);
+  }
+  // A report takes its line ends and bell as the console does.
+  DisplayState d(25, 1, 1, &screen, shift_jis());
+  d.write_console_message("\r\nDatei f\xC3\xBCr\r\n\a");
+  EXPECT_EQ(d.cell(2, 8).character, "\xC3\xBC");
+  EXPECT_EQ(d.cell(2, 8).spelling, Spelling::utf8);
+  EXPECT_EQ(d.cell(2, 7).spelling, Spelling::run_set);
+  EXPECT_EQ(d.cursor_row(), 3);
+  EXPECT_EQ(screen.beeps, 1);
 }
 
 }  // namespace

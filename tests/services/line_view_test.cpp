@@ -12,7 +12,7 @@ namespace {
 class PutRecorder : public DisplaySink {
  public:
   std::string put_text;
-  void put(int, int, std::string_view character, int, int) override {
+  void put(int, int, std::string_view character, int, int, Spelling) override {
     put_text += character;
   }
   void scroll_window(int) override {}

@@ -69,6 +69,35 @@ inline const std::vector<std::string> kEnglishHelpScreen = {
     "                --version : to show the version",
 };
 
+// The same in German, whose letters Shift-JIS lacks: the display shows them
+// whatever the run's own text is.
+inline const std::vector<std::string> kGermanHelpScreen = {
+    "",
+    kBanner,
+    " Macht eine tabular-Umgebung aus einer Textdatei (C++-Ausgabe)",
+    "  Aufruf:  A> kolmaker [?] [/help] [/noline] Eingabedatei",
+    "           A> kolmaker [/noline] Eingabedatei > Ausgabedatei",
+    "           A> kolmaker [/noline] < Eingabedatei > Ausgabedatei",
+    "           A> kolmaker [/noline] > Ausgabedatei",
+    "                  Das letzte, um die Daten an der Konsole zu tippen",
+    "                  Bei den letzten beiden wird das Getippte mit "
+    "ausgegeben?",
+    "                                  Bitte danach bearbeiten (^^;)",
+    "   [OPTIONS]:",
+    "                /noline : für eine Tabelle ohne Linien",
+    "                ? oder /help : um diesen Bildschirm zu zeigen",
+    "                /utf8 : um UTF-8 mit Unix-Zeilenenden zu lesen und "
+    "schreiben",
+    "                /csv : um CSV zu lesen (auch '/csv:;' '/csv:|' /csv:tab)",
+    "                /escape : um Sonderzeichen in Zellen wie getippt "
+    "auszugeben",
+    "                /align:lcr : Spalten links, mittig, rechts (auto: Zahlen "
+    "rechts)",
+    "                /booktabs : für die Linien des Pakets booktabs",
+    "                -h oder --help : um die Optionen auszugeben",
+    "                --version : um die Version zu zeigen",
+};
+
 inline const std::vector<std::string> kEnglishConsoleNotice = {
     "",
     kBanner,

@@ -15,6 +15,11 @@ const std::vector<LocaleRow>& locale_rows() {
       // It names no language: Japanese, which its codeset can show.
       {"C.UTF-8", {"LANG=C.UTF-8"}, "UTF-8", Language::japanese},
       {"en_US.UTF-8", {"LANG=en_US.UTF-8"}, "UTF-8", Language::english},
+      {"de_DE.UTF-8", {"LANG=de_DE.UTF-8"}, "UTF-8", Language::german},
+      {"LANGUAGE=de before an English locale",
+       {"LANGUAGE=de", "LANG=en_US.UTF-8"},
+       "UTF-8",
+       Language::german},
       {"fr_FR.UTF-8, a language without a catalog",
        {"LANG=fr_FR.UTF-8"},
        "UTF-8",

@@ -10,7 +10,7 @@
 
 namespace kolmaker::testing {
 
-enum class Language { japanese, english };
+enum class Language { japanese, english, german };
 
 struct LocaleRow {
   const char* name;

@@ -25,6 +25,7 @@ using testing::framed;
 using testing::in_codeset;
 using testing::kAscii;
 using testing::kEnglishHelpScreen;
+using testing::kGermanHelpScreen;
 using testing::kHelpScreen;
 using testing::Language;
 using testing::locale_rows;
@@ -37,6 +38,9 @@ constexpr char kJapaneseNotFound[] = "ファイルが見つかりません(ERR=5
 constexpr char kEnglishNotFound[] = "File not found (ERR=53)";
 constexpr char kJapanesePrompt[] = "何かキーを押してください";
 constexpr char kEnglishPrompt[] = "Press any key";
+// Shift-JIS has no "ü": the display shows it all the same.
+constexpr char kGermanNotFound[] = "Datei nicht gefunden (ERR=53)";
+constexpr char kGermanPrompt[] = "Bitte eine Taste drücken";
 const std::regex kReportLine(
     "line=\\[No line number\\]  module=kolmaker at address "
     "[0-9A-F]{4}:[0-9A-F]{4}");
@@ -106,7 +110,9 @@ TEST_F(TerminalLanguageTest, TheHelpScreenInTheUsersLanguage) {
     EXPECT_EQ(tmux.file("status"), "0\n");
     const bool japanese = row.language == Language::japanese;
     const std::vector<std::string>& expected =
-        japanese ? kHelpScreen : kEnglishHelpScreen;
+        japanese                           ? kHelpScreen
+        : row.language == Language::german ? kGermanHelpScreen
+                                           : kEnglishHelpScreen;
     const std::vector<std::string>& other =
         japanese ? kEnglishHelpScreen : kHelpScreen;
     const std::string screen = tmux.capture();
@@ -144,8 +150,13 @@ TEST_F(TerminalLanguageTest,
                             framed(kolmaker(row.settings, "none.txt")),
                         "bytes");
     const bool japanese = row.language == Language::japanese;
-    const std::string message = japanese ? kJapaneseNotFound : kEnglishNotFound;
-    const std::string prompt = japanese ? kJapanesePrompt : kEnglishPrompt;
+    const bool german = row.language == Language::german;
+    const std::string message = japanese ? kJapaneseNotFound
+                                : german ? kGermanNotFound
+                                         : kEnglishNotFound;
+    const std::string prompt = japanese ? kJapanesePrompt
+                               : german ? kGermanPrompt
+                                        : kEnglishPrompt;
     const bool readable = window_reads(charmap);
     ASSERT_TRUE(tmux.wait_until([&] {
       return readable ? tmux.capture().find(prompt) != std::string::npos
