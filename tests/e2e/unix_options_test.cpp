@@ -1,8 +1,8 @@
-// The options of Unix habit in runs without a terminal: the help goes to a
-// display nobody sees, the version to standard output, and any other word
-// that starts with "-" is an unknown option, told on standard error in the
-// user's language with the usage status; a name with its folder in front
-// is a file.
+// The options of Unix habit in runs without a terminal: the help and the
+// version go to standard output, an option the program does not know is
+// told on standard error in the user's language with the usage status, a
+// name with its folder in front is a file, and what a user of Unix tools
+// types gets what such a user expects, in each language.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -123,6 +123,119 @@ TEST(UnixOptionsTest, HelpAndVersionEndWellAndReadNothing) {
       << german.output;
   EXPECT_NE(german.output.find("Rückgabewert: 0 bei Erfolg"),
             std::string::npos);
+}
+
+// What a user of Unix tools types, from a shell or from make, and what the
+// user gets, in Japanese, English and German.
+TEST(UnixOptionsTest, WhatAUnixUserTypesGetsWhatTheyExpect) {
+  struct Texts {
+    std::string ja, en, de;
+    const std::string& in(Language language) const {
+      return language == Language::japanese ? ja
+             : language == Language::german ? de
+                                            : en;
+    }
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    // Standard input; the files are those of the folder below.
+    std::string input;
+    int status;
+    std::string output;
+    Texts errors;
+  };
+  const std::string columns = "\\begin{tabular}{|c|c|} \\hline % \\hline";
+  const std::string rows =
+      " M\xC3\xBCller & 3 \\\\ \\hline % \\cline{1-2}\n"
+      " Stra\xC3\x9F"
+      "e & ??? \\\\ \\hline % \\cline{1-2}\n";
+  const std::string filled = utf8_document(columns, rows);
+  const Texts filled_notice{
+      "kolmaker: セルが足りないので，??? で埋めました: 2 行目\n",
+      "kolmaker: Filled up with ??? cells: line 2\n",
+      "kolmaker: Mit ?\?\?-Zellen aufgefüllt: Zeile 2\n"};
+  const std::vector<Case> cases = {
+      {"options after the name",
+       {"/utf8", "results.csv", "/csv"},
+       "",
+       0,
+       filled,
+       filled_notice},
+      {"GNU options after the name",
+       {"results.csv", "--csv"},
+       "",
+       0,
+       filled,
+       filled_notice},
+      {"a file that is not there",
+       {"/utf8", "Müller.csv"},
+       "",
+       53,
+       "",
+       {"kolmaker: Müller.csv: ファイルが見つかりません(ERR=53)\n",
+        "kolmaker: Müller.csv: File not found (ERR=53)\n",
+        "kolmaker: Müller.csv: Datei nicht gefunden (ERR=53)\n"}},
+      {"- is standard input",
+       {"--csv", "-"},
+       "M\xC3\xBCller,3\r\nStra\xC3\x9F"
+       "e\r\n",
+       0,
+       filled,
+       filled_notice},
+      {"a piped table read to its end by the GNU interface",
+       {"--csv"},
+       "M\xC3\xBCller,3\r\nStra\xC3\x9F"
+       "e\r\n",
+       0,
+       filled,
+       filled_notice},
+      {"a changed table under --strict",
+       {"--strict", "--csv", "results.csv"},
+       "",
+       65,
+       filled,
+       filled_notice},
+      {"two names",
+       {"--csv", "results.csv", "other.csv"},
+       "",
+       kUsageStatus,
+       "",
+       {"kolmaker: 入力ファイルは一つだけです: results.csv と other.csv\n",
+        "kolmaker: Only one input file may be named: results.csv and "
+        "other.csv\n",
+        "kolmaker: Nur eine Eingabedatei darf genannt werden: results.csv und "
+        "other.csv\n"}},
+  };
+  TempFolder folder;
+  folder.write("results.csv",
+               "M\xC3\xBCller,3\r\nStra\xC3\x9F"
+               "e\r\n");
+  folder.write("other.csv", "a\n");
+  const std::vector<LocaleRow> checked =
+      locale_rows({"ja_JP.UTF-8", "en_US.UTF-8", "de_DE.UTF-8"});
+  PrivateLocales locales(locales_to_make(checked));
+  std::string missing;
+  for (const LocaleRow& locale : checked) {
+    SCOPED_TRACE(locale.name);
+    if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
+                               missing)) {
+      continue;
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const RunResult result =
+          run_in(folder.path(), c.arguments,
+                 locales.environment(locale.settings), c.input);
+      EXPECT_EQ(result.status, c.status);
+      EXPECT_EQ(result.signal, 0);
+      EXPECT_EQ(result.output, c.output);
+      EXPECT_EQ(result.errors, c.errors.in(locale.language));
+    }
+  }
+  if (!missing.empty()) {
+    GTEST_SKIP() << "these locales cannot be made here:" << missing;
+  }
 }
 
 TEST(UnixOptionsTest, AnUnknownOptionIsToldOnStandardErrorWithTheUsageStatus) {

@@ -1,5 +1,6 @@
 // A failure at the console, both ways: the report on the screen, then the
-// key wait, and the terminal as it was found.
+// key wait, and the terminal as it was found; a Unix filter's report is one
+// line that names the file, with no wait.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,6 +39,32 @@ TEST(FailureEndTest, TheReportThenAKeyWaitAndTheTerminalAsFound) {
   })) << tmux.capture();
   EXPECT_EQ(tmux.file("status"), "14\n");
   EXPECT_EQ(tmux.file("before"), tmux.file("after"));
+}
+
+TEST(FailureEndTest, AFiltersReportIsOneLineAndWaitsForNoKey) {
+  if (!Tmux::installed()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* arguments : {"/utf8 none.csv", "--csv none.csv"}) {
+    SCOPED_TRACE(arguments);
+    Tmux tmux;
+    tmux.start("stty -g > before\n" + testing::quoted_kolmaker_binary() + " " +
+               arguments +
+               "\necho $? > status\nstty -g > after.tmp && mv after.tmp "
+               "after\n");
+    // The run ends of itself: no key is typed.
+    ASSERT_TRUE(tmux.wait_until([&] { return tmux.has_file("after"); }))
+        << tmux.capture();
+    EXPECT_EQ(tmux.file("status"), "53\n");
+    EXPECT_EQ(tmux.file("before"), tmux.file("after"));
+    const std::string screen = tmux.capture();
+    EXPECT_NE(
+        screen.find("kolmaker: none.csv: ファイルが見つかりません(ERR=53)\n"),
+        std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("何かキーを押してください"), std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("line=[No line number]"), std::string::npos)
+        << screen;
+  }
 }
 
 }  // namespace
