@@ -42,7 +42,7 @@ constexpr std::array<platform::KnownOption, 12> kOptions{{
 }};
 
 constexpr std::string_view kUnknownOption = translatable(
-    "{option} というオプションはありません (kolmaker --help で一覧を出します)");
+    "{option} というオプションはありません (一覧は kolmaker --help)");
 constexpr std::string_view kAmbiguousOption =
     translatable("{option} はどのオプションの略か決まりません");
 constexpr std::string_view kValueMissing =

@@ -414,13 +414,16 @@ TEST(StartPhaseGnuOptionsTest, WhatEachCommandLineEndsOrChooses) {
   };
   const auto unknown = [](const std::string& option) {
     return "kolmaker: " + option +
-           " というオプションはありません (kolmaker --help で一覧を出します)\n";
+           " というオプションはありません (一覧は kolmaker --help)\n";
   };
   const std::vector<Case> cases = {
       {"--version", {"--version"}, 0},
       {"-x", {"-x"}, 64, unknown("-x")},
       {"-x in a bundle, the help before it", {"-hx"}, 64, unknown("-x")},
-      {"-o with its value in the bundle", {"-ot.tex", "t.txt"}, -1, "",
+      {"-o with its value in the bundle",
+       {"-ot.tex", "t.txt"},
+       -1,
+       "",
        "T.TXT"},
       {"-x after an option and before a name",
        {"/noline", "-x", "t.txt"},

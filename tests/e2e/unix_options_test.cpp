@@ -61,7 +61,7 @@ std::string unknown_option(Language language, const std::string& word) {
            " gibt es nicht (kolmaker --help zeigt alle)\n";
   }
   return "kolmaker: " + word +
-         " というオプションはありません (kolmaker --help で一覧を出します)\n";
+         " というオプションはありません (一覧は kolmaker --help)\n";
 }
 
 // The help goes to standard output, for a pager or grep; the version too.

@@ -257,8 +257,7 @@ TEST_F(TerminalLanguageTest, TheOptionsOfUnixHabitAtTheTerminal) {
       {"an unknown option in Japanese",
        {"LANG=ja_JP.UTF-8"},
        "-q",
-       {"    -q というオプションはありません (kolmaker --help "
-        "で一覧を出します)"},
+       {"    -q というオプションはありません (一覧は kolmaker --help)"},
        "64\n"},
       {"an unknown option in German",
        {"LANG=de_DE.UTF-8"},
