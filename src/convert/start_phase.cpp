@@ -118,13 +118,14 @@ void show_help(const ConversionState& state) {
 }
 
 // The help of --help, written to standard output as GNU tools write theirs.
+// Each line a literal of its own, as it is shown.
+// clang-format off
 constexpr std::string_view kOptionsHelp = translatable(
     "使い方: kolmaker [オプション]... [ファイル]\n"
     "テキストで打った表を LaTeX の tabular にします．ファイルがないか -\n"
     "なら，表を標準入力から読むか，端末で打ちます．\n"
     "\n"
-    "  -o, --output=ファイル   文書をファイルに書く "
-    "(全部書けたときだけ置き換える)\n"
+    "  -o, --output=ファイル   文書をファイルに書く (全部書けたときだけ置き換える)\n"
     "      --csv[=区切り]      CSV を読む (区切りは , ; | tab，なければ ,)\n"
     "  -d, --delimiter=区切り  区切りを決めて CSV を読む\n"
     "      --escape            セルの特殊文字を入力どおりに出す\n"
@@ -134,21 +135,18 @@ constexpr std::string_view kOptionsHelp = translatable(
     "      --strict            規則が表を変えたら状態 65 で終わる\n"
     "      --utf8              UTF-8 と Unix の改行で読み書きする\n"
     "                          (GNU オプションを使えばいつもそうなる)\n"
-    "      --classic           Shift-JIS と CR LF "
-    "で読み書きし，報告は標準出力に\n"
+    "      --classic           Shift-JIS と CR LF で読み書きし，報告は標準出力に\n"
     "  -h, --help              この説明を出す\n"
     "      --version           版番号を出す\n"
     "\n"
     "スラッシュのオプション (大文字でも小文字でも): /utf8 /csv[:区切り]\n"
-    "/escape /align:lcr /booktabs /noline /strict，画面に説明を出す ? と "
-    "/help\n"
+    "/escape /align:lcr /booktabs /noline /strict，画面に説明を出す ? と /help\n"
     "\n"
-    "終了状態: 0 は成功，64 は使い方の誤り，65 は --strict "
-    "で表が変わったとき，\n"
+    "終了状態: 0 は成功，64 は使い方の誤り，65 は --strict で表が変わったとき，\n"
     "ほかは失敗の番号 (ERR=)．\n"
     "\n"
-    "例: kolmaker --csv --escape --align=auto --booktabs -o table.tex "
-    "data.csv\n");
+    "例: kolmaker --csv --escape --align=auto --booktabs -o table.tex data.csv\n");
+// clang-format on
 
 // The help of --help on standard output, in the user's language and the
 // codeset of the user's locale, with the line ends of Unix.

@@ -6,9 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <csignal>
-#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -122,13 +120,13 @@ void put_terminal_back() {
   }
 }
 
-// The new file of a document not yet whole, which an end removes: its path
-// is in place before the flag says so.
-char output_path[PATH_MAX + 64];
-std::atomic<bool> output_noted{false};
+// The new file of a document not yet whole, which an end removes; the
+// path is its keeper's, which forgets it before it goes.
+std::atomic<const char*> output_path{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
 
 void remove_output_file() {
-  if (output_noted.load()) unlink(output_path);
+  if (const char* path = output_path.load()) unlink(path);
 }
 
 // At an end: nothing read ahead of what the program took counts as read.
@@ -331,14 +329,7 @@ void keep_device_settings(int fd, const struct termios* settings) {
   }
 }
 
-void note_output_file(const char* path) {
-  output_noted.store(false);
-  if (path == nullptr) return;
-  const std::size_t length = std::strlen(path);
-  if (length >= sizeof output_path) return;
-  std::memcpy(output_path, path, length + 1);
-  output_noted.store(true);
-}
+void note_output_file(const char* path) { output_path.store(path); }
 
 void note_display(int fd) {
   if (fd >= 0) arm_restoring_handlers();

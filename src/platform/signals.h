@@ -55,7 +55,8 @@ void put_settings_back();
 
 // The new file a document is written to before it replaces the file it is
 // for (see output_file.h): a signal that ends the run, or a crash, removes
-// it. nullptr once it is in its place or gone. The program's thread only.
+// it. The path is kept by the caller, unchanged, until nullptr is noted:
+// once the file is in its place or gone.
 void note_output_file(const char* path);
 
 // Another terminal device, read as an input file, whose settings a handler

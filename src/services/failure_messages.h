@@ -18,8 +18,10 @@ std::string_view failure_message(Failure failure);
 // short, so it takes none. Longer than any report; what would not fit is cut.
 class Report {
  public:
-  // Room for a message with a file's longest name.
+  // Room for a message with a file's longest name; and for a message alone,
+  // translated, the longest with room to spare.
   static constexpr std::size_t kRoom = 4608;
+  static constexpr std::size_t kMessageRoom = 512;
   void append(std::string_view bytes);
   std::string_view text() const { return {bytes_.data(), size_}; }
 

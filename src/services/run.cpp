@@ -72,7 +72,7 @@ Report report_in_a_line(Run& run, std::string_view message,
 void wait_for_key(Run& run) {
   StandardOutput& out = run.output();
   platform::Platform& os = run.os();
-  char translated[Report::kRoom];
+  char translated[Report::kMessageRoom];
   out.write_report(kLineEnd);
   out.write_report(report_text(run, kKeyPrompt, translated));
   os.process().pause_briefly();
@@ -120,7 +120,7 @@ RunEnd end_for_data_error(Run& run) {
 
 RunEnd report_failure(Run& run, const RunTimeError& failure) {
   StandardOutput& out = run.output();
-  char translated[Report::kRoom];
+  char translated[Report::kMessageRoom];
   if (failure.failure() == Failure::memory_short) {
     // Nothing has been opened or changed yet: the short text and the exit.
     const std::string_view message =

@@ -360,13 +360,7 @@ TEST(TableOptionsTest, AQuoteStillOpenIsClosedAtTheEndOfItsLine) {
   const std::vector<LocaleRow> checked =
       locale_rows({"C.UTF-8", "en_US.UTF-8", "C"});
   PrivateLocales locales(locales_to_make(checked));
-  std::string missing;
-  for (const LocaleRow& locale : checked) {
-    SCOPED_TRACE(locale.name);
-    if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
-                               missing)) {
-      continue;
-    }
+  testing::for_each_locale_made(locales, checked, [&](const LocaleRow& locale) {
     const NoticeTexts& texts = notice_texts_in(locale.language);
     const RunResult filter =
         convert({"/utf8", "/csv"}, table, locales.environment(locale.settings));
@@ -380,10 +374,7 @@ TEST(TableOptionsTest, AQuoteStillOpenIsClosedAtTheEndOfItsLine) {
     EXPECT_EQ(classic.status, 0);
     EXPECT_EQ(classic.output, document_in(false, kTwoColumns, rows));
     EXPECT_EQ(classic.errors, "");
-  }
-  if (!missing.empty()) {
-    GTEST_SKIP() << "these locales cannot be made here:" << missing;
-  }
+  });
 }
 
 // --- Tables from elsewhere, each value arriving whole ---
@@ -602,13 +593,7 @@ TEST(TableOptionsTest, EscapeAmongTheOtherOptionsInAnyOrder) {
 TEST(TableOptionsTest, TheNoticeOfSpecialsNamesEscape) {
   const std::vector<LocaleRow> checked = locale_rows({"C.UTF-8", "C"});
   PrivateLocales locales(locales_to_make(checked));
-  std::string missing;
-  for (const LocaleRow& locale : checked) {
-    SCOPED_TRACE(locale.name);
-    if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
-                               missing)) {
-      continue;
-    }
+  testing::for_each_locale_made(locales, checked, [&](const LocaleRow& locale) {
     const NoticeTexts& texts = notice_texts_in(locale.language);
     const RunResult plain =
         convert({"/utf8"}, "R&D 50%\n", locales.environment(locale.settings));
@@ -619,10 +604,7 @@ TEST(TableOptionsTest, TheNoticeOfSpecialsNamesEscape) {
     EXPECT_EQ(plain.errors, error_stream_notice(notice_text(
                                 texts, texts.unescaped_specials, "1")));
     EXPECT_NE(plain.errors.find("/escape"), std::string::npos) << plain.errors;
-  }
-  if (!missing.empty()) {
-    GTEST_SKIP() << "these locales cannot be made here:" << missing;
-  }
+  });
 }
 
 // --- /align: ---
@@ -1038,13 +1020,7 @@ TEST(TableOptionsTest, ABadValueIsToldOnStandardErrorWithTheUsageStatus) {
   TempFolder folder;
   folder.write("t.txt", "a,b\r\n");
   PrivateLocales locales(locales_to_make(checked));
-  std::string missing;
-  for (const LocaleRow& locale : checked) {
-    SCOPED_TRACE(locale.name);
-    if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
-                               missing)) {
-      continue;
-    }
+  testing::for_each_locale_made(locales, checked, [&](const LocaleRow& locale) {
     for (const WordRow& word : word_rows) {
       std::string name;
       for (const std::string& a : word.arguments) name += a + " ";
@@ -1053,10 +1029,7 @@ TEST(TableOptionsTest, ABadValueIsToldOnStandardErrorWithTheUsageStatus) {
                            locales.environment(locale.settings), locale.charmap,
                            bad_value(locale.language, word.bad, word.typed));
     }
-  }
-  if (!missing.empty()) {
-    GTEST_SKIP() << "these locales cannot be made here:" << missing;
-  }
+  });
 }
 
 }  // namespace

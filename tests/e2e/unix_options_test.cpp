@@ -215,13 +215,7 @@ TEST(UnixOptionsTest, WhatAUnixUserTypesGetsWhatTheyExpect) {
   const std::vector<LocaleRow> checked =
       locale_rows({"ja_JP.UTF-8", "en_US.UTF-8", "de_DE.UTF-8"});
   PrivateLocales locales(locales_to_make(checked));
-  std::string missing;
-  for (const LocaleRow& locale : checked) {
-    SCOPED_TRACE(locale.name);
-    if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
-                               missing)) {
-      continue;
-    }
+  testing::for_each_locale_made(locales, checked, [&](const LocaleRow& locale) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
       const RunResult result =
@@ -232,10 +226,7 @@ TEST(UnixOptionsTest, WhatAUnixUserTypesGetsWhatTheyExpect) {
       EXPECT_EQ(result.output, c.output);
       EXPECT_EQ(result.errors, c.errors.in(locale.language));
     }
-  }
-  if (!missing.empty()) {
-    GTEST_SKIP() << "these locales cannot be made here:" << missing;
-  }
+  });
 }
 
 TEST(UnixOptionsTest, AnUnknownOptionIsToldOnStandardErrorWithTheUsageStatus) {
@@ -261,13 +252,7 @@ TEST(UnixOptionsTest, AnUnknownOptionIsToldOnStandardErrorWithTheUsageStatus) {
   TempFolder folder;
   folder.write("t.txt", "a b\r\n");
   PrivateLocales locales(locales_to_make(checked));
-  std::string missing;
-  for (const LocaleRow& locale : checked) {
-    SCOPED_TRACE(locale.name);
-    if (!locales.gives_codeset(locale.settings, locale.charmap, locale.name,
-                               missing)) {
-      continue;
-    }
+  testing::for_each_locale_made(locales, checked, [&](const LocaleRow& locale) {
     for (const WordRow& word : word_rows) {
       SCOPED_TRACE(word.name);
       // A table waits on standard input, and is never read.
@@ -276,10 +261,7 @@ TEST(UnixOptionsTest, AnUnknownOptionIsToldOnStandardErrorWithTheUsageStatus) {
                            unknown_option(locale.language, word.word),
                            kTableOnInput);
     }
-  }
-  if (!missing.empty()) {
-    GTEST_SKIP() << "these locales cannot be made here:" << missing;
-  }
+  });
 }
 
 TEST(UnixOptionsTest, ANameWithItsFolderOrAMinusInsideIsAFile) {

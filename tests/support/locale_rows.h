@@ -3,10 +3,14 @@
 // user reads in the user's language.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/private_locales.h"
 
 namespace kolmaker::testing {
 
@@ -36,5 +40,24 @@ std::vector<LocaleRow> locale_rows(
 // The locales the rows need made (such as "ja_JP.SJIS"), each once: every
 // value of their settings that ends in a codeset PrivateLocales can make.
 std::vector<std::string> locales_to_make(const std::vector<LocaleRow>& rows);
+
+// Runs check on each row whose locale gives its codeset here, within a trace
+// of the row's name; then skips the test, naming the rows that could not be
+// made, if any. The last statement of a test.
+template <typename Check>
+void for_each_locale_made(const PrivateLocales& locales,
+                          const std::vector<LocaleRow>& rows, Check check) {
+  std::string missing;
+  for (const LocaleRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (!locales.gives_codeset(row.settings, row.charmap, row.name, missing)) {
+      continue;
+    }
+    check(row);
+  }
+  if (!missing.empty()) {
+    GTEST_SKIP() << "these locales cannot be made here:" << missing;
+  }
+}
 
 }  // namespace kolmaker::testing
