@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kolmaker::platform {
@@ -37,6 +38,14 @@ std::string long_name_typed(std::string_view argument) {
 ReadCommandLine read_command_line(std::span<const std::string> arguments,
                                   std::span<const KnownOption> known) {
   ReadCommandLine read;
+  // Where no argument starts with "-", every one is a word, as the reader
+  // would find: most runs of the old systems' command lines are read so,
+  // without the reader's code.
+  if (std::none_of(arguments.begin(), arguments.end(),
+                   [](const std::string& a) { return a.starts_with('-'); })) {
+    read.words.assign(arguments.begin(), arguments.end());
+    return read;
+  }
   // getopt_long takes a writable argv with the program's name first, and
   // may move the pointers in it; the strings stay as they are.
   std::vector<std::string> copies{"kolmaker"};
