@@ -140,11 +140,6 @@ GnuCommandLine read_gnu_options(std::span<const std::string> arguments,
                     read.words.begin() + static_cast<long>(before_end));
   line.names.assign(read.words.begin() + static_cast<long>(before_end),
                     read.words.end());
-  // An option refused is told in the conventions the words ask for.
-  if (read.refused) {
-    line.error = UsageError{refusal_text(read.refusal), *read.refused, {}};
-    return line;
-  }
   line.interface_used = read.options_ended;
   for (const std::string& word : line.words) {
     if (word == kStandardInputWord) line.interface_used = true;
@@ -157,10 +152,13 @@ GnuCommandLine read_gnu_options(std::span<const std::string> arguments,
       continue;
     }
     line.interface_used = true;
-    if (std::optional<UsageError> error = take(given, options)) {
-      line.error = std::move(error);
-      return line;
-    }
+    std::optional<UsageError> error = take(given, options);
+    if (error && !line.error) line.error = std::move(error);
+  }
+  // An option refused is the error, told in the conventions the rest of the
+  // command line asks for.
+  if (read.refused) {
+    line.error = UsageError{refusal_text(read.refusal), *read.refused, {}};
   }
   return line;
 }

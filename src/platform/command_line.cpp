@@ -132,7 +132,11 @@ ReadCommandLine read_command_line(std::span<const std::string> arguments,
                            : name;
       } else {
         read.refusal = Refusal::unknown;
-        read.refused = std::string("-") + static_cast<char>(optopt);
+        // The reader goes by bytes: a letter of several bytes, which no
+        // option has, is named by the whole argument.
+        read.refused = optopt > 0 && optopt < 0x80
+                           ? std::string("-") + static_cast<char>(optopt)
+                           : std::string(argument);
       }
       continue;
     }

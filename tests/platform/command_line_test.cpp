@@ -79,6 +79,10 @@ TEST(CommandLineTest, TheFirstArgumentRefusedAndWhy) {
   const std::vector<Case> cases = {
       {"an unknown letter", {"a", "-x"}, "-x", Refusal::unknown},
       {"an unknown letter in a bundle", {"-hx"}, "-x", Refusal::unknown},
+      {"a letter of several bytes",
+       {"-\xC3\xA9"},
+       "-\xC3\xA9",
+       Refusal::unknown},
       {"an unknown name", {"--bogus=1"}, "--bogus", Refusal::unknown},
       {"letter case counts", {"--HELP"}, "--HELP", Refusal::unknown},
       {"a name that starts two", {"--c"}, "--c", Refusal::ambiguous},
