@@ -87,7 +87,6 @@ std::optional<UsageError> take(const platform::GivenOption& given,
       given.value ? std::optional(in_capitals(*given.value)) : std::nullopt;
   switch (given.code) {
     case kUtf8:
-      options.unix_filter = true;
       options.unix_filter_typed = given.typed;
       break;
     case kClassic:

@@ -12,14 +12,12 @@
 namespace kolmaker::convert {
 
 struct RunOptions {
-  // The conventions of a Unix filter (/utf8, --utf8, or any GNU option), or
-  // those of the old systems asked for by name (--classic).
-  bool unix_filter = false;
+  // The conventions of the old systems asked for by name (--classic), and
+  // how it and --utf8 were typed, for a user told that the two cannot stand
+  // together.
   bool classic = false;
-  // How the option that chose each was typed, for a user told that the two
-  // cannot stand together.
-  std::string unix_filter_typed;
   std::string classic_typed;
+  std::string unix_filter_typed;
   bool no_rules = false;
   bool booktabs = false;
   bool escape = false;

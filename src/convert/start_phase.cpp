@@ -63,7 +63,6 @@ constexpr std::string_view kHelpEchoNote = translatable(
     "                   最後の２例は入力文字なども出力されてしまう？");
 constexpr std::string_view kHelpEditNote = translatable(
     "                                   あとで編集してください (^^;)");
-// "   [OPTIONS]:"
 constexpr std::string_view kHelpOptions = "   [OPTIONS]:";
 constexpr std::string_view kHelpNoline =
     translatable("                /noline : もし罫線が必要無ければ");
@@ -480,9 +479,9 @@ StartEnd start_phase(ConversionState& state,
   // A run that used the GNU interface, or asked for /utf8, is a Unix
   // filter's, unless it asked for the old systems' ways by name; one with
   // slash options alone reads its tail as the old systems did.
-  const bool words_apart = line.interface_used || names_utf8(line.words);
+  const bool slash_utf8 = names_utf8(line.words);
+  const bool words_apart = line.interface_used || slash_utf8;
   if (words_apart && !options.classic) {
-    options.unix_filter = true;
     state.run.use_conventions(unix_conventions());
   }
   if (line.error) return refuse(state.run, *line.error);
@@ -502,8 +501,7 @@ StartEnd start_phase(ConversionState& state,
       end != StartEnd::go_on) {
     return end;
   }
-  if (options.classic &&
-      (!options.unix_filter_typed.empty() || names_utf8(line.words))) {
+  if (options.classic && (!options.unix_filter_typed.empty() || slash_utf8)) {
     return refuse(state.run, UsageError{kClashingOptions, options.classic_typed,
                                         options.unix_filter_typed.empty()
                                             ? std::string("/utf8")

@@ -122,16 +122,38 @@ Glyph Encoder::glyph(std::string_view character) {
   return convert(sjis_character);
 }
 
+namespace {
+
+// The bytes of the UTF-8 sequence that starts with the byte, as far as the
+// text has them.
+std::size_t sequence_length(std::string_view text, std::size_t at) {
+  const auto first = static_cast<unsigned char>(text[at]);
+  const std::size_t length = first < 0xC0   ? 1
+                             : first < 0xE0 ? 2
+                             : first < 0xF0 ? 3
+                                            : 4;
+  return std::min(length, text.size() - at);
+}
+
+}  // namespace
+
+std::string Encoder::line(std::string_view text) {
+  std::string shown;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = sequence_length(text, at);
+    const Glyph one = glyph(text.substr(at, length));
+    shown += one.bytes.empty() ? std::string_view("?") : one.bytes;
+    at += length;
+  }
+  return shown;
+}
+
 Glyph Encoder::convert_utf8(std::string_view character) {
   // A character may come with combining marks after it: each is converted,
   // and the glyph takes the columns of them all.
   Glyph glyph;
   for (std::size_t at = 0; at < character.size();) {
-    const auto first = static_cast<unsigned char>(character[at]);
-    const std::size_t length = first < 0xC0   ? 1
-                               : first < 0xE0 ? 2
-                               : first < 0xF0 ? 3
-                                              : 4;
+    const std::size_t length = sequence_length(character, at);
     const Glyph one = convert_code_point(character.substr(at, length));
     if (one.bytes.empty()) return {};
     glyph.bytes += one.bytes;

@@ -34,6 +34,9 @@ class Encoder {
   // characters and bytes that stand for no character give an empty glyph. A
   // width of -1 means the columns it takes are not known.
   Glyph glyph(std::string_view character);
+  // A line of UTF-8 text, for an encoder of that text: each character as the
+  // codeset has it, one it lacks as "?".
+  std::string line(std::string_view text);
 
   // The encoding of the user's locale.
   static std::string locale_codeset();

@@ -235,18 +235,7 @@ std::string SystemTerminal::locale_text(std::string_view utf8_line) {
     message_encoder_ =
         std::make_unique<Encoder>(Encoder::locale_codeset(), TextCodeset::utf8);
   }
-  std::string text;
-  for (std::size_t i = 0; i < utf8_line.size();) {
-    std::size_t n = 1;
-    const auto first = static_cast<unsigned char>(utf8_line[i]);
-    if (first >= 0xC2 && first <= 0xF4)
-      n = first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
-    n = std::min(n, utf8_line.size() - i);
-    const Glyph shown = message_encoder_->glyph(utf8_line.substr(i, n));
-    text += shown.bytes.empty() ? std::string_view("?") : shown.bytes;
-    i += n;
-  }
-  return text;
+  return message_encoder_->line(utf8_line);
 }
 
 void SystemTerminal::write(std::string_view bytes) {

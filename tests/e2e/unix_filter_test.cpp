@@ -418,9 +418,8 @@ TEST(UnixFilterTest, FailuresLaterInTheRunLeaveStandardOutputEmpty) {
   const RunResult result =
       finish_kolmaker(start_kolmaker({"/utf8", "t.txt"}, "", closed));
   EXPECT_EQ(result.status, 57);
-  EXPECT_EQ(
-      result.errors,
-      filter_report("I/O デバイス に異常があります(ERR=57)", ""));
+  EXPECT_EQ(result.errors,
+            filter_report("I/O デバイス に異常があります(ERR=57)", ""));
 }
 
 // The notices tell what the rules did to a document that was written. One
@@ -602,7 +601,10 @@ TEST(UnixFilterTest, OptionsInAnyOrderAndNamesThatOnlyLookLikeThem) {
       // help screen, an option stands anywhere, and a second word is a
       // second name. A ? inside the name's word is part of it.
       {"a ? after the name", {"/utf8", "t.txt", "?"}, 0, "", ""},
-      {"an option after the name", {"/utf8", "t.txt", "/noline"}, 0, noline,
+      {"an option after the name",
+       {"/utf8", "t.txt", "/noline"},
+       0,
+       noline,
        ""},
       {"two names",
        {"/utf8", "t.txt", "data.txt"},
